@@ -1,0 +1,38 @@
+// The program's one shared record and the constants around it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelvane {
+
+using Bytes = std::vector<unsigned char>;
+
+// Length of the header template: the 14-byte file header, the 40-byte
+// information header and 256 palette entries of 4 bytes each.
+inline constexpr std::size_t HeaderSize = 1078;
+inline constexpr std::string_view TemplateName = "header2";
+inline constexpr std::string_view ScratchName = "~temp.bmp";
+// The three bytes by which Open Texture refuses a file.
+inline constexpr std::string_view BitmapSignature = "BM6";
+
+struct AppState {
+    Bytes ImageBuffer;       // the current image, normally a whole bitmap file
+    Bytes HeaderTemplate;    // HeaderSize bytes, read once at start
+    std::string SourcePath;  // last name from an Open command's dialog
+    std::string TargetPath;  // last name from a Save command's dialog
+    std::string AircraftBase;  // an aircraft's texture path without extension
+    std::string WorkFolder;  // the start folder followed by "/"
+};
+
+// The one instance for the whole run.
+extern AppState App;
+
+// Fills App.WorkFolder from the current folder and App.HeaderTemplate from
+// the template file there. Throws FailureCode when the template is missing,
+// unreadable or shorter than HeaderSize.
+void StartUp();
+
+}  // namespace pelvane

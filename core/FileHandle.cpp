@@ -1,0 +1,42 @@
+#include "FileHandle.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "FailureCode.h"
+
+namespace pelvane {
+
+FileHandle::FileHandle(const std::string& path, int flags, const std::string& action)
+    : path_(path), action_(action)
+{
+    do {
+        fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        // O_NOFOLLOW reports a symbolic link as ELOOP, whose text speaks of
+        // link loops; say what was actually found.
+        if (errno == ELOOP && (flags & O_NOFOLLOW))
+            throw FailureCode(ELOOP, action + " \"" + path
+                                         + "\": it is a symbolic link, which is not followed");
+        throw FailureCode::FromErrno(errno, action, path);
+    }
+}
+
+FileHandle::~FileHandle()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void FileHandle::Close()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    // close(2) must not be retried on EINTR on Linux: the descriptor is gone.
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        throw FailureCode::FromErrno(errno, action_, path_);
+}
+
+}  // namespace pelvane

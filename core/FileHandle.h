@@ -1,0 +1,27 @@
+// An open file descriptor that is closed when it goes out of scope.
+#pragma once
+
+#include <string>
+
+namespace pelvane {
+
+class FileHandle {
+public:
+    FileHandle() = default;
+    // Opens the path with open(2); throws FailureCode naming `action`.
+    FileHandle(const std::string& path, int flags, const std::string& action);
+    ~FileHandle();
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int fd() const { return fd_; }
+    // Closes now and reports a failed close (a delayed write error).
+    void Close();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    std::string action_;
+};
+
+}  // namespace pelvane

@@ -1,0 +1,37 @@
+// A fresh folder under the system's temporary folder, removed again with
+// everything in it when the test ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "AppState.h"
+
+namespace pelvane::testing {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The path of `name` inside the folder.
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes the file with the standard library alone, so that tests of the
+// program's own file operations do not rest on those operations.
+void WriteFile(const std::string& path, const Bytes& bytes);
+Bytes ReadFile(const std::string& path);
+bool Exists(const std::string& path);  // also true for a dangling link
+// Bytes 0, 1, 2, ... of the given length, wrapping at 256.
+Bytes Counting(std::size_t length, unsigned char first = 0);
+// Under root, permission bits stop no read or write.
+bool RunningAsRoot();
+
+}  // namespace pelvane::testing

@@ -1,0 +1,34 @@
+// Builds header templates: the 1078 bytes (file header, information header
+// and 256-entry palette) that turn a texture into an 8-bit Windows bitmap.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pelvane::tools {
+
+struct PaletteEntry {
+    std::uint8_t red, green, blue;
+};
+using Palette = std::array<PaletteEntry, 256>;
+
+// Our own palette: sixteen ramps of sixteen shades, dark to light. Ramp 0
+// is grey; ramps 1 to 15 go once round the colour wheel.
+Palette RampPalette();
+// The palette index of `shade` (0 dark .. 15 light) in `ramp` (0 .. 15).
+constexpr std::uint8_t RampIndex(int ramp, int shade)
+{
+    return static_cast<std::uint8_t>(ramp * 16 + shade);
+}
+
+// The palette of an 8-bit palette BMP file's bytes. Throws
+// std::invalid_argument, saying why, for anything else.
+Palette PaletteFromBitmap(const std::vector<unsigned char>& bmp);
+
+// A bottom-up 8-bit bitmap header for width x height pixels, rows padded
+// to four bytes as in every BMP file.
+std::vector<unsigned char> MakeHeader(int width, int height, const Palette& palette);
+
+}  // namespace pelvane::tools

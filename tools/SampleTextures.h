@@ -1,0 +1,17 @@
+// Sample textures drawn for the demo folder and the tests: 256 x 256
+// palette indexes into RampPalette(), bottom row first, as a texture lies.
+#pragma once
+
+#include <vector>
+
+namespace pelvane::tools {
+
+inline constexpr int SampleSide = 256;
+
+// Slot 0 to 9 of the demo aircraft: ten different drawings, each carrying
+// its slot's digit.
+std::vector<unsigned char> AircraftTexture(int slot);
+// A texture for the demo ".r8" file.
+std::vector<unsigned char> GroundTexture();
+
+}  // namespace pelvane::tools
