@@ -1,0 +1,86 @@
+#include "Form2.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "Look.h"
+#include "Twips.h"
+
+namespace pelvane {
+
+namespace {
+
+QLabel* AddLabel(QWidget* parent, const QString& name, const QRect& place, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void SetTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+Form2::Form2(QWidget* main)
+    : QWidget(main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("About..."));
+    setFont(WindowFont());
+    // The classic grey window colour, on which the white notice line and the
+    // grey shadow of the title read as designed.
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+    const QRect area = TwipRect(6000, 6195, 5730, 2625);
+    setFixedSize(area.size());
+    setGeometry(area);
+
+    // Made from back to front: a later widget is drawn over an earlier one.
+    const QString title = QStringLiteral("FS98 Pelvane 0.1");
+    const QFont titleFont = MakeFont(QStringLiteral("Times New Roman"), 24, true, true);
+
+    QLabel* shadow = AddLabel(this, QStringLiteral("Label1"), TwipRect(120, 120, 5655, 495), title);
+    shadow->setProperty("index", 0);
+    shadow->setFont(titleFont);
+    SetTextColour(shadow, QColor(96, 96, 96));
+    shadow->setAutoFillBackground(true);  // opaque, in the window's colour
+
+    QLabel* description = AddLabel(
+        this, QStringLiteral("Label2"), TwipRect(120, 1320, 5535, 615),
+        QStringLiteral("A simple converter for Win95, supports long filenames, and uses standard file dialogs "
+                       "for file selections. Basic bitmap editing functions will  soon be added. "));
+    description->setWordWrap(true);
+
+    QLabel* titleLabel = AddLabel(this, QStringLiteral("Label1"), TwipRect(75, 90, 5655, 495), title);
+    titleLabel->setProperty("index", 1);
+    titleLabel->setFont(titleFont);
+    SetTextColour(titleLabel, QColor(128, 0, 0));
+    titleLabel->setAttribute(Qt::WA_TranslucentBackground);  // the shadow shows through
+
+    QLabel* notice = AddLabel(this, QStringLiteral("Label3"), TwipRect(120, 645, 3660, 330),
+                              QStringLiteral("Free software: see README.md"));
+    notice->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 12, true));
+    SetTextColour(notice, QColor(255, 255, 255));
+
+    QLabel* contact = AddLabel(this, QStringLiteral("Label4"), TwipRect(120, 2160, 4335, 375),
+                               QStringLiteral("Questions and bug reports: see README.md"));
+    contact->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+
+    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
+    exit->setObjectName(QStringLiteral("Command1"));
+    exit->setGeometry(TwipRect(4800, 2160, 855, 375));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+}  // namespace pelvane

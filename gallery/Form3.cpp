@@ -1,0 +1,116 @@
+#include "Form3.h"
+
+#include <new>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "AppState.h"
+#include "Conversions.h"
+#include "FailureCode.h"
+#include "Form1.h"
+#include "Look.h"
+#include "PictureBox.h"
+#include "Pictures.h"
+#include "Twips.h"
+
+namespace pelvane {
+
+namespace {
+
+struct SlotPlace {
+    int left, top;             // the picture box; every box is 1215 x 975
+    int labelTop, labelWidth, labelHeight;  // the label, under the box
+};
+
+constexpr std::array<SlotPlace, Form3::SlotCount> Places = {{
+    {120, 240, 1320, 1215, 255},
+    {1440, 240, 1320, 1215, 255},
+    {2760, 240, 1320, 1215, 255},
+    {4080, 240, 1320, 1215, 255},
+    {5400, 240, 1320, 1095, 255},
+    {120, 1680, 2760, 1335, 255},
+    {1440, 1680, 2760, 1215, 255},
+    {2760, 1680, 2760, 1215, 375},
+    {4080, 1680, 2760, 1215, 375},
+    {5400, 1680, 2760, 1215, 375},
+}};
+
+// Slots 0 to 7 are picked by a double click, 8 and 9 by a single click.
+constexpr int FirstSingleClickSlot = 8;
+
+// The name part of a path: what follows its last "/".
+std::string NamePart(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
+std::string SlotSuffix(int slot)
+{
+    return "." + std::to_string(slot) + "af";
+}
+
+Form3::Form3(Form1& main)
+    : QWidget(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      main_(main)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Aircraft textures"));
+    setFont(WindowFont());
+    const QRect area = TwipRect(5715, 1545, 6825, 3585);
+    setFixedSize(area.size());
+    setGeometry(area);
+
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const SlotPlace& place = Places[static_cast<std::size_t>(slot)];
+        auto* picture = new PictureBox(QStringLiteral("Image%1").arg(slot + 1), PictureBox::Sizing::Stretch, this);
+        picture->setGeometry(TwipRect(place.left, place.top, 1215, 975));
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("Label%1").arg(slot + 1));
+        label->setGeometry(TwipRect(place.left, place.labelTop, place.labelWidth, place.labelHeight));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pictures_[static_cast<std::size_t>(slot)] = picture;
+        labels_[static_cast<std::size_t>(slot)] = label;
+        connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this,
+                [this, slot] { PickSlot(slot); });
+    }
+
+    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
+    exit->setObjectName(QStringLiteral("Command1"));
+    exit->setGeometry(TwipRect(5760, 3120, 855, 375));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Form3::FillGallery()
+{
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        Picture(slot)->Clear();
+        Caption(slot)->clear();
+    }
+    const QString name = FromPath(NamePart(App.AircraftBase));
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        try {
+            const Bytes bitmap = TextureToBitmap(ReadWholeFile(App.AircraftBase + SlotSuffix(slot)));
+            ShowBytes(bitmap, Picture(slot));
+        } catch (const FailureCode&) {
+            return;  // an aircraft may have fewer than ten textures
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        Caption(slot)->setText(name + FromPath(SlotSuffix(slot)));
+    }
+}
+
+void Form3::PickSlot(int slot)
+{
+    main_.RunCommand([this, slot] {
+        App.ImageBuffer = TextureToBitmap(ReadWholeFile(App.AircraftBase + SlotSuffix(slot)));
+        ShowBuffer(main_.View(), [this] { main_.EnableSaves(); });
+    });
+}
+
+}  // namespace pelvane

@@ -1,0 +1,71 @@
+#include "Look.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace pelvane {
+
+void InstallFontSubstitutes()
+{
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+}
+
+QFont MakeFont(const QString& family, double points, bool bold, bool italic)
+{
+    InstallFontSubstitutes();
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QFont WindowFont()
+{
+    return MakeFont(QStringLiteral("MS Sans Serif"), 8.25);
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 32, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(side / 32.0, side / 32.0);
+        // Four texture colours behind the aircraft.
+        const QColor colours[] = {QColor(40, 90, 170), QColor(200, 60, 40), QColor(230, 190, 40),
+                                  QColor(60, 150, 80)};
+        for (int i = 0; i < 4; ++i)
+            painter.fillRect(QRectF((i % 2) * 16, (i / 2) * 16, 16, 16), colours[i]);
+        QPainterPath plane;
+        plane.moveTo(16, 3);
+        plane.cubicTo(18, 3, 18, 8, 18, 11);
+        plane.lineTo(30, 18);
+        plane.lineTo(30, 21);
+        plane.lineTo(18, 18);
+        plane.lineTo(17.5, 25);
+        plane.lineTo(22, 28);
+        plane.lineTo(22, 30);
+        plane.lineTo(16, 28.5);
+        plane.lineTo(10, 30);
+        plane.lineTo(10, 28);
+        plane.lineTo(14.5, 25);
+        plane.lineTo(14, 18);
+        plane.lineTo(2, 21);
+        plane.lineTo(2, 18);
+        plane.lineTo(14, 11);
+        plane.cubicTo(14, 8, 14, 3, 16, 3);
+        painter.setPen(QPen(QColor(20, 20, 30), 1.2));
+        painter.setBrush(Qt::white);
+        painter.drawPath(plane);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace pelvane

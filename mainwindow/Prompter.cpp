@@ -1,0 +1,55 @@
+#include "Prompter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace pelvane {
+
+QStringList NameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            const QString trimmed = pattern.trimmed();
+            if (trimmed == u"*.*") {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            patterns << trimmed;
+            if (trimmed.toUpper() != trimmed)
+                patterns << trimmed.toUpper();
+        }
+        filters << parts[i] + u'(' + patterns.join(u' ') + u')';
+    }
+    return filters;
+}
+
+QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.folder);
+    dialog.setNameFilters(NameFilters(request.filter));
+    // The user sees the descriptions alone, as the filter text gives them.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (request.kind == FileDialogRequest::Kind::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void QtPrompter::ShowMessage(QWidget* parent, const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+}  // namespace pelvane

@@ -1,0 +1,48 @@
+// The seam between the commands and the person at the screen: every file
+// dialog and message box goes through a Prompter, so that tests can answer
+// them without showing anything.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace pelvane {
+
+struct FileDialogRequest {
+    enum class Kind { Open, Save };
+    QString dialog;  // the dialog object's name, such as "CommonDialog1"
+    Kind kind = Kind::Open;
+    QString title;
+    // Description and pattern pairs, each element separated by "|".
+    QString filter;
+    // What the dialog object kept from its last use; empty the first time.
+    QString folder;
+    QString fileName;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // The full path of the chosen file, or an empty text when nothing was
+    // chosen.
+    virtual QString ChooseFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    // A message box with an OK button only and no icon; returns once closed.
+    virtual void ShowMessage(QWidget* parent, const QString& text, const QString& title) = 0;
+};
+
+// Qt's own file dialogs and message boxes.
+class QtPrompter : public Prompter {
+public:
+    QString ChooseFile(QWidget* parent, const FileDialogRequest& request) override;
+    void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
+};
+
+// Qt name filters for a "description |pattern|..." filter text. The
+// descriptions stay as written; "*.*" matches every file, with or without
+// an extension, and patterns match either case, as they do on the
+// platform these textures come from.
+QStringList NameFilters(const QString& filter);
+
+}  // namespace pelvane

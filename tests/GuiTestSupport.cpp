@@ -1,0 +1,110 @@
+#include "GuiTestSupport.h"
+
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "BitmapHeader.h"
+
+namespace pelvane::testing {
+
+void FakePrompter::Answer(std::initializer_list<std::string> names)
+{
+    answers.insert(answers.end(), names);
+}
+
+QString FakePrompter::ChooseFile(QWidget*, const FileDialogRequest& request)
+{
+    requests.push_back(request);
+    if (answers.empty()) {
+        ADD_FAILURE() << "a file dialog was shown that the test did not expect: "
+                      << request.title.toStdString();
+        return {};
+    }
+    const std::string name = answers.front();
+    answers.erase(answers.begin());
+    return QString::fromStdString(name);
+}
+
+void FakePrompter::ShowMessage(QWidget*, const QString& text, const QString& title)
+{
+    messages.push_back({text, title});
+}
+
+Bytes TestHeader()
+{
+    return tools::MakeHeader(256, 256, tools::RampPalette());
+}
+
+Bytes TestTexture(unsigned char first)
+{
+    return Counting(256 * 256, first);
+}
+
+void WindowTest::SetUp()
+{
+    App = AppState{};
+    oldFolder_ = std::filesystem::current_path().string();
+    WriteFile(folder / "header2", TestHeader());
+    std::filesystem::current_path(folder.path());
+    form = std::make_unique<Form1>(prompter);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void WindowTest::TearDown()
+{
+    form.reset();
+    std::filesystem::current_path(oldFolder_);
+    App = AppState{};
+    EXPECT_TRUE(prompter.answers.empty()) << "the test answered dialogs that were never shown";
+}
+
+QAction* WindowTest::Action(const char* actionName) const
+{
+    auto* action = form->findChild<QAction*>(QString::fromLatin1(actionName));
+    EXPECT_NE(action, nullptr) << actionName;
+    return action;
+}
+
+bool WindowTest::Choose(const char* actionName)
+{
+    QAction* action = Action(actionName);
+    QMenuBar* bar = form->menuBar();
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        if (!menu->actions().contains(action))
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) {
+            ADD_FAILURE() << "the menu did not open";
+            return false;
+        }
+        const bool enabled = action->isEnabled();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        if (menu->isVisible())
+            menu->close();  // a click on a disabled item leaves the menu open
+        QApplication::processEvents();
+        return enabled;
+    }
+    ADD_FAILURE() << actionName << " is in no menu";
+    return false;
+}
+
+bool WindowTest::SavesEnabled() const
+{
+    const bool texture = Action("mTexSave")->isEnabled();
+    EXPECT_EQ(texture, Action("mBMPSave")->isEnabled());
+    return texture;
+}
+
+std::string WindowTest::Put(const std::string& name, const Bytes& bytes)
+{
+    WriteFile(folder / name, bytes);
+    return folder / name;
+}
+
+}  // namespace pelvane::testing
