@@ -1,1 +1,87 @@
-#include <gtest/gtest.h>
+// The About box through its real window.
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "Form2.h"
+#include "GuiTestSupport.h"
+
+using namespace pelvane;
+using namespace pelvane::testing;
+
+namespace {
+
+class AboutTest : public WindowTest {
+protected:
+    QLabel* Label(Form2* about, const char* name, int index = -1) const
+    {
+        for (QLabel* label : about->findChildren<QLabel*>(QString::fromLatin1(name)))
+            if (index < 0 || label->property("index").toInt() == index)
+                return label;
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
+};
+
+TEST_F(AboutTest, ShowsItsTextsWhereDesigned)
+{
+    ASSERT_TRUE(Choose("mAbout"));
+    Form2* about = form->About();
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    EXPECT_EQ(about->windowTitle(), "About...");
+    EXPECT_EQ(about->size(), QSize(382, 175));
+    EXPECT_EQ(about->minimumSize(), about->maximumSize());
+
+    QLabel* shadow = Label(about, "Label1", 0);
+    QLabel* title = Label(about, "Label1", 1);
+    EXPECT_EQ(shadow->text(), "FS98 Pelvane 0.1");
+    EXPECT_EQ(title->text(), "FS98 Pelvane 0.1");
+    // The dark red copy lies 45 twips left of and 30 above the grey one.
+    EXPECT_EQ(shadow->pos() - title->pos(), QPoint(3, 2));
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    EXPECT_EQ(shadow->palette().color(QPalette::WindowText), QColor(96, 96, 96));
+    EXPECT_TRUE(title->font().bold() && title->font().italic());
+    EXPECT_EQ(title->font().pointSizeF(), 24.0);
+    EXPECT_EQ(QFontInfo(title->font()).family(), "Liberation Serif");
+
+    EXPECT_EQ(Label(about, "Label2")->text(),
+              "A simple converter for Win95, supports long filenames, and uses standard file dialogs for file "
+              "selections. Basic bitmap editing functions will  soon be added. ");
+    EXPECT_EQ(Label(about, "Label2")->geometry(), QRect(8, 88, 369, 41));
+    // The description wraps within its label.
+    EXPECT_LE(Label(about, "Label2")->heightForWidth(369), 41);
+
+    QLabel* notice = Label(about, "Label3");
+    EXPECT_EQ(notice->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    EXPECT_TRUE(notice->text().contains("README"));
+    EXPECT_EQ(QFontInfo(notice->font()).family(), "Liberation Sans");
+    EXPECT_TRUE(Label(about, "Label4")->text().contains("README"));
+    EXPECT_EQ(about->findChild<QPushButton*>("Command1")->text(), "Exit");
+}
+
+TEST_F(AboutTest, OpensOnceWithoutBlockingAndExitCloses)
+{
+    Choose("mAbout");
+    Form2* about = form->About();
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(about->isModal());
+    Choose("mAbout");
+    EXPECT_EQ(form->About(), about);
+    EXPECT_EQ(form->findChildren<Form2*>().size(), 1);
+
+    // The main window still takes commands while the About box is open.
+    const std::string texture = Put("a.r8", TestTexture());
+    prompter.Answer({texture});
+    Choose("mTexOpen");
+    EXPECT_EQ(App.SourcePath, texture);
+
+    QTest::mouseClick(about->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->About(), nullptr);
+    Choose("mAbout");
+    EXPECT_NE(form->About(), nullptr);
+}
+
+}  // namespace

@@ -1,1 +1,249 @@
-#include <gtest/gtest.h>
+// The aircraft gallery through its real window: filling, picking with the
+// mouse, refilling, and the failures of a pick.
+#include <cerrno>
+#include <filesystem>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "Conversions.h"
+#include "FailureCode.h"
+#include "Form3.h"
+#include "GuiTestSupport.h"
+#include "PictureBox.h"
+
+using namespace pelvane;
+using namespace pelvane::testing;
+
+namespace {
+
+class GalleryTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        std::filesystem::create_directory(folder / "planes");
+    }
+    // Writes `count` textures base.0af, base.1af, ... into planes/.
+    void WriteAircraft(const std::string& base, int count, int first = 0)
+    {
+        for (int slot = first; slot < first + count; ++slot)
+            WriteFile(folder / ("planes/" + base + SlotSuffix(slot)), TestTexture(static_cast<unsigned char>(slot * 20)));
+    }
+    Form3* ShowAircraft(const std::string& chosen)
+    {
+        prompter.Answer({chosen});
+        EXPECT_TRUE(Choose("mAirShow"));
+        return form->Gallery();
+    }
+    QStringList Captions(Form3* gallery) const
+    {
+        QStringList captions;
+        for (int slot = 0; slot < Form3::SlotCount; ++slot)
+            captions << gallery->Caption(slot)->text();
+        return captions;
+    }
+    int FilledSlots(Form3* gallery) const
+    {
+        int filled = 0;
+        for (int slot = 0; slot < Form3::SlotCount; ++slot)
+            filled += !gallery->Picture(slot)->pixmap().isNull();
+        return filled;
+    }
+    QStringList Expected(const QString& name, int count) const
+    {
+        QStringList captions;
+        for (int slot = 0; slot < Form3::SlotCount; ++slot)
+            captions << (slot < count ? name + QStringLiteral(".%1af").arg(slot) : QString());
+        return captions;
+    }
+};
+
+TEST_F(GalleryTest, WindowAsDesigned)
+{
+    WriteAircraft("cessna", 10);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+    EXPECT_EQ(gallery->windowTitle(), "Aircraft textures");
+    EXPECT_EQ(gallery->size(), QSize(455, 239));
+    EXPECT_EQ(gallery->minimumSize(), gallery->maximumSize());
+    EXPECT_FALSE(gallery->isModal());
+    EXPECT_EQ(gallery->findChild<QPushButton*>("Command1")->text(), "Exit");
+    EXPECT_EQ(gallery->findChild<QPushButton*>("Command1")->geometry(), QRect(384, 208, 57, 25));
+    // Two rows of five boxes, 81 x 65 pixels each, the labels under them.
+    for (int slot = 0; slot < Form3::SlotCount; ++slot) {
+        const QRect box = gallery->Picture(slot)->geometry();
+        EXPECT_EQ(gallery->Picture(slot)->objectName(), QStringLiteral("Image%1").arg(slot + 1));
+        EXPECT_EQ(box, QRect(8 + 88 * (slot % 5), slot < 5 ? 16 : 112, 81, 65)) << slot;
+        EXPECT_EQ(gallery->Caption(slot)->objectName(), QStringLiteral("Label%1").arg(slot + 1));
+        EXPECT_EQ(gallery->Caption(slot)->pos(), QPoint(box.x(), slot < 5 ? 88 : 184)) << slot;
+        EXPECT_TRUE(gallery->Picture(slot)->hasScaledContents());
+    }
+    const QSize labelSizes[] = {{81, 17}, {81, 17}, {81, 17}, {81, 17}, {73, 17},
+                                {89, 17}, {81, 17}, {81, 25}, {81, 25}, {81, 25}};
+    for (int slot = 0; slot < Form3::SlotCount; ++slot)
+        EXPECT_EQ(gallery->Caption(slot)->size(), labelSizes[slot]) << slot;
+}
+
+TEST_F(GalleryTest, FullAircraftFillsEverySlot)
+{
+    WriteAircraft("cessna", 10);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    EXPECT_EQ(App.AircraftBase, folder / "planes/cessna");
+    EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
+    EXPECT_EQ(FilledSlots(gallery), 10);
+    EXPECT_FALSE(Exists(ScratchPath()));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(GalleryTest, FillStopsQuietlyAtTheFirstMissingTexture)
+{
+    struct Case {
+        const char* base;
+        int first, count;  // the textures on disk
+        int filled;        // the slots the gallery fills
+    };
+    for (const Case c : {Case{"four", 0, 4, 4}, Case{"nozero", 1, 9, 0}}) {
+        SCOPED_TRACE(c.base);
+        WriteAircraft(c.base, c.count, c.first);
+        Form3* gallery = ShowAircraft(folder / ("planes/" + std::string(c.base) + SlotSuffix(c.first)));
+        EXPECT_EQ(Captions(gallery), Expected(c.base, c.filled));
+        EXPECT_EQ(FilledSlots(gallery), c.filled);
+        EXPECT_TRUE(prompter.messages.empty());
+    }
+}
+
+TEST_F(GalleryTest, AnyOfTheTenFilesGivesTheSameGallery)
+{
+    WriteAircraft("cessna", 10);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.5af");
+    EXPECT_EQ(App.AircraftBase, folder / "planes/cessna");
+    EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
+}
+
+TEST_F(GalleryTest, FourCharactersAreCutWhateverTheExtension)
+{
+    // "cessna.0afx" loses its last four characters, "0afx", not ".0afx".
+    WriteAircraft("cessna.", 10);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0afx");
+    EXPECT_EQ(App.AircraftBase, folder / "planes/cessna.");
+    EXPECT_EQ(Captions(gallery), Expected("cessna.", 10));
+}
+
+TEST_F(GalleryTest, ACancelOrATooShortNameChangesNothing)
+{
+    App.AircraftBase = "before";
+    for (const std::string name : {"", "abc"}) {
+        ShowAircraft(name);
+        EXPECT_EQ(form->Gallery(), nullptr) << name;
+        EXPECT_EQ(App.AircraftBase, "before");
+    }
+}
+
+TEST_F(GalleryTest, FillLeavesTheCurrentImageAlone)
+{
+    const std::string texture = Put("main.r8", TestTexture(99));
+    prompter.Answer({texture});
+    Choose("mTexOpen");
+    const Bytes image = App.ImageBuffer;
+    WriteAircraft("cessna", 10);
+    ShowAircraft(folder / "planes/cessna.0af");
+    EXPECT_EQ(App.ImageBuffer, image);
+
+    prompter.Answer({folder / "saved.r8"});
+    Choose("mTexSave");
+    EXPECT_EQ(ReadFile(folder / "saved.r8"), TestTexture(99));
+}
+
+TEST_F(GalleryTest, DoubleClickPicksSlotsZeroToSevenAndClickPicksEightAndNine)
+{
+    WriteAircraft("cessna", 10);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+    const std::string source = App.SourcePath;
+    const QString status = form->StatusText();
+    Bytes expected = TestHeader();
+
+    // A single click on slot 2 does nothing.
+    QTest::mouseClick(gallery->Picture(2), Qt::LeftButton);
+    EXPECT_TRUE(App.ImageBuffer.empty());
+    EXPECT_FALSE(SavesEnabled());
+
+    QTest::mouseDClick(gallery->Picture(2), Qt::LeftButton);
+    Bytes slot2 = expected;
+    const Bytes texture2 = ReadFile(folder / "planes/cessna.2af");
+    slot2.insert(slot2.end(), texture2.begin(), texture2.end());
+    EXPECT_EQ(App.ImageBuffer, slot2);
+    EXPECT_TRUE(SavesEnabled());
+    EXPECT_EQ(form->View()->pixmap().size(), QSize(256, 256));
+
+    QTest::mouseClick(gallery->Picture(9), Qt::LeftButton);
+    const Bytes texture9 = ReadFile(folder / "planes/cessna.9af");
+    EXPECT_EQ(Bytes(App.ImageBuffer.begin() + HeaderSize, App.ImageBuffer.end()), texture9);
+
+    // Source, status strip and gallery stay as they were.
+    EXPECT_EQ(App.SourcePath, source);
+    EXPECT_EQ(form->StatusText(), status);
+    EXPECT_TRUE(gallery->isVisible());
+    EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
+    EXPECT_FALSE(Exists(ScratchPath()));
+
+    // The picked texture can be saved as a bitmap.
+    prompter.Answer({folder / "nine.bmp"});
+    Choose("mBMPSave");
+    EXPECT_EQ(ReadFile(folder / "nine.bmp"), App.ImageBuffer);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(GalleryTest, APickThatFailsIsReportedAndTheProgramGoesOn)
+{
+    WriteAircraft("cessna", 10);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    std::filesystem::remove(folder / "planes/cessna.3af");
+    WriteFile(folder / "planes/cessna.4af", {});  // the template alone decodes to nothing
+    struct Case {
+        int slot;
+        int number;
+        QString named;
+    };
+    for (const Case& c : {Case{3, ENOENT, "cessna.3af"}, Case{4, NotAPicture, "~temp.bmp"}}) {
+        SCOPED_TRACE(c.slot);
+        prompter.messages.clear();
+        QTest::mouseDClick(gallery->Picture(c.slot), Qt::LeftButton);
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Error %1: ").arg(c.number)));
+        EXPECT_TRUE(prompter.messages[0].text.contains(c.named)) << prompter.messages[0].text.toStdString();
+        EXPECT_EQ(prompter.messages[0].title, "I/O Error");
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(gallery->isVisible());
+        EXPECT_FALSE(SavesEnabled());
+        EXPECT_TRUE(form->View()->pixmap().isNull());
+        EXPECT_FALSE(Exists(ScratchPath()));
+    }
+}
+
+TEST_F(GalleryTest, ShowingAgainRefillsTheOpenGalleryForTheNewAircraft)
+{
+    WriteAircraft("cessna", 10);
+    WriteAircraft("piper", 3);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    EXPECT_EQ(ShowAircraft(folder / "planes/piper.0af"), gallery);  // the same window
+    EXPECT_EQ(Captions(gallery), Expected("piper", 3));
+    EXPECT_EQ(FilledSlots(gallery), 3);
+}
+
+TEST_F(GalleryTest, ExitClosesAndTheNextShowingCreatesItAnew)
+{
+    WriteAircraft("cessna", 10);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    QTest::mouseClick(gallery->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->Gallery(), nullptr);
+    Form3* again = ShowAircraft(folder / "planes/cessna.0af");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Captions(again), Expected("cessna", 10));
+}
+
+}  // namespace
