@@ -69,7 +69,7 @@ Form2::Form2(QWidget* main)
     titleLabel->setAttribute(Qt::WA_TranslucentBackground);  // the shadow shows through
 
     QLabel* notice = AddLabel(this, QStringLiteral("Label3"), TwipRect(120, 645, 3660, 330),
-                              QStringLiteral("Free software: see README.md"));
+                              QStringLiteral("Notices and terms: see README.md"));
     notice->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 12, true));
     SetTextColour(notice, QColor(255, 255, 255));
 

@@ -8,6 +8,7 @@
 
 namespace pelvane {
 
+// A whole file's content, or the current image.
 using Bytes = std::vector<unsigned char>;
 
 // Length of the header template: the 14-byte file header, the 40-byte

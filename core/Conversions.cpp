@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,12 +125,27 @@ void WriteInPlace(const std::string& target, const Bytes& bytes, const std::stri
     file.Close();
 }
 
+// Empty bytes with room for `capacity`. A large buffer asks for huge pages:
+// touching 64 MiB page by page costs more than reading it from the cache.
+Bytes WithCapacity(std::size_t capacity)
+{
+    Bytes bytes;
+    bytes.reserve(capacity);
+    constexpr std::size_t Large = std::size_t(4) << 20, Page = 4096;
+    if (capacity >= Large) {
+        const auto start = (reinterpret_cast<std::uintptr_t>(bytes.data()) + Page - 1) & ~(Page - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + capacity) & ~(Page - 1);
+        if (end > start)
+            ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // only advice
+    }
+    return bytes;
+}
+
 }  // namespace
 
 Bytes TextureToBitmap(const Bytes& texture)
 {
-    Bytes bitmap;
-    bitmap.reserve(App.HeaderTemplate.size() + texture.size());
+    Bytes bitmap = WithCapacity(App.HeaderTemplate.size() + texture.size());
     bitmap.insert(bitmap.end(), App.HeaderTemplate.begin(), App.HeaderTemplate.end());
     bitmap.insert(bitmap.end(), texture.begin(), texture.end());
     return bitmap;
@@ -138,7 +155,9 @@ Bytes BitmapToTexture(const Bytes& bitmap)
 {
     if (bitmap.size() <= HeaderSize)
         return {};
-    return Bytes(bitmap.begin() + HeaderSize, bitmap.end());
+    Bytes texture = WithCapacity(bitmap.size() - HeaderSize);
+    texture.insert(texture.end(), bitmap.begin() + HeaderSize, bitmap.end());
+    return texture;
 }
 
 bool LooksLikeBitmap(const Bytes& bytes)
@@ -157,27 +176,37 @@ Bytes ReadFileStart(const std::string& path, std::size_t limit)
     if (S_ISDIR(st.st_mode))
         throw FailureCode::FromErrno(EISDIR, "Cannot read", path);
 
-    // The length is a hint: a file that grows or shrinks while it is read,
-    // or one that has no length (a pipe), is read to its end all the same.
-    const std::size_t expected = S_ISREG(st.st_mode)
-                                     ? std::min(static_cast<std::size_t>(st.st_size), limit)
-                                     : 0;
-    Bytes bytes(expected);
+    // A regular file is read to the length it has when it is opened; one
+    // without a length (a pipe, a device) is read to its end.
+    const bool regular = S_ISREG(st.st_mode);
+    const std::size_t expected = regular ? std::min(static_cast<std::size_t>(st.st_size), limit) : 0;
+    Bytes bytes = WithCapacity(expected);
+    bytes.resize(expected);
     std::size_t got = 0;
-    while (got < limit) {
-        if (got == bytes.size())
-            bytes.resize(std::min(limit, std::max<std::size_t>(got * 2, got + 65536)));
-        const ssize_t n = ::read(file.fd(), bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FailureCode::FromErrno(errno, "Cannot read", path);
+    const auto readSome = [&](unsigned char* into, std::size_t most) {
+        for (;;) {
+            const ssize_t n = ::read(file.fd(), into, most);
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                throw FailureCode::FromErrno(errno, "Cannot read", path);
         }
+    };
+    while (got < bytes.size()) {
+        const std::size_t n = readSome(bytes.data() + got, bytes.size() - got);
         if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
+            break;  // the file shrank while it was read
+        got += n;
     }
     bytes.resize(got);
+    unsigned char chunk[65536];
+    while (!regular && got < limit) {
+        const std::size_t n = readSome(chunk, std::min(sizeof chunk, limit - got));
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        got += n;
+    }
     file.Close();
     return bytes;
 }

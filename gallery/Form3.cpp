@@ -87,21 +87,24 @@ Form3::Form3(Form1& main)
 
 void Form3::FillGallery()
 {
-    for (int slot = 0; slot < SlotCount; ++slot) {
-        Picture(slot)->Clear();
-        Caption(slot)->clear();
-    }
     const QString name = FromPath(NamePart(App.AircraftBase));
-    for (int slot = 0; slot < SlotCount; ++slot) {
+    int slot = 0;
+    for (; slot < SlotCount; ++slot) {
         try {
             const Bytes bitmap = TextureToBitmap(ReadWholeFile(App.AircraftBase + SlotSuffix(slot)));
             ShowBytes(bitmap, Picture(slot));
         } catch (const FailureCode&) {
-            return;  // an aircraft may have fewer than ten textures
+            break;  // an aircraft may have fewer than ten textures
         } catch (const std::bad_alloc&) {
-            return;
+            break;
         }
         Caption(slot)->setText(name + FromPath(SlotSuffix(slot)));
+    }
+    // The failing slot and those after it show nothing, not an earlier
+    // aircraft's textures.
+    for (; slot < SlotCount; ++slot) {
+        Picture(slot)->Clear();
+        Caption(slot)->clear();
     }
 }
 

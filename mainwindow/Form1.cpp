@@ -55,7 +55,6 @@ Form1::Form1(Prompter& prompter, QWidget* parent)
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Image1->setLineWidth(1);
     Image1->setGeometry(TwipRect(120, 120, 3855, 3975));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -65,6 +64,7 @@ Form1::Form1(Prompter& prompter, QWidget* parent)
     // when the pointer passes over them.
     statusText_ = new QLabel(StatusBar1);
     statusText_->setObjectName(QStringLiteral("StatusBar1Text"));
+    statusText_->setIndent(3);
     StatusBar1->addWidget(statusText_, 1);
     setStatusBar(StatusBar1);
 
@@ -112,6 +112,7 @@ void Form1::CreateMenus()
     for (const Menu& menu : menus) {
         QMenu* qmenu = menuBar()->addMenu(QString::fromLatin1(menu.caption));
         qmenu->setObjectName(QString::fromLatin1(menu.name));
+        qmenu->setFont(font());  // a popup is a window of its own and inherits no font
         for (const Item& item : menu.items) {
             QAction* action = item.caption ? qmenu->addAction(QString::fromLatin1(item.caption))
                                            : qmenu->addSeparator();

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QPixmap>
+#include <QPainter>
 
 #include "Conversions.h"
 #include "FailureCode.h"
@@ -14,34 +14,49 @@
 namespace pelvane {
 
 PictureBox::PictureBox(const QString& name, Sizing sizing, QWidget* parent)
-    : QLabel(parent), sizing_(sizing)
+    : QFrame(parent), sizing_(sizing)
 {
     setObjectName(name);
-    setScaledContents(sizing == Sizing::Stretch);
 }
 
-void PictureBox::SetPicture(const QPixmap& picture)
+void PictureBox::SetPicture(const QImage& picture)
 {
-    setPixmap(picture);
+    picture_ = picture;
     if (sizing_ == Sizing::OwnSize)
         resize(picture.size() + QSize(2 * frameWidth(), 2 * frameWidth()));
+    update();
 }
 
 void PictureBox::Clear()
 {
-    clear();
+    picture_ = QImage();
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    if (sizing_ == Sizing::Stretch) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(contentsRect(), picture_);
+    } else {
+        painter.drawImage(contentsRect().topLeft(), picture_);
+    }
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    QLabel::mouseReleaseEvent(event);
+    QFrame::mouseReleaseEvent(event);
     if (rect().contains(event->position().toPoint()))
         emit clicked();
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QLabel::mouseDoubleClickEvent(event);
+    QFrame::mouseDoubleClickEvent(event);
     emit doubleClicked();
 }
 
@@ -60,7 +75,7 @@ void LoadPictureFile(const std::string& path, PictureBox* box)
     if (image.isNull())
         throw FailureCode(NotAPicture, "\"" + path + "\" cannot be decoded as a picture: "
                                            + reader.errorString().toStdString());
-    box->SetPicture(QPixmap::fromImage(image));
+    box->SetPicture(image);
 }
 
 void ShowBytes(const Bytes& bitmap, PictureBox* box, const std::function<void()>& afterDecode)

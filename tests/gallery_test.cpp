@@ -48,7 +48,7 @@ protected:
     {
         int filled = 0;
         for (int slot = 0; slot < Form3::SlotCount; ++slot)
-            filled += !gallery->Picture(slot)->pixmap().isNull();
+            filled += !gallery->Picture(slot)->Picture().isNull();
         return filled;
     }
     QStringList Expected(const QString& name, int count) const
@@ -79,12 +79,29 @@ TEST_F(GalleryTest, WindowAsDesigned)
         EXPECT_EQ(box, QRect(8 + 88 * (slot % 5), slot < 5 ? 16 : 112, 81, 65)) << slot;
         EXPECT_EQ(gallery->Caption(slot)->objectName(), QStringLiteral("Label%1").arg(slot + 1));
         EXPECT_EQ(gallery->Caption(slot)->pos(), QPoint(box.x(), slot < 5 ? 88 : 184)) << slot;
-        EXPECT_TRUE(gallery->Picture(slot)->hasScaledContents());
     }
     const QSize labelSizes[] = {{81, 17}, {81, 17}, {81, 17}, {81, 17}, {73, 17},
                                 {89, 17}, {81, 17}, {81, 25}, {81, 25}, {81, 25}};
     for (int slot = 0; slot < Form3::SlotCount; ++slot)
         EXPECT_EQ(gallery->Caption(slot)->size(), labelSizes[slot]) << slot;
+}
+
+TEST_F(GalleryTest, ThumbnailsStretchTheWholeTextureOverTheBox)
+{
+    // Left half colour 10, right half colour 200: stretched, the box's right
+    // edge shows the right half.
+    Bytes texture(256 * 256);
+    for (std::size_t i = 0; i < texture.size(); ++i)
+        texture[i] = i % 256 < 128 ? 10 : 200;
+    WriteFile(folder / "planes/halves.0af", texture);
+    Form3* gallery = ShowAircraft(folder / "planes/halves.0af");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+    const QImage shot = gallery->Picture(0)->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(81, 65));
+    const QImage& picture = gallery->Picture(0)->Picture();
+    EXPECT_EQ(shot.pixelColor(2, 32), picture.pixelColor(0, 0));
+    EXPECT_EQ(shot.pixelColor(78, 32), picture.pixelColor(255, 0));
+    EXPECT_NE(picture.pixelColor(0, 0), picture.pixelColor(255, 0));
 }
 
 TEST_F(GalleryTest, FullAircraftFillsEverySlot)
@@ -177,7 +194,7 @@ TEST_F(GalleryTest, DoubleClickPicksSlotsZeroToSevenAndClickPicksEightAndNine)
     slot2.insert(slot2.end(), texture2.begin(), texture2.end());
     EXPECT_EQ(App.ImageBuffer, slot2);
     EXPECT_TRUE(SavesEnabled());
-    EXPECT_EQ(form->View()->pixmap().size(), QSize(256, 256));
+    EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
 
     QTest::mouseClick(gallery->Picture(9), Qt::LeftButton);
     const Bytes texture9 = ReadFile(folder / "planes/cessna.9af");
@@ -219,7 +236,7 @@ TEST_F(GalleryTest, APickThatFailsIsReportedAndTheProgramGoesOn)
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(gallery->isVisible());
         EXPECT_FALSE(SavesEnabled());
-        EXPECT_TRUE(form->View()->pixmap().isNull());
+        EXPECT_TRUE(form->View()->Picture().isNull());
         EXPECT_FALSE(Exists(ScratchPath()));
     }
 }

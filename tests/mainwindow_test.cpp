@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QStatusBar>
 #include <QTest>
 
@@ -28,8 +27,8 @@ const QString ErrorTitle = QStringLiteral("I/O Error");
 class MainWindowTest : public WindowTest {
 protected:
     // The view's picture, for telling whether a command changed it.
-    qint64 ViewKey() const { return form->View()->pixmap().cacheKey(); }
-    bool ViewEmpty() const { return form->View()->pixmap().isNull(); }
+    qint64 ViewKey() const { return form->View()->Picture().cacheKey(); }
+    bool ViewEmpty() const { return form->View()->Picture().isNull(); }
 
     void OpenTexture(const std::string& path)
     {
@@ -172,7 +171,7 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_EQ(App.SourcePath, source);
     EXPECT_EQ(form->StatusText().toStdString(), source);
     EXPECT_TRUE(SavesEnabled());
-    EXPECT_EQ(form->View()->pixmap().size(), QSize(256, 256));
+    EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
     EXPECT_EQ(form->View()->size(), QSize(258, 258));  // the picture and its border
     Bytes bitmap = TestHeader();
     bitmap.insert(bitmap.end(), texture.begin(), texture.end());
@@ -327,7 +326,7 @@ TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIs)
     for (const std::size_t length : {100u, 70000u}) {
         OpenTexture(Put("odd.r8", Bytes(length, 1)));
         EXPECT_TRUE(prompter.messages.empty()) << length;
-        EXPECT_EQ(form->View()->pixmap().size(), QSize(256, 256));
+        EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
         EXPECT_EQ(App.ImageBuffer.size(), HeaderSize + length);
     }
 }

@@ -9,6 +9,7 @@
 #include "SampleTextures.h"
 
 using namespace pelvane::tools;
+using pelvane::Bytes;
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(HeaderTemplate, DefaultIsA256By256EightBitBitmapHeader)
     const auto header = MakeHeader(256, 256, RampPalette());
     ASSERT_EQ(header.size(), pelvane::HeaderSize);
     // The file and information headers, written out by hand.
-    const std::vector<unsigned char> expected = {
+    const Bytes expected = {
         'B', 'M', 0x36, 0x04, 0x01, 0x00,  // file size 66614
         0, 0, 0, 0,                        // reserved
         0x36, 0x04, 0, 0,                  // pixels at 1078
@@ -29,7 +30,7 @@ TEST(HeaderTemplate, DefaultIsA256By256EightBitBitmapHeader)
         0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,  // 2835 dots a metre
         0, 1, 0, 0, 0, 1, 0, 0,            // 256 colours
     };
-    EXPECT_EQ(std::vector<unsigned char>(header.begin(), header.begin() + 54), expected);
+    EXPECT_EQ(Bytes(header.begin(), header.begin() + 54), expected);
 }
 
 TEST(HeaderTemplate, OtherSizesPadTheirRows)
@@ -62,14 +63,14 @@ TEST(HeaderTemplate, RefusesWhatIsNotAnEightBitPaletteBitmap)
     trueColour[28] = 24;
     auto cut = MakeHeader(4, 4, RampPalette());
     cut.resize(500);
-    const std::vector<unsigned char> notBmp(2000, 'x');
+    const Bytes notBmp(2000, 'x');
     for (const auto& bytes : {trueColour, cut, notBmp})
         EXPECT_THROW(PaletteFromBitmap(bytes), std::invalid_argument);
 }
 
 TEST(SampleTextures, TenDifferentDrawingsOfATextureEach)
 {
-    std::set<std::vector<unsigned char>> drawings;
+    std::set<Bytes> drawings;
     for (int slot = 0; slot < 10; ++slot) {
         const auto texture = AircraftTexture(slot);
         EXPECT_EQ(texture.size(), 65536u);

@@ -13,19 +13,19 @@ constexpr int InfoHeaderSize = 40;
 constexpr int PaletteOffset = FileHeaderSize + InfoHeaderSize;
 constexpr int TemplateSize = PaletteOffset + 256 * 4;  // 1078
 
-void Put16(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value)
+void Put16(Bytes& out, std::size_t at, std::uint32_t value)
 {
     out[at] = static_cast<unsigned char>(value);
     out[at + 1] = static_cast<unsigned char>(value >> 8);
 }
 
-void Put32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value)
+void Put32(Bytes& out, std::size_t at, std::uint32_t value)
 {
     Put16(out, at, value);
     Put16(out, at + 2, value >> 16);
 }
 
-std::uint32_t Get32(const std::vector<unsigned char>& in, std::size_t at)
+std::uint32_t Get32(const Bytes& in, std::size_t at)
 {
     return in[at] | (in[at + 1] << 8) | (in[at + 2] << 16) | (static_cast<std::uint32_t>(in[at + 3]) << 24);
 }
@@ -68,7 +68,7 @@ Palette RampPalette()
     return palette;
 }
 
-Palette PaletteFromBitmap(const std::vector<unsigned char>& bmp)
+Palette PaletteFromBitmap(const Bytes& bmp)
 {
     if (bmp.size() < PaletteOffset || bmp[0] != 'B' || bmp[1] != 'M')
         throw std::invalid_argument("it is not a BMP file");
@@ -94,7 +94,7 @@ Palette PaletteFromBitmap(const std::vector<unsigned char>& bmp)
     return palette;
 }
 
-std::vector<unsigned char> MakeHeader(int width, int height, const Palette& palette)
+Bytes MakeHeader(int width, int height, const Palette& palette)
 {
     if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
         throw std::invalid_argument("width and height must be from 1 to 65536");
@@ -103,7 +103,7 @@ std::vector<unsigned char> MakeHeader(int width, int height, const Palette& pale
     if (pixelBytes + TemplateSize > 0xFFFFFFFFu)
         throw std::invalid_argument("the picture is too large for a BMP file");
 
-    std::vector<unsigned char> header(TemplateSize, 0);
+    Bytes header(TemplateSize, 0);
     header[0] = 'B';
     header[1] = 'M';
     Put32(header, 2, static_cast<std::uint32_t>(TemplateSize + pixelBytes));

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "AppState.h"
 
 namespace pelvane::tools {
+
+using pelvane::Bytes;
 
 struct PaletteEntry {
     std::uint8_t red, green, blue;
@@ -25,10 +27,10 @@ constexpr std::uint8_t RampIndex(int ramp, int shade)
 
 // The palette of an 8-bit palette BMP file's bytes. Throws
 // std::invalid_argument, saying why, for anything else.
-Palette PaletteFromBitmap(const std::vector<unsigned char>& bmp);
+Palette PaletteFromBitmap(const Bytes& bmp);
 
 // A bottom-up 8-bit bitmap header for width x height pixels, rows padded
 // to four bytes as in every BMP file.
-std::vector<unsigned char> MakeHeader(int width, int height, const Palette& palette);
+Bytes MakeHeader(int width, int height, const Palette& palette);
 
 }  // namespace pelvane::tools

@@ -28,10 +28,10 @@ public:
             for (int x = 0; x < SampleSide; ++x)
                 Set(x, y, colourAt(x, y));
     }
-    std::vector<unsigned char> Take() { return std::move(pixels_); }
+    Bytes Take() { return std::move(pixels_); }
 
 private:
-    std::vector<unsigned char> pixels_;
+    Bytes pixels_;
 };
 
 // 5 x 7 glyphs of the digits, one row a byte, bit 4 leftmost.
@@ -70,7 +70,7 @@ int Shade(double t)  // 0..1 to a shade that stays clear of black and white
 
 }  // namespace
 
-std::vector<unsigned char> AircraftTexture(int slot)
+Bytes AircraftTexture(int slot)
 {
     if (slot < 0 || slot > 9)
         throw std::out_of_range("an aircraft has slots 0 to 9");
@@ -130,7 +130,7 @@ std::vector<unsigned char> AircraftTexture(int slot)
     return canvas.Take();
 }
 
-std::vector<unsigned char> GroundTexture()
+Bytes GroundTexture()
 {
     Canvas canvas;
     // Fields and a runway, as the simulator's ground textures show.

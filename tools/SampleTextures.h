@@ -2,16 +2,18 @@
 // palette indexes into RampPalette(), bottom row first, as a texture lies.
 #pragma once
 
-#include <vector>
+#include "AppState.h"
 
 namespace pelvane::tools {
+
+using pelvane::Bytes;
 
 inline constexpr int SampleSide = 256;
 
 // Slot 0 to 9 of the demo aircraft: ten different drawings, each carrying
 // its slot's digit.
-std::vector<unsigned char> AircraftTexture(int slot);
+Bytes AircraftTexture(int slot);
 // A texture for the demo ".r8" file.
-std::vector<unsigned char> GroundTexture();
+Bytes GroundTexture();
 
 }  // namespace pelvane::tools
