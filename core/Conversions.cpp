@@ -68,7 +68,9 @@ public:
     {
         static std::atomic<unsigned> counter{0};
         const std::string folder = FolderOf(target);
-        const std::string base = target.substr(target.rfind('/') + 1);
+        // Cut so that the temporary name stays within the 255 bytes a name
+        // may have, whatever the target's name.
+        const std::string base = target.substr(target.rfind('/') + 1).substr(0, 200);
         for (int attempt = 0;; ++attempt) {
             const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
             path_ = folder + "/." + base + ".pelvane-" + std::to_string(::getpid()) + "-"

@@ -170,10 +170,15 @@ TEST_F(CoreTest, ReplaceFileLeavesExactlyTheBytes)
     ReplaceFile(folder / "missing", Counting(10));
     EXPECT_EQ(ReadFile(folder / "missing"), Counting(10));
 
-    // Nothing but the two files is left in the folder.
+    const std::string longName = folder / std::string(250, 'n');
+    WriteFile(longName, Counting(100));
+    ReplaceFile(longName, Counting(10));
+    EXPECT_EQ(ReadFile(longName), Counting(10));
+
+    // Nothing but the three files is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                             std::filesystem::directory_iterator()),
-              2);
+              3);
 }
 
 TEST_F(CoreTest, ReplaceFileKeepsPermissionsAndLinks)
