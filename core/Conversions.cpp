@@ -77,7 +77,7 @@ public:
                     + std::to_string(stamp % 1000000) + std::to_string(counter++);
             const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
-                fd_ = fd;
+                file_ = FileHandle(fd, shownPath, "Cannot write");
                 return;
             }
             if (errno != EEXIST || attempt == 100) {
@@ -89,28 +89,20 @@ public:
     }
     ~TemporaryFile()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
         if (!path_.empty())
             ::unlink(path_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return file_.fd(); }
     const std::string& path() const { return path_; }
-    void Close(const std::string& shownPath)
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR)
-            throw FailureCode::FromErrno(errno, "Cannot write", shownPath);
-    }
+    void Close() { file_.Close(); }
     // The file now lives under another name: nothing to clean up.
     void Keep() { path_.clear(); }
 
 private:
-    int fd_ = -1;
+    FileHandle file_;
     std::string path_;
 };
 
@@ -250,7 +242,7 @@ void ReplaceFile(const std::string& path, const Bytes& bytes)
     // either the old file or the new one, never an empty one.
     if (::fsync(temporary.fd()) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
-    temporary.Close(path);
+    temporary.Close();
     if (::rename(temporary.path().c_str(), target.c_str()) != 0)
         throw FailureCode::FromErrno(errno, "Cannot replace", path);
     temporary.Keep();

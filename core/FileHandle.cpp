@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include "FailureCode.h"
 
@@ -22,6 +23,28 @@ FileHandle::FileHandle(const std::string& path, int flags, const std::string& ac
                                          + "\": it is a symbolic link, which is not followed");
         throw FailureCode::FromErrno(errno, action, path);
     }
+}
+
+FileHandle::FileHandle(int fd, const std::string& path, const std::string& action)
+    : fd_(fd), path_(path), action_(action)
+{
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), action_(std::move(other.action_))
+{
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        action_ = std::move(other.action_);
+    }
+    return *this;
 }
 
 FileHandle::~FileHandle()

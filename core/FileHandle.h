@@ -10,9 +10,13 @@ public:
     FileHandle() = default;
     // Opens the path with open(2); throws FailureCode naming `action`.
     FileHandle(const std::string& path, int flags, const std::string& action);
+    // Takes over a descriptor opened elsewhere.
+    FileHandle(int fd, const std::string& path, const std::string& action);
     ~FileHandle();
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
 
     int fd() const { return fd_; }
     // Closes now and reports a failed close (a delayed write error).

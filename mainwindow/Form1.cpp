@@ -32,6 +32,14 @@ const QString TextureFiles = QStringLiteral("Texture files (*.r8) |*.r8");
 const QString AircraftFiles = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
 const QString BitmapFiles = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
 
+// Shows a window without blocking the others, in front.
+void Present(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 std::string ScratchPath()
 {
     return App.WorkFolder + std::string(ScratchName);
@@ -222,25 +230,19 @@ void Form1::ShowAircraftTextures()
     if (name.size() < 4)
         return;
     App.AircraftBase = ToPath(name.left(name.size() - 4));
-    if (!gallery_) {
+    // An open gallery is filled again, so that its thumbnails always show
+    // what a pick will load.
+    if (!gallery_)
         gallery_ = new Form3(*this);
-        gallery_->FillGallery();
-        gallery_->show();
-    } else {
-        gallery_->FillGallery();
-        gallery_->show();
-        gallery_->raise();
-        gallery_->activateWindow();
-    }
+    gallery_->FillGallery();
+    Present(gallery_);
 }
 
 void Form1::ShowAbout()
 {
     if (!about_)
         about_ = new Form2(this);
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
+    Present(about_);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -36,8 +36,6 @@ public:
 
     PictureBox* View() const { return Image1; }
     QString StatusText() const;
-    Prompter& UserPrompter() const { return prompter_; }
-    CommonDialog* OpenDialog() const { return CommonDialog1; }
     // The About box and the gallery while they are open, else nullptr.
     Form2* About() const;
     Form3* Gallery() const;

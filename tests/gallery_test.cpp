@@ -263,4 +263,14 @@ TEST_F(GalleryTest, ExitClosesAndTheNextShowingCreatesItAnew)
     EXPECT_EQ(Captions(again), Expected("cessna", 10));
 }
 
+TEST_F(GalleryTest, QuitClosesTheGallery)
+{
+    WriteAircraft("cessna", 10);
+    ASSERT_NE(ShowAircraft(folder / "planes/cessna.0af"), nullptr);
+    ASSERT_TRUE(Choose("mquit"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->Gallery(), nullptr);
+    EXPECT_FALSE(form->isVisible());
+}
+
 }  // namespace
