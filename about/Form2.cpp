@@ -1,10 +1,11 @@
-#include "Form2.h"
+#include "about/Form2.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "Look.h"
-#include "Twips.h"
+#include "core/Version.h"
+#include "mainwindow/Look.h"
+#include "mainwindow/Twips.h"
 
 namespace pelvane {
 
@@ -29,25 +30,19 @@ void SetTextColour(QLabel* label, const QColor& colour)
 }  // namespace
 
 Form2::Form2(QWidget* main)
-    : QWidget(main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QWidget(main, FixedWindowFlags(Qt::Dialog))
 {
-    setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("About..."));
-    setFont(WindowFont());
+    MakeFixedWindow(this, QStringLiteral("Form2"), QStringLiteral("About..."), TwipRect(6000, 6195, 5730, 2625));
     // The classic grey window colour, on which the white notice line and the
     // grey shadow of the title read as designed.
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(windowPalette);
     setAutoFillBackground(true);
-    const QRect area = TwipRect(6000, 6195, 5730, 2625);
-    setFixedSize(area.size());
-    setGeometry(area);
 
     // Made from back to front: a later widget is drawn over an earlier one.
-    const QString title = QStringLiteral("FS98 Pelvane 0.1");
+    const QString title = QStringLiteral("FS98 Pelvane %1").arg(Version.data());
     const QFont titleFont = MakeFont(QStringLiteral("Times New Roman"), 24, true, true);
 
     QLabel* shadow = AddLabel(this, QStringLiteral("Label1"), TwipRect(120, 120, 5655, 495), title);
@@ -69,7 +64,7 @@ Form2::Form2(QWidget* main)
     titleLabel->setAttribute(Qt::WA_TranslucentBackground);  // the shadow shows through
 
     QLabel* notice = AddLabel(this, QStringLiteral("Label3"), TwipRect(120, 645, 3660, 330),
-                              QStringLiteral("Notices and terms: see README.md"));
+                              QStringLiteral("Notices: see README.md"));
     notice->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 12, true));
     SetTextColour(notice, QColor(255, 255, 255));
 

@@ -9,14 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AppState.h"
-#include "BitmapHeader.h"
-#include "Conversions.h"
-#include "Form1.h"
-#include "Form3.h"
-#include "PictureBox.h"
-#include "Pictures.h"
-#include "SampleTextures.h"
+#include "core/AppState.h"
+#include "core/Conversions.h"
+#include "core/Files.h"
+#include "gallery/Form3.h"
+#include "mainwindow/Look.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/Pictures.h"
+#include "tools/BitmapHeader.h"
+#include "tools/SampleTextures.h"
 
 using namespace pelvane;
 
@@ -32,38 +33,35 @@ public:
         ReplaceFile(folder_ / "header2", tools::MakeHeader(256, 256, tools::RampPalette()));
         for (int slot = 0; slot < 10; ++slot)
             ReplaceFile(folder_ / ("demo" + SlotSuffix(slot)), tools::AircraftTexture(slot));
-        std::filesystem::current_path(folder_);
-        App = AppState{};
-        StartUp();
+        StartUp(state, folder_.string());
     }
     ~Workplace() { std::filesystem::remove_all(folder_); }
     std::string operator/(const std::string& name) const { return folder_ / name; }
+
+    AppState state;
 
 private:
     std::filesystem::path folder_;
 };
 
-class SilentPrompter : public Prompter {
-    QString ChooseFile(QWidget*, const FileDialogRequest&) override { return {}; }
-    void ShowMessage(QWidget*, const QString&, const QString&) override {}
-};
-
-void BM_OpenTextureThroughShowBuffer(benchmark::State& state)
+// Open Texture's work once its dialog has given the name: read the texture,
+// put the template in front, decode it through the scratch file, show it.
+void BM_OpenTextureAndShow(benchmark::State& state)
 {
     Workplace work;
-    SilentPrompter prompter;
-    Form1 form(prompter);
+    PictureBox view(QStringLiteral("Image1"), PictureBox::Sizing::OwnSize, nullptr);
+    const std::string path = work / "demo.3af";
     for (auto _ : state) {
-        App.ImageBuffer = TextureToBitmap(ReadWholeFile(work / "demo.3af"));
-        ShowBuffer(form.View());
+        const TextureFile file = ReadTextureFile(path, work.state.HeaderTemplate);
+        view.SetPicture(DecodeThroughScratch(file.image, ScratchPath(work.state), path));
     }
 }
-BENCHMARK(BM_OpenTextureThroughShowBuffer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OpenTextureAndShow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_QtDecodeFromMemory(benchmark::State& state)
 {
     Workplace work;
-    const Bytes bitmap = TextureToBitmap(ReadWholeFile(work / "demo.3af"));
+    const Bytes bitmap = TextureToBitmap(work.state.HeaderTemplate, ReadWholeFile(work / "demo.3af"));
     for (auto _ : state) {
         QImage image = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()));
         benchmark::DoNotOptimize(image.constBits());
@@ -74,10 +72,8 @@ BENCHMARK(BM_QtDecodeFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_FillGallery(benchmark::State& state)
 {
     Workplace work;
-    SilentPrompter prompter;
-    Form1 form(prompter);
-    App.AircraftBase = work / "demo";
-    Form3 gallery(form);
+    work.state.AircraftBase = work / "demo";
+    Form3 gallery(work.state, nullptr);
     for (auto _ : state)
         gallery.FillGallery();
 }
@@ -88,7 +84,7 @@ void BM_QtDecodeTenFromMemory(benchmark::State& state)
     Workplace work;
     std::vector<Bytes> bitmaps;
     for (int slot = 0; slot < 10; ++slot)
-        bitmaps.push_back(TextureToBitmap(ReadWholeFile(work / ("demo" + SlotSuffix(slot)))));
+        bitmaps.push_back(TextureToBitmap(work.state.HeaderTemplate, ReadWholeFile(work / ("demo" + SlotSuffix(slot)))));
     for (auto _ : state)
         for (const Bytes& bitmap : bitmaps) {
             QImage image = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()));
@@ -104,6 +100,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    InstallFontSubstitutes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

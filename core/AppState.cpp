@@ -1,32 +1,39 @@
-#include "AppState.h"
+#include "core/AppState.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include "Conversions.h"
-#include "FailureCode.h"
+#include "core/FailureCode.h"
+#include "core/Files.h"
 
 namespace pelvane {
 
-AppState App;
-
-void StartUp()
+std::string CurrentFolder()
 {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     if (error)
         throw FailureCode(error.value(), "Cannot find the current folder: " + error.message());
-    // Appended whatever the folder's text ends in, so that "/" gives "//".
-    App.WorkFolder = folder.string() + "/";
+    return folder.string();
+}
 
-    const std::string templatePath = App.WorkFolder + std::string(TemplateName);
-    Bytes header = ReadFileStart(templatePath, HeaderSize);
+void StartUp(AppState& state, const std::string& startFolder)
+{
+    // Appended whatever the folder's text ends in, so that "/" gives "//".
+    state.WorkFolder = startFolder + "/";
+
+    const std::string templatePath = state.WorkFolder + std::string(TemplateName);
+    Bytes header = ReadRegularFileStart(templatePath, HeaderSize);
     if (header.size() < HeaderSize)
         throw FailureCode(EINVAL, "\"" + templatePath + "\" holds " + std::to_string(header.size())
-                                      + " bytes; a header template needs "
-                                      + std::to_string(HeaderSize));
-    App.HeaderTemplate = std::move(header);
+                                      + " bytes; a header template needs " + std::to_string(HeaderSize));
+    state.HeaderTemplate = std::move(header);
+}
+
+std::string ScratchPath(const AppState& state)
+{
+    return state.WorkFolder + std::string(ScratchName);
 }
 
 }  // namespace pelvane

@@ -1,15 +1,13 @@
-// The program's one shared record and the constants around it.
+// The program's shared record and the constants around it.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "core/Bytes.h"
 
 namespace pelvane {
-
-// A whole file's content, or the current image.
-using Bytes = std::vector<unsigned char>;
 
 // Length of the header template: the 14-byte file header, the 40-byte
 // information header and 256 palette entries of 4 bytes each.
@@ -19,21 +17,25 @@ inline constexpr std::string_view ScratchName = "~temp.bmp";
 // The three bytes by which Open Texture refuses a file.
 inline constexpr std::string_view BitmapSignature = "BM6";
 
+// One for the whole run, made by main and handed to whoever needs it.
 struct AppState {
-    Bytes ImageBuffer;       // the current image, normally a whole bitmap file
-    Bytes HeaderTemplate;    // HeaderSize bytes, read once at start
-    std::string SourcePath;  // last name from an Open command's dialog
-    std::string TargetPath;  // last name from a Save command's dialog
+    Bytes ImageBuffer;         // the current image, normally a whole bitmap file
+    Bytes HeaderTemplate;      // HeaderSize bytes, read once at start
+    std::string SourcePath;    // last name from an Open command's dialog
+    std::string TargetPath;    // last name from a Save command's dialog
     std::string AircraftBase;  // an aircraft's texture path without extension
-    std::string WorkFolder;  // the start folder followed by "/"
+    std::string WorkFolder;    // the start folder followed by "/"
 };
 
-// The one instance for the whole run.
-extern AppState App;
+// The process's current folder. Throws FailureCode when it has none.
+std::string CurrentFolder();
 
-// Fills App.WorkFolder from the current folder and App.HeaderTemplate from
-// the template file there. Throws FailureCode when the template is missing,
-// unreadable or shorter than HeaderSize.
-void StartUp();
+// Fills WorkFolder from `startFolder` and HeaderTemplate from the template
+// file there. Throws FailureCode when the template is missing, is no
+// regular file, or is shorter than HeaderSize.
+void StartUp(AppState& state, const std::string& startFolder);
+
+// The scratch file's path: the work folder followed by ScratchName.
+std::string ScratchPath(const AppState& state);
 
 }  // namespace pelvane

@@ -1,4 +1,4 @@
-#include "FailureCode.h"
+#include "core/FailureCode.h"
 
 #include <cstring>
 

@@ -1,19 +1,19 @@
-#include "FileHandle.h"
+#include "core/FileHandle.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
-#include "FailureCode.h"
+#include "core/FailureCode.h"
 
 namespace pelvane {
 
-FileHandle::FileHandle(const std::string& path, int flags, const std::string& action)
+FileHandle::FileHandle(const std::string& path, int flags, const std::string& action, mode_t mode)
     : path_(path), action_(action)
 {
     do {
-        fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd_ = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
         // O_NOFOLLOW reports a symbolic link as ELOOP, whose text speaks of

@@ -2,14 +2,16 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace pelvane {
 
 class FileHandle {
 public:
     FileHandle() = default;
-    // Opens the path with open(2); throws FailureCode naming `action`.
-    FileHandle(const std::string& path, int flags, const std::string& action);
+    // Opens the path with open(2), creating it with `mode` where the flags
+    // say so; throws FailureCode naming `action`.
+    FileHandle(const std::string& path, int flags, const std::string& action, mode_t mode = 0666);
     // Takes over a descriptor opened elsewhere.
     FileHandle(int fd, const std::string& path, const std::string& action);
     ~FileHandle();

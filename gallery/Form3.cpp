@@ -1,25 +1,24 @@
-#include "Form3.h"
+#include "gallery/Form3.h"
 
 #include <new>
 
-#include <QLabel>
 #include <QPushButton>
 
-#include "AppState.h"
-#include "Conversions.h"
-#include "FailureCode.h"
-#include "Form1.h"
-#include "Look.h"
-#include "PictureBox.h"
-#include "Pictures.h"
-#include "Twips.h"
+#include "core/Conversions.h"
+#include "core/FailureCode.h"
+#include "mainwindow/ElidedLabel.h"
+#include "mainwindow/Look.h"
+#include "mainwindow/Paths.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/Pictures.h"
+#include "mainwindow/Twips.h"
 
 namespace pelvane {
 
 namespace {
 
 struct SlotPlace {
-    int left, top;             // the picture box; every box is 1215 x 975
+    int left, top;                          // the picture box; every box is 1215 x 975
     int labelTop, labelWidth, labelHeight;  // the label, under the box
 };
 
@@ -52,31 +51,25 @@ std::string SlotSuffix(int slot)
     return "." + std::to_string(slot) + "af";
 }
 
-Form3::Form3(Form1& main)
-    : QWidget(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      main_(main)
+Form3::Form3(const AppState& state, QWidget* parent)
+    : QWidget(parent, FixedWindowFlags(Qt::Dialog)), state_(state)
 {
-    setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Aircraft textures"));
-    setFont(WindowFont());
-    const QRect area = TwipRect(5715, 1545, 6825, 3585);
-    setFixedSize(area.size());
-    setGeometry(area);
+    MakeFixedWindow(this, QStringLiteral("Form3"), QStringLiteral("Aircraft textures"),
+                    TwipRect(5715, 1545, 6825, 3585));
 
     for (int slot = 0; slot < SlotCount; ++slot) {
         const SlotPlace& place = Places[static_cast<std::size_t>(slot)];
         auto* picture = new PictureBox(QStringLiteral("Image%1").arg(slot + 1), PictureBox::Sizing::Stretch, this);
         picture->setGeometry(TwipRect(place.left, place.top, 1215, 975));
-        auto* label = new QLabel(this);
+        auto* label = new ElidedLabel(this);
         label->setObjectName(QStringLiteral("Label%1").arg(slot + 1));
         label->setGeometry(TwipRect(place.left, place.labelTop, place.labelWidth, place.labelHeight));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         pictures_[static_cast<std::size_t>(slot)] = picture;
         labels_[static_cast<std::size_t>(slot)] = label;
         connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this,
-                [this, slot] { PickSlot(slot); });
+                [this, slot] { emit picked(FromPath(state_.AircraftBase + SlotSuffix(slot))); });
     }
 
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
@@ -87,33 +80,26 @@ Form3::Form3(Form1& main)
 
 void Form3::FillGallery()
 {
-    const QString name = FromPath(NamePart(App.AircraftBase));
+    const QString name = FromPath(NamePart(state_.AircraftBase));
     int slot = 0;
     for (; slot < SlotCount; ++slot) {
+        const std::string path = state_.AircraftBase + SlotSuffix(slot);
         try {
-            const Bytes bitmap = TextureToBitmap(ReadWholeFile(App.AircraftBase + SlotSuffix(slot)));
-            ShowBytes(bitmap, Picture(slot));
+            const TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
+            Picture(slot)->SetPicture(DecodeThroughScratch(file.image, ScratchPath(state_), path));
         } catch (const FailureCode&) {
             break;  // an aircraft may have fewer than ten textures
         } catch (const std::bad_alloc&) {
             break;
         }
-        Caption(slot)->setText(name + FromPath(SlotSuffix(slot)));
+        Caption(slot)->SetFullText(name + FromPath(SlotSuffix(slot)));
     }
     // The failing slot and those after it show nothing, not an earlier
     // aircraft's textures.
     for (; slot < SlotCount; ++slot) {
         Picture(slot)->Clear();
-        Caption(slot)->clear();
+        Caption(slot)->SetFullText(QString());
     }
-}
-
-void Form3::PickSlot(int slot)
-{
-    main_.RunCommand([this, slot] {
-        App.ImageBuffer = TextureToBitmap(ReadWholeFile(App.AircraftBase + SlotSuffix(slot)));
-        ShowBuffer(main_.View(), [this] { main_.EnableSaves(); });
-    });
 }
 
 }  // namespace pelvane

@@ -1,16 +1,17 @@
 // The aircraft gallery: the ten textures of one aircraft as thumbnails
-// under their file names. Picking one shows it in the main window.
+// under their file names. A pick is announced; the main window loads it.
 #pragma once
 
 #include <array>
+#include <string>
 
 #include <QWidget>
 
-class QLabel;
+#include "core/AppState.h"
 
 namespace pelvane {
 
-class Form1;
+class ElidedLabel;
 class PictureBox;
 
 class Form3 : public QWidget {
@@ -18,23 +19,28 @@ class Form3 : public QWidget {
 public:
     static constexpr int SlotCount = 10;
 
-    // Closes itself for good: the next showing creates the gallery anew.
-    explicit Form3(Form1& main);
+    // Reads the aircraft's base path, the header template and the work
+    // folder from `state`. Closes itself for good: the next showing creates
+    // the gallery anew.
+    Form3(const AppState& state, QWidget* parent);
 
     // Shows AircraftBase's ".0af" to ".9af" in the slots, in order, up to
     // the first that cannot be read or decoded; it and those after it stay
     // empty. Leaves the current image alone.
     void FillGallery();
-    // Loads slot N's texture into the main window, ready to be saved.
-    void PickSlot(int slot);
 
     PictureBox* Picture(int slot) const { return pictures_[static_cast<std::size_t>(slot)]; }
-    QLabel* Caption(int slot) const { return labels_[static_cast<std::size_t>(slot)]; }
+    ElidedLabel* Caption(int slot) const { return labels_[static_cast<std::size_t>(slot)]; }
+
+signals:
+    // Slot `path` was picked: a double click on slots 0 to 7, a single
+    // click on slots 8 and 9.
+    void picked(const QString& path);
 
 private:
-    Form1& main_;
+    const AppState& state_;
     std::array<PictureBox*, SlotCount> pictures_{};
-    std::array<QLabel*, SlotCount> labels_{};
+    std::array<ElidedLabel*, SlotCount> labels_{};
 };
 
 // ".0af" to ".9af".

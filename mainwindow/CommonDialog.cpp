@@ -1,4 +1,4 @@
-#include "CommonDialog.h"
+#include "mainwindow/CommonDialog.h"
 
 #include <QFileInfo>
 #include <QWidget>

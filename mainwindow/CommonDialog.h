@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "Prompter.h"
+#include "mainwindow/Prompter.h"
 
 namespace pelvane {
 

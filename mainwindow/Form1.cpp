@@ -1,30 +1,33 @@
-#include "Form1.h"
+#include "mainwindow/Form1.h"
 
 #include <new>
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "CommonDialog.h"
-#include "Conversions.h"
-#include "FailureCode.h"
-#include "Form2.h"
-#include "Form3.h"
-#include "Look.h"
-#include "PictureBox.h"
-#include "Pictures.h"
-#include "Twips.h"
+#include "about/Form2.h"
+#include "core/Conversions.h"
+#include "core/FailureCode.h"
+#include "core/Files.h"
+#include "core/Version.h"
+#include "gallery/Form3.h"
+#include "mainwindow/CommonDialog.h"
+#include "mainwindow/ElidedLabel.h"
+#include "mainwindow/Failures.h"
+#include "mainwindow/Look.h"
+#include "mainwindow/Paths.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/Pictures.h"
+#include "mainwindow/Prompter.h"
+#include "mainwindow/Twips.h"
 
 namespace pelvane {
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("I/O Error");
 const QString SourceTitle = QStringLiteral("Select Source");
 const QString SaveTitle = QStringLiteral("Save as");
 const QString AllFiles = QStringLiteral("All files(*.*) |*.*|");
@@ -40,23 +43,13 @@ void Present(QWidget* window)
     window->activateWindow();
 }
 
-std::string ScratchPath()
-{
-    return App.WorkFolder + std::string(ScratchName);
-}
-
 }  // namespace
 
-Form1::Form1(Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                              | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      prompter_(prompter)
+Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent, FixedWindowFlags(Qt::Window)), state_(state), prompter_(prompter)
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Pelvane 0.1"));
     setWindowIcon(ProgramIcon());
-    setFont(WindowFont());
-
+    setFont(WindowFont());  // before the menu bar is measured
     auto* client = new QWidget(this);
     setCentralWidget(client);
     Image1 = new PictureBox(QStringLiteral("Image1"), PictureBox::Sizing::OwnSize, client);
@@ -70,7 +63,7 @@ Form1::Form1(Prompter& prompter, QWidget* parent)
     StatusBar1->setFixedHeight(Pixels(255));
     // A label rather than a status message: menus clear status messages
     // when the pointer passes over them.
-    statusText_ = new QLabel(StatusBar1);
+    statusText_ = new ElidedLabel(StatusBar1);
     statusText_->setObjectName(QStringLiteral("StatusBar1Text"));
     statusText_->setIndent(3);
     StatusBar1->addWidget(statusText_, 1);
@@ -82,11 +75,9 @@ Form1::Form1(Prompter& prompter, QWidget* parent)
 
     // The client area, menu bar apart, is 4110 x 4575 twips at (1440, 1875).
     const int menuHeight = menuBar()->sizeHint().height();
-    const QRect clientArea = TwipRect(1440, 1875, 4110, 4575);
-    setFixedSize(clientArea.width(), clientArea.height() + menuHeight);
-    setGeometry(clientArea.adjusted(0, -menuHeight, 0, 0));
+    MakeFixedWindow(this, QStringLiteral("Form1"), QStringLiteral("Pelvane %1").arg(Version.data()),
+                    TwipRect(1440, 1875, 4110, 4575).adjusted(0, -menuHeight, 0, 0));
 
-    StartUp();
     mBMPSave->setEnabled(false);
     mTexSave->setEnabled(false);
 }
@@ -120,7 +111,7 @@ void Form1::CreateMenus()
     for (const Menu& menu : menus) {
         QMenu* qmenu = menuBar()->addMenu(QString::fromLatin1(menu.caption));
         qmenu->setObjectName(QString::fromLatin1(menu.name));
-        qmenu->setFont(font());  // a popup is a window of its own and inherits no font
+        qmenu->setFont(WindowFont());  // a popup is a window of its own and inherits no font
         for (const Item& item : menu.items) {
             QAction* action = item.caption ? qmenu->addAction(QString::fromLatin1(item.caption))
                                            : qmenu->addSeparator();
@@ -154,7 +145,7 @@ Form3* Form1::Gallery() const
 
 QString Form1::StatusText() const
 {
-    return statusText_->text();
+    return statusText_->FullText();
 }
 
 void Form1::RunCommand(const std::function<void()>& command)
@@ -162,39 +153,62 @@ void Form1::RunCommand(const std::function<void()>& command)
     try {
         command();
     } catch (const FailureCode& failure) {
-        prompter_.ShowMessage(this, FailureText(failure.Number, failure.Description), ErrorTitle);
+        ReportFailure(prompter_, this, failure);
     } catch (const std::bad_alloc&) {
-        prompter_.ShowMessage(this, FailureText(ENOMEM, "Not enough memory for the whole file"), ErrorTitle);
+        ReportFailure(prompter_, this, FailureCode(ENOMEM, "Not enough memory for the whole file"));
     }
+}
+
+void Form1::ShowBuffer(Bytes image, const std::string& shownPath)
+{
+    const QImage picture = DecodeThroughScratch(image, ScratchPath(state_), shownPath);
+    state_.ImageBuffer = std::move(image);
+    Image1->SetPicture(picture);
+}
+
+void Form1::KeepUnshown(Bytes image)
+{
+    state_.ImageBuffer = std::move(image);
+    Image1->Clear();
 }
 
 void Form1::OpenTexture()
 {
-    App.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open,
-                                                AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
-    if (App.SourcePath.empty())
+    state_.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open,
+                                                   AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
+    if (state_.SourcePath.empty())
         return;
-    EnableSaves();
-    statusText_->setText(FromPath(App.SourcePath));
-    App.ImageBuffer = ReadWholeFile(App.SourcePath);
-    if (LooksLikeBitmap(App.ImageBuffer)) {
+    statusText_->SetFullText(FromPath(state_.SourcePath));
+    // Nothing changes until the file has been read and shown.
+    TextureFile file = ReadTextureFile(state_.SourcePath, state_.HeaderTemplate);
+    if (file.isBitmap) {
+        KeepUnshown(std::move(file.image));
+        EnableSaves();
         prompter_.ShowMessage(this, QStringLiteral("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
     }
-    App.ImageBuffer = TextureToBitmap(App.ImageBuffer);
-    ShowBuffer(Image1);
+    ShowBuffer(std::move(file.image), state_.SourcePath);
+    EnableSaves();
 }
 
 void Form1::OpenBmp()
 {
     try {
-        App.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
-        statusText_->setText(FromPath(App.SourcePath));
-        if (App.SourcePath.empty())
+        state_.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
+        statusText_->SetFullText(FromPath(state_.SourcePath));
+        if (state_.SourcePath.empty())
             return;
-        App.ImageBuffer = ReadWholeFile(App.SourcePath);
+        Bytes file = ReadWholeFile(state_.SourcePath);
         EnableSaves();
-        LoadPictureFile(App.SourcePath, Image1);
+        try {
+            // The bytes read are the bytes shown, and the bytes Save writes.
+            const QImage picture = DecodePicture(file, state_.SourcePath);
+            state_.ImageBuffer = std::move(file);
+            Image1->SetPicture(picture);
+        } catch (const FailureCode&) {
+            KeepUnshown(std::move(file));
+            throw;
+        }
     } catch (const FailureCode& failure) {
         const QString text = failure.Number == NotAPicture
                                  ? QStringLiteral("Not a valid BMP file!")
@@ -205,21 +219,21 @@ void Form1::OpenBmp()
 
 void Form1::SaveAsTexture()
 {
-    App.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles, SaveTitle));
-    if (App.TargetPath.empty())
+    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles, SaveTitle));
+    if (state_.TargetPath.empty())
         return;
     // The current image keeps its header, so that saving again, either way,
     // writes the same image.
-    ReplaceFile(App.TargetPath, BitmapToTexture(App.ImageBuffer));
+    ReplaceFile(state_.TargetPath, BitmapToTexture(state_.ImageBuffer));
 }
 
 void Form1::SaveAsBmp()
 {
-    App.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles, SaveTitle));
-    if (App.TargetPath.empty())
+    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles, SaveTitle));
+    if (state_.TargetPath.empty())
         return;
     // Replaced whole: a longer old file must not leave its tail behind.
-    ReplaceFile(App.TargetPath, App.ImageBuffer);
+    ReplaceFile(state_.TargetPath, state_.ImageBuffer);
 }
 
 void Form1::ShowAircraftTextures()
@@ -229,13 +243,23 @@ void Form1::ShowAircraftTextures()
     // nothing.
     if (name.size() < 4)
         return;
-    App.AircraftBase = ToPath(name.left(name.size() - 4));
+    state_.AircraftBase = ToPath(name.left(name.size() - 4));
     // An open gallery is filled again, so that its thumbnails always show
     // what a pick will load.
-    if (!gallery_)
-        gallery_ = new Form3(*this);
+    if (!gallery_) {
+        gallery_ = new Form3(state_, this);
+        connect(gallery_, &Form3::picked, this,
+                [this](const QString& path) { RunCommand([this, path] { PickTexture(ToPath(path)); }); });
+    }
     gallery_->FillGallery();
     Present(gallery_);
+}
+
+void Form1::PickTexture(const std::string& path)
+{
+    TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
+    ShowBuffer(std::move(file.image), path);
+    EnableSaves();
 }
 
 void Form1::ShowAbout()
@@ -248,12 +272,11 @@ void Form1::ShowAbout()
 void Form1::closeEvent(QCloseEvent* event)
 {
     try {
-        // A scratch file left behind by an earlier failure goes now.
-        RemoveFile(ScratchPath());
+        // A scratch file left behind by a crash goes now.
+        RemoveFile(ScratchPath(state_));
     } catch (const FailureCode& failure) {
-        prompter_.ShowMessage(this, FailureText(failure.Number, failure.Description), ErrorTitle);
-        event->ignore();
-        return;
+        // Said once; the program ends all the same.
+        ReportFailure(prompter_, this, failure);
     }
     if (gallery_)
         gallery_->close();

@@ -3,36 +3,34 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QMainWindow>
 #include <QPointer>
 
-#include "Prompter.h"
+#include "core/AppState.h"
 
 class QAction;
-class QLabel;
 class QStatusBar;
 
 namespace pelvane {
 
 class CommonDialog;
+class ElidedLabel;
 class Form2;
 class Form3;
 class PictureBox;
+class Prompter;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Runs StartUp(), so it throws FailureCode when there is no usable
-    // header template.
-    explicit Form1(Prompter& prompter, QWidget* parent = nullptr);
+    // `state` has been through StartUp.
+    Form1(AppState& state, Prompter& prompter, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Enables Save as Texture, then Save as BMP.
     void EnableSaves();
-    // Runs a command; a failure it does not catch itself is reported in the
-    // "I/O Error" box and the program goes on.
-    void RunCommand(const std::function<void()>& command);
 
     PictureBox* View() const { return Image1; }
     QString StatusText() const;
@@ -45,17 +43,29 @@ protected:
 
 private:
     void CreateMenus();
+    // Runs a command; a failure it does not catch itself is reported in the
+    // "I/O Error" box and the program goes on.
+    void RunCommand(const std::function<void()>& command);
+    // Makes `image` the current image and shows it in the view, through
+    // the scratch file; a failure names `shownPath` and changes nothing.
+    void ShowBuffer(Bytes image, const std::string& shownPath);
+    // The current image is bytes that cannot be shown: the view shows
+    // nothing rather than a picture that Save would not write.
+    void KeepUnshown(Bytes image);
+
     void OpenTexture();
     void OpenBmp();
     void SaveAsTexture();
     void SaveAsBmp();
     void ShowAircraftTextures();
     void ShowAbout();
+    void PickTexture(const std::string& path);
 
+    AppState& state_;
     Prompter& prompter_;
     PictureBox* Image1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
-    QLabel* statusText_ = nullptr;
+    ElidedLabel* statusText_ = nullptr;
     CommonDialog* CommonDialog1 = nullptr;
     CommonDialog* CommonDialog2 = nullptr;
     QAction* mTexSave = nullptr;

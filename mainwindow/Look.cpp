@@ -1,8 +1,9 @@
-#include "Look.h"
+#include "mainwindow/Look.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QWidget>
 
 namespace pelvane {
 
@@ -14,7 +15,6 @@ void InstallFontSubstitutes()
 
 QFont MakeFont(const QString& family, double points, bool bold, bool italic)
 {
-    InstallFontSubstitutes();
     QFont font(family);
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -25,6 +25,21 @@ QFont MakeFont(const QString& family, double points, bool bold, bool italic)
 QFont WindowFont()
 {
     return MakeFont(QStringLiteral("MS Sans Serif"), 8.25);
+}
+
+Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind)
+{
+    return kind | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+void MakeFixedWindow(QWidget* window, const QString& name, const QString& caption, const QRect& clientArea)
+{
+    window->setObjectName(name);
+    window->setWindowTitle(caption);
+    window->setFont(WindowFont());
+    window->setFixedSize(clientArea.size());
+    window->setGeometry(clientArea);
 }
 
 QIcon ProgramIcon()

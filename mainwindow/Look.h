@@ -1,18 +1,28 @@
-// Fonts and the program's icon.
+// The windows' common look: fonts, the fixed-size window, the icon.
 #pragma once
 
 #include <QFont>
 #include <QIcon>
+#include <QRect>
+#include <QString>
+
+class QWidget;
 
 namespace pelvane {
 
 // "MS Sans Serif" and "Times New Roman" are not on this platform: they are
 // mapped onto the metric-compatible Liberation fonts, so that sizes and
-// wrapping come out as designed.
+// wrapping come out as designed. Called once, at start.
 void InstallFontSubstitutes();
 // The windows' default font, MS Sans Serif at 8.25 points.
 QFont WindowFont();
 QFont MakeFont(const QString& family, double points, bool bold = false, bool italic = false);
+// Makes `window` a fixed-size window with a caption and a close box but no
+// minimise or maximise button, its client area at `clientArea` (pixels),
+// in the windows' default font.
+void MakeFixedWindow(QWidget* window, const QString& name, const QString& caption, const QRect& clientArea);
+// The flags of such a window: `kind` is Qt::Window or Qt::Dialog.
+Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind);
 // Our icon: a small aircraft over a palette of texture colours.
 QIcon ProgramIcon();
 

@@ -1,5 +1,6 @@
 // A picture box: either it takes the size of its picture, or it keeps its
-// own size and stretches the picture to fill it.
+// own size and stretches the picture to fill it. It only shows; decoding
+// happens elsewhere.
 #pragma once
 
 #include <QFrame>
@@ -7,8 +8,6 @@
 
 namespace pelvane {
 
-// The picture is kept as decoded and drawn as it is painted, so loading
-// one costs no conversion for the screen.
 class PictureBox : public QFrame {
     Q_OBJECT
 public:
@@ -20,7 +19,9 @@ public:
     const QImage& Picture() const { return picture_; }
 
 signals:
+    // A left-button click; the second click of a double click is none.
     void clicked();
+    // A left-button double click.
     void doubleClicked();
 
 protected:
@@ -31,6 +32,8 @@ protected:
 private:
     Sizing sizing_;
     QImage picture_;
+    // The release that ends a double click follows: it is no click.
+    bool inDoubleClick_ = false;
 };
 
 }  // namespace pelvane

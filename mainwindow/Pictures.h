@@ -1,36 +1,26 @@
-// Putting pictures on the screen: decoding a picture file, showing the
-// current image through the scratch file, and the top-level report.
+// Decoding pictures for the screen. Each function returns the decoded
+// picture or throws the failure; showing it is the picture box's work.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include <QString>
+#include <QImage>
 
-#include "AppState.h"
+#include "core/Bytes.h"
 
 namespace pelvane {
 
-class PictureBox;
-
-// Decodes the picture file with Qt's image reader into the box. Throws
-// FailureCode NotAPicture (481) when it is no picture Qt can decode, and
-// the file system's failure when it cannot be read.
-void LoadPictureFile(const std::string& path, PictureBox* box);
-
-// Shows the bytes in the box through the scratch file in the work folder:
-// written, decoded, then deleted (also when the decode fails, so that no
-// stale scratch file is ever read again). `afterDecode` runs between the
-// decode and the delete.
-void ShowBytes(const Bytes& bitmap, PictureBox* box, const std::function<void()>& afterDecode = {});
-// ShowBytes of the current image.
-void ShowBuffer(PictureBox* box, const std::function<void()>& afterDecode = {});
-
-// "Error N: description", the line a failure is reported with.
-QString FailureText(int number, const std::string& description);
-
-// File names between Qt's text and the file system's bytes.
-std::string ToPath(const QString& name);
-QString FromPath(const std::string& path);
+// Decodes picture bytes with Qt's image reader. Throws FailureCode
+// NotAPicture (481), naming `shownPath`, when they are no picture Qt can
+// decode. An indexed picture comes back with a full 256-entry colour table
+// (entries its file lacks are black), so that no pixel can paint from
+// beyond it.
+QImage DecodePicture(const Bytes& bytes, const std::string& shownPath);
+// Reads and decodes the picture file at `path`.
+QImage LoadPictureFile(const std::string& path);
+// Decodes a bitmap through the scratch file at `scratchPath`: written,
+// read back and removed again. A failure names `shownPath`, the file the
+// user chose, not the scratch file.
+QImage DecodeThroughScratch(const Bytes& bitmap, const std::string& scratchPath, const std::string& shownPath);
 
 }  // namespace pelvane

@@ -1,4 +1,4 @@
-#include "Prompter.h"
+#include "mainwindow/Prompter.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

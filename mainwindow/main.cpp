@@ -1,27 +1,30 @@
-// Starts the program: the main window, or a report of why it cannot start.
+// Starts the program: the shared record, the main window, or a report of
+// why it cannot start.
 #include <cstdio>
-#include <memory>
 
 #include <QApplication>
 
-#include "FailureCode.h"
-#include "Form1.h"
-#include "Pictures.h"
-#include "Prompter.h"
+#include "core/AppState.h"
+#include "core/FailureCode.h"
+#include "mainwindow/Failures.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/Look.h"
+#include "mainwindow/Prompter.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    pelvane::InstallFontSubstitutes();
     pelvane::QtPrompter prompter;
-    std::unique_ptr<pelvane::Form1> form;
+    pelvane::AppState state;
     try {
-        form = std::make_unique<pelvane::Form1>(prompter);
+        pelvane::StartUp(state, pelvane::CurrentFolder());
     } catch (const pelvane::FailureCode& failure) {
-        const QString text = pelvane::FailureText(failure.Number, failure.Description);
-        std::fprintf(stderr, "pelvane: %s\n", text.toLocal8Bit().constData());
-        prompter.ShowMessage(nullptr, text, QStringLiteral("I/O Error"));
+        std::fprintf(stderr, "pelvane: %s\n", pelvane::FailureText(failure).toLocal8Bit().constData());
+        pelvane::ReportFailure(prompter, nullptr, failure);
         return 1;
     }
-    form->show();
+    pelvane::Form1 form(state, prompter);
+    form.show();
     return application.exec();
 }

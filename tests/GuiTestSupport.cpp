@@ -6,9 +6,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 
-#include "BitmapHeader.h"
+#include "tools/BitmapHeader.h"
 
 namespace pelvane::testing {
 
@@ -35,6 +36,26 @@ void FakePrompter::ShowMessage(QWidget*, const QString& text, const QString& tit
     messages.push_back({text, title});
 }
 
+void RealDoubleClick(QWidget* widget, Qt::MouseButton button)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    const struct {
+        QEvent::Type type;
+        Qt::MouseButtons held;
+    } steps[] = {
+        {QEvent::MouseButtonPress, button},
+        {QEvent::MouseButtonRelease, Qt::NoButton},
+        {QEvent::MouseButtonDblClick, button},
+        {QEvent::MouseButtonRelease, Qt::NoButton},
+    };
+    for (const auto& step : steps) {
+        QMouseEvent event(step.type, at, global, button, step.held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    QApplication::processEvents();
+}
+
 Bytes TestHeader()
 {
     return tools::MakeHeader(256, 256, tools::RampPalette());
@@ -47,11 +68,9 @@ Bytes TestTexture(unsigned char first)
 
 void WindowTest::SetUp()
 {
-    App = AppState{};
-    oldFolder_ = std::filesystem::current_path().string();
     WriteFile(folder / "header2", TestHeader());
-    std::filesystem::current_path(folder.path());
-    form = std::make_unique<Form1>(prompter);
+    StartUp(state, folder.path());
+    form = std::make_unique<Form1>(state, prompter);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
@@ -59,8 +78,6 @@ void WindowTest::SetUp()
 void WindowTest::TearDown()
 {
     form.reset();
-    std::filesystem::current_path(oldFolder_);
-    App = AppState{};
     EXPECT_TRUE(prompter.answers.empty()) << "the test answered dialogs that were never shown";
 }
 

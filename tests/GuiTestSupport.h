@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AppState.h"
-#include "Form1.h"
-#include "Prompter.h"
 #include "TempFolder.h"
+#include "core/AppState.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/Prompter.h"
 
 namespace pelvane::testing {
 
@@ -36,6 +36,10 @@ public:
     std::vector<Message> messages;
 };
 
+// A double click as a real mouse gives it: press, release, double click,
+// release (Qt Test's mouseDClick sends the double click event alone).
+void RealDoubleClick(QWidget* widget, Qt::MouseButton button = Qt::LeftButton);
+
 // The header template the tests use: 256 x 256 pixels, our own palette.
 Bytes TestHeader();
 // A 256 x 256 texture whose pixels count up from `first`.
@@ -51,16 +55,14 @@ protected:
     bool Choose(const char* actionName);
     QAction* Action(const char* actionName) const;
     bool SavesEnabled() const;
-    std::string ScratchPath() const { return App.WorkFolder + std::string(ScratchName); }
+    std::string ScratchPath() const { return pelvane::ScratchPath(state); }
     // Writes a file in the work folder and gives its path.
     std::string Put(const std::string& name, const Bytes& bytes);
 
     TempFolder folder;
     FakePrompter prompter;
+    AppState state;
     std::unique_ptr<Form1> form;
-
-private:
-    std::string oldFolder_;
 };
 
 }  // namespace pelvane::testing

@@ -5,7 +5,12 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace pelvane::testing {
 
@@ -61,9 +66,32 @@ Bytes Counting(std::size_t length, unsigned char first)
     return bytes;
 }
 
-bool RunningAsRoot()
+bool RerunUnprivileged()
 {
-    return ::geteuid() == 0;
+    if (::geteuid() != 0)
+        return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::string self(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (length <= 0) {
+        ADD_FAILURE() << "cannot find this test program";
+        return true;
+    }
+    self.resize(static_cast<std::size_t>(length));
+    const char* argv[] = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                          self.c_str(), filter.c_str(), "--gtest_brief=1", nullptr};
+    pid_t child = 0;
+    if (::posix_spawnp(&child, "setpriv", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        ADD_FAILURE() << "cannot start setpriv";
+        return true;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "run as nobody, the test failed (its output is above)";
+    return true;
 }
 
 }  // namespace pelvane::testing

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "AppState.h"
+#include "core/Bytes.h"
 
 namespace pelvane::testing {
 
@@ -31,7 +31,10 @@ Bytes ReadFile(const std::string& path);
 bool Exists(const std::string& path);  // also true for a dangling link
 // Bytes 0, 1, 2, ... of the given length, wrapping at 256.
 Bytes Counting(std::size_t length, unsigned char first = 0);
-// Under root, permission bits stop no read or write.
-bool RunningAsRoot();
+// Permission bits stop root from nothing, so a test of them runs as an
+// unprivileged user. Under root this runs the current test again in a
+// child process as the user "nobody", records its result and gives true:
+// the caller then returns. Otherwise it gives false and the test goes on.
+bool RerunUnprivileged();
 
 }  // namespace pelvane::testing

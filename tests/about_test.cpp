@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Form2.h"
 #include "GuiTestSupport.h"
+#include "about/Form2.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;
@@ -33,6 +33,7 @@ TEST_F(AboutTest, ShowsItsTextsWhereDesigned)
     EXPECT_EQ(about->windowTitle(), "About...");
     EXPECT_EQ(about->size(), QSize(382, 175));
     EXPECT_EQ(about->minimumSize(), about->maximumSize());
+    EXPECT_EQ(about->palette().color(QPalette::Window), QColor(192, 192, 192));
 
     QLabel* shadow = Label(about, "Label1", 0);
     QLabel* title = Label(about, "Label1", 1);
@@ -50,14 +51,21 @@ TEST_F(AboutTest, ShowsItsTextsWhereDesigned)
               "A simple converter for Win95, supports long filenames, and uses standard file dialogs for file "
               "selections. Basic bitmap editing functions will  soon be added. ");
     EXPECT_EQ(Label(about, "Label2")->geometry(), QRect(8, 88, 369, 41));
-    // The description wraps within its label.
-    EXPECT_LE(Label(about, "Label2")->heightForWidth(369), 41);
+    // The description wraps onto three lines, all within its label.
+    QLabel* description = Label(about, "Label2");
+    EXPECT_EQ(description->heightForWidth(369), 39);
 
     QLabel* notice = Label(about, "Label3");
     EXPECT_EQ(notice->palette().color(QPalette::WindowText), QColor(255, 255, 255));
-    EXPECT_TRUE(notice->text().contains("README"));
+    EXPECT_EQ(notice->text(), "Notices: see README.md");
     EXPECT_EQ(QFontInfo(notice->font()).family(), "Liberation Sans");
-    EXPECT_TRUE(Label(about, "Label4")->text().contains("README"));
+    EXPECT_EQ(notice->font().pointSizeF(), 12.0);
+    EXPECT_TRUE(notice->font().bold());
+    EXPECT_EQ(notice->geometry(), QRect(8, 43, 244, 22));
+    QLabel* contact = Label(about, "Label4");
+    EXPECT_EQ(contact->text(), "Questions and bug reports: see README.md");
+    EXPECT_EQ(contact->font().pointSizeF(), 9.75);
+    EXPECT_TRUE(contact->font().bold());
     EXPECT_EQ(about->findChild<QPushButton*>("Command1")->text(), "Exit");
 }
 
@@ -75,7 +83,7 @@ TEST_F(AboutTest, OpensOnceWithoutBlockingAndExitCloses)
     const std::string texture = Put("a.r8", TestTexture());
     prompter.Answer({texture});
     Choose("mTexOpen");
-    EXPECT_EQ(App.SourcePath, texture);
+    EXPECT_EQ(state.SourcePath, texture);
 
     QTest::mouseClick(about->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,27 +2,33 @@
 // operations, in temporary folders.
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "AppState.h"
-#include "Conversions.h"
-#include "FailureCode.h"
 #include "TempFolder.h"
+#include "core/AppState.h"
+#include "core/Conversions.h"
+#include "core/FailureCode.h"
+#include "core/FileHandle.h"
+#include "core/Files.h"
 
 using namespace pelvane;
 using pelvane::testing::Counting;
 using pelvane::testing::Exists;
 using pelvane::testing::ReadFile;
-using pelvane::testing::RunningAsRoot;
 using pelvane::testing::TempFolder;
 using pelvane::testing::WriteFile;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 Bytes Text(const std::string& text)
 {
@@ -41,15 +47,37 @@ template <class F> FailureCode FailureOf(F operation)
     return FailureCode(0, "");
 }
 
+// `action "path": <the system's text for error>`, as the file operations
+// describe a failure.
+std::string Described(const std::string& action, const std::string& path, int error)
+{
+    return action + " \"" + path + "\": " + std::strerror(error);
+}
+
+std::size_t FilesIn(const std::string& folder)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// A named pipe, and optionally a descriptor on it that holds its other end
+// open without ever reading or writing.
+class Pipe {
+public:
+    Pipe(const std::string& path, int otherEnd = -1) : path_(path)
+    {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        if (otherEnd >= 0)
+            other_ = FileHandle(path, otherEnd | O_NONBLOCK, "open");
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    FileHandle other_;
+};
+
 class CoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        App = AppState{};
-        App.HeaderTemplate = Counting(HeaderSize, 7);
-    }
-    void TearDown() override { App = AppState{}; }
-
     TempFolder folder;
 };
 
@@ -57,15 +85,14 @@ protected:
 
 TEST_F(CoreTest, TextureToBitmapPutsTheTemplateInFront)
 {
-    EXPECT_EQ(TextureToBitmap({}), App.HeaderTemplate);
+    const Bytes header = Counting(HeaderSize, 7);
+    EXPECT_EQ(TextureToBitmap(header, {}), header);
 
     // Checked against bytes written out by hand, not only by a round trip.
-    App.HeaderTemplate = Bytes(HeaderSize, 0xAA);
-    const Bytes bitmap = TextureToBitmap({0x01, 0x02, 0x03});
-    ASSERT_EQ(bitmap.size(), HeaderSize + 3);
-    EXPECT_EQ(bitmap[0], 0xAA);
-    EXPECT_EQ(bitmap[HeaderSize - 1], 0xAA);
-    EXPECT_EQ(Bytes(bitmap.end() - 3, bitmap.end()), (Bytes{0x01, 0x02, 0x03}));
+    const Bytes bitmap = TextureToBitmap(Bytes(HeaderSize, 0xAA), {0x01, 0x02, 0x03});
+    Bytes expected(HeaderSize + 3, 0xAA);
+    expected[HeaderSize] = 0x01, expected[HeaderSize + 1] = 0x02, expected[HeaderSize + 2] = 0x03;
+    EXPECT_EQ(bitmap, expected);
 }
 
 TEST_F(CoreTest, BitmapToTextureDropsExactlyTheHeaderLength)
@@ -76,16 +103,9 @@ TEST_F(CoreTest, BitmapToTextureDropsExactlyTheHeaderLength)
     };
     for (const Case c : {Case{0, 0}, Case{1, 0}, Case{1077, 0}, Case{1078, 0}, Case{1079, 1}, Case{66614, 65536}}) {
         const Bytes bitmap = Counting(c.length);
-        const Bytes texture = BitmapToTexture(bitmap);
-        ASSERT_EQ(texture.size(), c.expected) << "bitmap of " << c.length << " bytes";
-        EXPECT_TRUE(std::equal(texture.begin(), texture.end(), bitmap.begin() + (c.length - c.expected)));
+        EXPECT_EQ(BitmapToTexture(bitmap), Bytes(bitmap.begin() + static_cast<long>(c.length - c.expected), bitmap.end()))
+            << "bitmap of " << c.length << " bytes";
     }
-}
-
-TEST_F(CoreTest, RoundTripGivesTheTextureBack)
-{
-    for (std::size_t length : {0u, 1u, 1078u, 65536u})
-        EXPECT_EQ(BitmapToTexture(TextureToBitmap(Counting(length, 3))), Counting(length, 3));
 }
 
 TEST_F(CoreTest, LooksLikeBitmapComparesTheFirstThreeBytes)
@@ -95,12 +115,28 @@ TEST_F(CoreTest, LooksLikeBitmapComparesTheFirstThreeBytes)
         bool expected;
     };
     const Case cases[] = {
-        {Text("BM6"), true},      {Text("BM6 and more"), true}, {Text("BM"), false},
-        {Text("BM7"), false},     {Text("bm6"), false},         {Text("xBM6"), false},
-        {{}, false},              {{0x42, 0x4D, 0x36, 0x00}, true},
+        {Text("BM6"), true},  {Text("BM6 and more"), true}, {Text("BM"), false},
+        {Text("BM7"), false}, {Text("bm6"), false},         {Text("xBM6"), false},
+        {Text("B6M"), false}, {{}, false},                  {{0x42, 0x4D, 0x36, 0x00}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LooksLikeBitmap(c.bytes), c.expected) << std::string(c.bytes.begin(), c.bytes.end());
+}
+
+TEST_F(CoreTest, ReadTextureFilePutsTheTemplateInFrontOfATexture)
+{
+    const Bytes header = Counting(HeaderSize, 9);
+    WriteFile(folder / "plane.0af", Counting(300, 1));
+    const TextureFile texture = ReadTextureFile(folder / "plane.0af", header);
+    EXPECT_FALSE(texture.isBitmap);
+    EXPECT_EQ(texture.image, TextureToBitmap(header, Counting(300, 1)));
+
+    Bytes bitmap = Text("BM6");
+    bitmap.resize(2000, 5);
+    WriteFile(folder / "plane.1af", bitmap);
+    const TextureFile file = ReadTextureFile(folder / "plane.1af", header);
+    EXPECT_TRUE(file.isBitmap);
+    EXPECT_EQ(file.image, bitmap);
 }
 
 // ---- reading ----
@@ -113,28 +149,68 @@ TEST_F(CoreTest, ReadWholeFileGivesEveryByte)
     EXPECT_TRUE(ReadWholeFile(folder / "empty").empty());
 }
 
-TEST_F(CoreTest, ReadWholeFileFailuresNameTheFile)
+TEST_F(CoreTest, ReadWholeFileFailuresSayWhy)
 {
-    std::filesystem::create_directory(folder / "a folder");
+    fs::create_directory(folder / "a folder");
+    WriteFile(folder / "huge", {});
     struct Case {
         std::string path;
         int number;
+        std::string description;
     };
-    for (const Case& c : {Case{folder / "missing", ENOENT}, Case{folder / "a folder", EISDIR},
-                          Case{folder / "missing folder/file", ENOENT}}) {
+    const std::string huge = folder / "huge";
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(ReadLimit) + 1), 0);
+    const Case cases[] = {
+        {folder / "missing", ENOENT, Described("Cannot read", folder / "missing", ENOENT)},
+        {folder / "a folder", EISDIR, Described("Cannot read", folder / "a folder", EISDIR)},
+        {folder / "missing folder/file", ENOENT, Described("Cannot read", folder / "missing folder/file", ENOENT)},
+        {huge, EFBIG, "Cannot read \"" + huge + "\": it is larger than 256 MiB, far more than any picture holds"},
+        {"/dev/zero", EFBIG, "Cannot read \"/dev/zero\": it is larger than 256 MiB, far more than any picture holds"},
+    };
+    for (const Case& c : cases) {
         const FailureCode failure = FailureOf([&] { ReadWholeFile(c.path); });
         EXPECT_EQ(failure.Number, c.number) << c.path;
-        EXPECT_NE(failure.Description.find(c.path), std::string::npos) << failure.Description;
+        EXPECT_EQ(failure.Description, c.description);
+    }
+}
+
+TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)
+{
+    // No writer: an empty file, at once.
+    const Pipe lonely(folder / "lonely");
+    EXPECT_TRUE(ReadWholeFile(lonely.path()).empty());
+
+    // A writer that never writes: a failure after the bounded wait.
+    const Pipe silent(folder / "silent", O_RDWR);
+    const FailureCode failure = FailureOf([&] { ReadWholeFile(silent.path()); });
+    EXPECT_EQ(failure.Number, ETIMEDOUT);
+    EXPECT_EQ(failure.Description, "Cannot read \"" + silent.path()
+                                       + "\": the other end of the pipe or device did not answer within 2 seconds");
+}
+
+TEST_F(CoreTest, ReadRegularFileStartReadsTheStartOfRegularFilesOnly)
+{
+    WriteFile(folder / "long", Counting(5000));
+    EXPECT_EQ(ReadRegularFileStart(folder / "long", 1078), Counting(1078));
+    EXPECT_EQ(ReadRegularFileStart(folder / "long", 9000), Counting(5000));
+
+    const Pipe pipe(folder / "pipe");
+    for (const std::string& path : {pipe.path(), std::string("/dev/zero")}) {
+        const FailureCode failure = FailureOf([&] { ReadRegularFileStart(path, 1078); });
+        EXPECT_EQ(failure.Number, EINVAL);
+        EXPECT_EQ(failure.Description, "Cannot read \"" + path + "\": it is not a regular file");
     }
 }
 
 TEST_F(CoreTest, ReadWholeFileWithoutReadPermission)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "running as root, where permission bits stop no read";
+    if (pelvane::testing::RerunUnprivileged())
+        return;
     WriteFile(folder / "secret", Counting(10));
-    std::filesystem::permissions(folder / "secret", std::filesystem::perms::owner_write);
-    EXPECT_EQ(FailureOf([&] { ReadWholeFile(folder / "secret"); }).Number, EACCES);
+    fs::permissions(folder / "secret", fs::perms::owner_write);
+    const FailureCode failure = FailureOf([&] { ReadWholeFile(folder / "secret"); });
+    EXPECT_EQ(failure.Number, EACCES);
+    EXPECT_EQ(failure.Description, Described("Cannot read", folder / "secret", EACCES));
 }
 
 // ---- writing ----
@@ -154,10 +230,10 @@ TEST_F(CoreTest, WriteOverNeverShortensAndCreatesMissingFiles)
 TEST_F(CoreTest, WriteOverRefusesASymbolicLink)
 {
     WriteFile(folder / "victim", Counting(20));
-    std::filesystem::create_symlink(folder / "victim", folder / "~temp.bmp");
-    const FailureCode failure = FailureOf([&] { WriteOver(folder / "~temp.bmp", Bytes(5, 1)); });
+    fs::create_symlink(folder / "victim", folder / "link");
+    const FailureCode failure = FailureOf([&] { WriteOver(folder / "link", Bytes(5, 1)); });
     EXPECT_EQ(failure.Number, ELOOP);
-    EXPECT_NE(failure.Description.find("symbolic link"), std::string::npos) << failure.Description;
+    EXPECT_EQ(failure.Description, "Cannot write \"" + folder / "link" + "\": it is a symbolic link, which is not followed");
     EXPECT_EQ(ReadFile(folder / "victim"), Counting(20));
 }
 
@@ -170,45 +246,70 @@ TEST_F(CoreTest, ReplaceFileLeavesExactlyTheBytes)
     ReplaceFile(folder / "missing", Counting(10));
     EXPECT_EQ(ReadFile(folder / "missing"), Counting(10));
 
-    const std::string longName = folder / std::string(250, 'n');
+    const std::string longName = folder / std::string(255, 'n');
     WriteFile(longName, Counting(100));
     ReplaceFile(longName, Counting(10));
     EXPECT_EQ(ReadFile(longName), Counting(10));
 
     // Nothing but the three files is left in the folder.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                            std::filesystem::directory_iterator()),
-              3);
+    EXPECT_EQ(FilesIn(folder.path()), 3u);
 }
 
 TEST_F(CoreTest, ReplaceFileKeepsPermissionsAndLinks)
 {
-    namespace fs = std::filesystem;
     WriteFile(folder / "target", Counting(100));
-    fs::permissions(folder / "target", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(folder / "target", mode);
     fs::create_symlink("target", folder / "link");
-
     ReplaceFile(folder / "link", Counting(10));
     EXPECT_TRUE(fs::is_symlink(folder / "link"));
     EXPECT_EQ(ReadFile(folder / "target"), Counting(10));
-    EXPECT_EQ(fs::status(folder / "target").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(folder / "target").permissions(), mode);
+
+    // A new file gets the usual mode for new files, not the temporary
+    // file's private one.
+    const mode_t old = ::umask(022);
+    ReplaceFile(folder / "new", Counting(10));
+    ::umask(old);
+    EXPECT_EQ(fs::status(folder / "new").permissions(), mode | fs::perms::others_read);
+
+    // A link to a file not yet there makes the file and stays a link.
+    fs::create_symlink("made", folder / "dangling");
+    ReplaceFile(folder / "dangling", Counting(4));
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling"));
+    EXPECT_EQ(ReadFile(folder / "made"), Counting(4));
 }
 
 TEST_F(CoreTest, ReplaceFileFailuresLoseNothing)
 {
-    std::filesystem::create_directory(folder / "a folder");
+    fs::create_directory(folder / "a folder");
+    fs::create_symlink("loop", folder / "loop");
+    const Pipe noReader(folder / "no reader");
     struct Case {
         std::string path;
         int number;
+        std::string description;
     };
-    for (const Case& c : {Case{"/dev/full", ENOSPC}, Case{folder / "a folder", EISDIR},
-                          Case{folder / "missing folder/file", ENOENT}}) {
+    const Case cases[] = {
+        {"/dev/full", ENOSPC, Described("Cannot write", "/dev/full", ENOSPC)},
+        {folder / "a folder", EISDIR, Described("Cannot write", folder / "a folder", EISDIR)},
+        {folder / "missing folder/file", ENOENT, Described("Cannot write", folder / "missing folder/file", ENOENT)},
+        {folder / "loop", ELOOP, Described("Cannot follow the link", folder / "loop", ELOOP)},
+        {noReader.path(), ENXIO, Described("Cannot write", noReader.path(), ENXIO)},
+    };
+    for (const Case& c : cases) {
         const FailureCode failure = FailureOf([&] { ReplaceFile(c.path, Counting(10)); });
         EXPECT_EQ(failure.Number, c.number) << c.path;
-        EXPECT_NE(failure.Description.find(c.path), std::string::npos) << failure.Description;
+        EXPECT_EQ(failure.Description, c.description);
     }
-    EXPECT_FALSE(Exists(folder / "missing folder"));
+    EXPECT_EQ(FilesIn(folder.path()), 3u);
+}
+
+TEST_F(CoreTest, ReplaceFileGivesUpOnAPipeThatIsNotRead)
+{
+    const Pipe stuck(folder / "stuck", O_RDONLY);
+    const FailureCode failure = FailureOf([&] { ReplaceFile(stuck.path(), Bytes(1 << 20, 1)); });
+    EXPECT_EQ(failure.Number, ETIMEDOUT);
 }
 
 TEST_F(CoreTest, ReplaceFileThatFailsHalfWayKeepsTheOldFile)
@@ -227,20 +328,26 @@ TEST_F(CoreTest, ReplaceFileThatFailsHalfWayKeepsTheOldFile)
 
     EXPECT_EQ(failure.Number, EFBIG);
     EXPECT_EQ(ReadFile(folder / "texture.r8"), Counting(100));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                            std::filesystem::directory_iterator()),
-              1)
-        << "the temporary file was left behind";
+    EXPECT_EQ(FilesIn(folder.path()), 1u) << "the temporary file was left behind";
 }
 
-TEST_F(CoreTest, ReplaceFileInAFolderWithoutWritePermission)
+TEST_F(CoreTest, ReplaceFileRefusesWhatTheUserMayNotWrite)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "running as root, where permission bits stop no write";
-    WriteFile(folder / "texture.r8", Counting(100));
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(FailureOf([&] { ReplaceFile(folder / "texture.r8", Counting(10)); }).Number, EACCES);
-    EXPECT_EQ(ReadFile(folder / "texture.r8"), Counting(100));
+    if (pelvane::testing::RerunUnprivileged())
+        return;
+    // A read-only file in a writable folder, and a writable file in a
+    // folder the user may not write.
+    WriteFile(folder / "read-only.r8", Counting(100));
+    fs::permissions(folder / "read-only.r8", fs::perms::owner_read);
+    fs::create_directory(folder / "locked");
+    WriteFile(folder / "locked/texture.r8", Counting(100));
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    for (const std::string& path : {folder / "read-only.r8", folder / "locked/texture.r8"}) {
+        const FailureCode failure = FailureOf([&] { ReplaceFile(path, Counting(10)); });
+        EXPECT_EQ(failure.Number, EACCES);
+        EXPECT_EQ(failure.Description, Described("Cannot write", path, EACCES));
+        EXPECT_EQ(ReadFile(path), Counting(100));
+    }
 }
 
 // ---- removing ----
@@ -248,6 +355,7 @@ TEST_F(CoreTest, ReplaceFileInAFolderWithoutWritePermission)
 TEST_F(CoreTest, RemoveFileRemovesTheNameIfThere)
 {
     RemoveFile(folder / "missing");
+    RemoveFile(folder / "missing folder/missing");
     EXPECT_FALSE(Exists(folder / "missing"));
 
     WriteFile(folder / "present", Counting(3));
@@ -255,71 +363,117 @@ TEST_F(CoreTest, RemoveFileRemovesTheNameIfThere)
     EXPECT_FALSE(Exists(folder / "present"));
 
     WriteFile(folder / "target", Counting(3));
-    std::filesystem::create_symlink(folder / "target", folder / "link");
+    fs::create_symlink(folder / "target", folder / "link");
     RemoveFile(folder / "link");
     EXPECT_FALSE(Exists(folder / "link"));
     EXPECT_EQ(ReadFile(folder / "target"), Counting(3));
 
-    std::filesystem::create_directory(folder / "a folder");
-    EXPECT_EQ(FailureOf([&] { RemoveFile(folder / "a folder"); }).Number, EISDIR);
+    fs::create_directory(folder / "a folder");
+    const FailureCode failure = FailureOf([&] { RemoveFile(folder / "a folder"); });
+    EXPECT_EQ(failure.Number, EISDIR);
+    EXPECT_EQ(failure.Description, Described("Cannot remove", folder / "a folder", EISDIR));
 }
 
 TEST_F(CoreTest, DeleteFileFailsForAMissingFile)
 {
-    EXPECT_EQ(FailureOf([&] { DeleteFile(folder / "missing"); }).Number, ENOENT);
+    const FailureCode failure = FailureOf([&] { DeleteFile(folder / "missing"); });
+    EXPECT_EQ(failure.Number, ENOENT);
+    EXPECT_EQ(failure.Description, Described("Cannot delete", folder / "missing", ENOENT));
     WriteFile(folder / "present", {});
     DeleteFile(folder / "present");
     EXPECT_FALSE(Exists(folder / "present"));
 }
 
+// ---- the scratch file ----
+
+TEST_F(CoreTest, ScratchRoundTripGivesBackExactlyWhatItWrote)
+{
+    const std::string scratch = folder / "~temp.bmp";
+    EXPECT_EQ(ScratchRoundTrip(scratch, Counting(5000, 3)), Counting(5000, 3));
+    EXPECT_EQ(ScratchRoundTrip(scratch, {}), Bytes());
+    EXPECT_FALSE(Exists(scratch));
+
+    // A longer stale scratch file is not read with the new bytes.
+    WriteFile(scratch, Bytes(100000, 'x'));
+    EXPECT_EQ(ScratchRoundTrip(scratch, Counting(10)), Counting(10));
+    EXPECT_FALSE(Exists(scratch));
+
+    // A link planted at the name is removed, never followed.
+    WriteFile(folder / "victim", Counting(20));
+    fs::create_symlink(folder / "victim", scratch);
+    EXPECT_EQ(ScratchRoundTrip(scratch, Counting(10)), Counting(10));
+    EXPECT_EQ(ReadFile(folder / "victim"), Counting(20));
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
+}
+
+TEST_F(CoreTest, ScratchRoundTripThatFailsLeavesNoScratchFile)
+{
+    const std::string scratch = folder / "~temp.bmp";
+    fs::create_directory(scratch);
+    EXPECT_EQ(FailureOf([&] { ScratchRoundTrip(scratch, Counting(10)); }).Number, EISDIR);
+    fs::remove(scratch);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const FailureCode failure = FailureOf([&] { ScratchRoundTrip(scratch, Counting(5000)); });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(failure.Number, EFBIG);
+    EXPECT_FALSE(Exists(scratch));
+}
+
 // ---- start-up ----
 
-class StartUpTest : public CoreTest {
-protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        App = AppState{};
-        oldFolder = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path());
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(oldFolder);
-        CoreTest::TearDown();
-    }
-    std::filesystem::path oldFolder;
-};
-
-TEST_F(StartUpTest, ReadsTheFirstHeaderSizeBytesOfTheTemplate)
+TEST_F(CoreTest, StartUpReadsTheFirstHeaderSizeBytesOfTheTemplate)
 {
-    WriteFile(folder / "header2", Counting(HeaderSize + 500));
-    StartUp();
-    EXPECT_EQ(App.WorkFolder, std::filesystem::current_path().string() + "/");
-    EXPECT_EQ(App.HeaderTemplate, Counting(HeaderSize));
+    // Template lengths around the edge: shorter than a header fails.
+    struct Case {
+        std::size_t length;
+        bool starts;
+    };
+    for (const Case c : {Case{0, false}, Case{1077, false}, Case{1078, true}, Case{1079, true}}) {
+        SCOPED_TRACE(c.length);
+        WriteFile(folder / "header2", Counting(c.length, 4));
+        AppState state;
+        if (c.starts) {
+            StartUp(state, folder.path());
+            EXPECT_EQ(state.HeaderTemplate, Counting(HeaderSize, 4));
+        } else {
+            const FailureCode failure = FailureOf([&] { StartUp(state, folder.path()); });
+            EXPECT_EQ(failure.Number, EINVAL);
+            EXPECT_EQ(failure.Description, "\"" + folder / "header2" + "\" holds " + std::to_string(c.length)
+                                               + " bytes; a header template needs 1078");
+            EXPECT_TRUE(state.HeaderTemplate.empty());
+        }
+        EXPECT_EQ(state.WorkFolder, folder.path() + "/");
+        EXPECT_EQ(ScratchPath(state), folder / "~temp.bmp");
+    }
 }
 
-TEST_F(StartUpTest, FailsWithoutAFullTemplate)
+TEST_F(CoreTest, StartUpFailsWithoutARegularTemplate)
 {
-    FailureCode missing = FailureOf([] { StartUp(); });
+    AppState state;
+    const FailureCode missing = FailureOf([&] { StartUp(state, folder.path()); });
     EXPECT_EQ(missing.Number, ENOENT);
-    EXPECT_NE(missing.Description.find("header2"), std::string::npos);
+    EXPECT_EQ(missing.Description, Described("Cannot read", folder / "header2", ENOENT));
 
-    WriteFile(folder / "header2", Counting(12));
-    FailureCode shortTemplate = FailureOf([] { StartUp(); });
-    EXPECT_GT(shortTemplate.Number, 0);
-    EXPECT_NE(shortTemplate.Description.find("holds 12 bytes; a header template needs 1078"), std::string::npos)
-        << shortTemplate.Description;
-    EXPECT_TRUE(App.HeaderTemplate.empty());
+    const Pipe pipe(folder / "header2");
+    const FailureCode notRegular = FailureOf([&] { StartUp(state, folder.path()); });
+    EXPECT_EQ(notRegular.Number, EINVAL);
+    EXPECT_EQ(notRegular.Description, "Cannot read \"" + folder / "header2" + "\": it is not a regular file");
 }
 
-TEST_F(StartUpTest, TheRootFolderGivesTwoSlashes)
+TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
 {
-    std::filesystem::current_path("/");
+    AppState state;
     if (Exists("/header2"))
         GTEST_SKIP() << "this machine has a /header2";
-    EXPECT_EQ(FailureOf([] { StartUp(); }).Number, ENOENT);
-    EXPECT_EQ(App.WorkFolder, "//");
+    EXPECT_EQ(FailureOf([&] { StartUp(state, "/"); }).Number, ENOENT);
+    EXPECT_EQ(state.WorkFolder, "//");
+    EXPECT_EQ(ScratchPath(state), "//~temp.bmp");
 }
 
 }  // namespace

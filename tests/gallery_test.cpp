@@ -7,11 +7,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Conversions.h"
-#include "FailureCode.h"
-#include "Form3.h"
 #include "GuiTestSupport.h"
-#include "PictureBox.h"
+#include "core/Conversions.h"
+#include "core/FailureCode.h"
+#include "gallery/Form3.h"
+#include "mainwindow/ElidedLabel.h"
+#include "mainwindow/PictureBox.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;
@@ -41,7 +42,7 @@ protected:
     {
         QStringList captions;
         for (int slot = 0; slot < Form3::SlotCount; ++slot)
-            captions << gallery->Caption(slot)->text();
+            captions << gallery->Caption(slot)->FullText();
         return captions;
     }
     int FilledSlots(Form3* gallery) const
@@ -108,7 +109,7 @@ TEST_F(GalleryTest, FullAircraftFillsEverySlot)
 {
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
-    EXPECT_EQ(App.AircraftBase, folder / "planes/cessna");
+    EXPECT_EQ(state.AircraftBase, folder / "planes/cessna");
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
     EXPECT_EQ(FilledSlots(gallery), 10);
     EXPECT_FALSE(Exists(ScratchPath()));
@@ -122,13 +123,18 @@ TEST_F(GalleryTest, FillStopsQuietlyAtTheFirstMissingTexture)
         int first, count;  // the textures on disk
         int filled;        // the slots the gallery fills
     };
-    for (const Case c : {Case{"four", 0, 4, 4}, Case{"nozero", 1, 9, 0}}) {
+    // "broken" has all ten, but its .4af is empty: the template alone,
+    // which decodes to nothing.
+    WriteAircraft("broken", 10);
+    WriteFile(folder / "planes/broken.4af", {});
+    for (const Case c : {Case{"four", 0, 4, 4}, Case{"nozero", 1, 9, 0}, Case{"broken", 0, 0, 4}}) {
         SCOPED_TRACE(c.base);
         WriteAircraft(c.base, c.count, c.first);
         Form3* gallery = ShowAircraft(folder / ("planes/" + std::string(c.base) + SlotSuffix(c.first)));
         EXPECT_EQ(Captions(gallery), Expected(c.base, c.filled));
         EXPECT_EQ(FilledSlots(gallery), c.filled);
         EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_FALSE(Exists(ScratchPath()));
     }
 }
 
@@ -136,7 +142,7 @@ TEST_F(GalleryTest, AnyOfTheTenFilesGivesTheSameGallery)
 {
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.5af");
-    EXPECT_EQ(App.AircraftBase, folder / "planes/cessna");
+    EXPECT_EQ(state.AircraftBase, folder / "planes/cessna");
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
 }
 
@@ -145,17 +151,17 @@ TEST_F(GalleryTest, FourCharactersAreCutWhateverTheExtension)
     // "cessna.0afx" loses its last four characters, "0afx", not ".0afx".
     WriteAircraft("cessna.", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0afx");
-    EXPECT_EQ(App.AircraftBase, folder / "planes/cessna.");
+    EXPECT_EQ(state.AircraftBase, folder / "planes/cessna.");
     EXPECT_EQ(Captions(gallery), Expected("cessna.", 10));
 }
 
 TEST_F(GalleryTest, ACancelOrATooShortNameChangesNothing)
 {
-    App.AircraftBase = "before";
+    state.AircraftBase = "before";
     for (const std::string name : {"", "abc"}) {
         ShowAircraft(name);
         EXPECT_EQ(form->Gallery(), nullptr) << name;
-        EXPECT_EQ(App.AircraftBase, "before");
+        EXPECT_EQ(state.AircraftBase, "before");
     }
 }
 
@@ -164,80 +170,113 @@ TEST_F(GalleryTest, FillLeavesTheCurrentImageAlone)
     const std::string texture = Put("main.r8", TestTexture(99));
     prompter.Answer({texture});
     Choose("mTexOpen");
-    const Bytes image = App.ImageBuffer;
+    const Bytes image = state.ImageBuffer;
     WriteAircraft("cessna", 10);
     ShowAircraft(folder / "planes/cessna.0af");
-    EXPECT_EQ(App.ImageBuffer, image);
+    EXPECT_EQ(state.ImageBuffer, image);
 
     prompter.Answer({folder / "saved.r8"});
     Choose("mTexSave");
     EXPECT_EQ(ReadFile(folder / "saved.r8"), TestTexture(99));
 }
 
-TEST_F(GalleryTest, DoubleClickPicksSlotsZeroToSevenAndClickPicksEightAndNine)
+TEST_F(GalleryTest, APickLoadsTheSlotIntoTheMainWindowReadyToSave)
 {
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
-    const std::string source = App.SourcePath;
+    const std::string source = state.SourcePath;
     const QString status = form->StatusText();
-    Bytes expected = TestHeader();
 
-    // A single click on slot 2 does nothing.
-    QTest::mouseClick(gallery->Picture(2), Qt::LeftButton);
-    EXPECT_TRUE(App.ImageBuffer.empty());
-    EXPECT_FALSE(SavesEnabled());
-
-    QTest::mouseDClick(gallery->Picture(2), Qt::LeftButton);
-    Bytes slot2 = expected;
+    RealDoubleClick(gallery->Picture(2));
+    Bytes slot2 = TestHeader();
     const Bytes texture2 = ReadFile(folder / "planes/cessna.2af");
     slot2.insert(slot2.end(), texture2.begin(), texture2.end());
-    EXPECT_EQ(App.ImageBuffer, slot2);
+    EXPECT_EQ(state.ImageBuffer, slot2);
     EXPECT_TRUE(SavesEnabled());
     EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
 
-    QTest::mouseClick(gallery->Picture(9), Qt::LeftButton);
-    const Bytes texture9 = ReadFile(folder / "planes/cessna.9af");
-    EXPECT_EQ(Bytes(App.ImageBuffer.begin() + HeaderSize, App.ImageBuffer.end()), texture9);
-
     // Source, status strip and gallery stay as they were.
-    EXPECT_EQ(App.SourcePath, source);
+    EXPECT_EQ(state.SourcePath, source);
     EXPECT_EQ(form->StatusText(), status);
     EXPECT_TRUE(gallery->isVisible());
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
     EXPECT_FALSE(Exists(ScratchPath()));
 
-    // The picked texture can be saved as a bitmap.
-    prompter.Answer({folder / "nine.bmp"});
+    // The picked texture can be saved either way.
+    prompter.Answer({folder / "two.bmp", folder / "two.r8"});
     Choose("mBMPSave");
-    EXPECT_EQ(ReadFile(folder / "nine.bmp"), App.ImageBuffer);
+    Choose("mTexSave");
+    EXPECT_EQ(ReadFile(folder / "two.bmp"), slot2);
+    EXPECT_EQ(ReadFile(folder / "two.r8"), texture2);
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(GalleryTest, APickThatFailsIsReportedAndTheProgramGoesOn)
+// Every slot, clicked once and double-clicked as a real mouse does: slots
+// 0 to 7 are picked by the double click, 8 and 9 by the single click, and
+// each pick happens once. With the files gone after the fill, each pick
+// shows up as one failure naming the slot's file.
+TEST_F(GalleryTest, EachSlotIsPickedOnceByItsOwnClick)
 {
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
-    std::filesystem::remove(folder / "planes/cessna.3af");
-    WriteFile(folder / "planes/cessna.4af", {});  // the template alone decodes to nothing
-    struct Case {
-        int slot;
-        int number;
-        QString named;
-    };
-    for (const Case& c : {Case{3, ENOENT, "cessna.3af"}, Case{4, NotAPicture, "~temp.bmp"}}) {
-        SCOPED_TRACE(c.slot);
+    std::filesystem::remove_all(folder / "planes");
+    for (int slot = 0; slot < Form3::SlotCount; ++slot) {
+        SCOPED_TRACE(slot);
+        const std::string path = folder / ("planes/cessna" + SlotSuffix(slot));
+        const QString failure = QStringLiteral("Error 2: Cannot read \"%1\": No such file or directory")
+                                    .arg(QString::fromStdString(path));
+        const bool singleClickSlot = slot >= 8;
+
+        QTest::mouseClick(gallery->Picture(slot), Qt::LeftButton);
+        EXPECT_EQ(prompter.messages.size(), singleClickSlot ? 1u : 0u);
         prompter.messages.clear();
-        QTest::mouseDClick(gallery->Picture(c.slot), Qt::LeftButton);
+
+        RealDoubleClick(gallery->Picture(slot));
         ASSERT_EQ(prompter.messages.size(), 1u);
-        EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Error %1: ").arg(c.number)));
-        EXPECT_TRUE(prompter.messages[0].text.contains(c.named)) << prompter.messages[0].text.toStdString();
+        EXPECT_EQ(prompter.messages[0].text, failure);
         EXPECT_EQ(prompter.messages[0].title, "I/O Error");
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_TRUE(gallery->isVisible());
-        EXPECT_FALSE(SavesEnabled());
-        EXPECT_TRUE(form->View()->Picture().isNull());
-        EXPECT_FALSE(Exists(ScratchPath()));
+        prompter.messages.clear();
+
+        // Other buttons pick nothing.
+        QTest::mouseClick(gallery->Picture(slot), Qt::RightButton);
+        RealDoubleClick(gallery->Picture(slot), Qt::MiddleButton);
+        EXPECT_TRUE(prompter.messages.empty());
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(gallery->isVisible());
+    EXPECT_FALSE(SavesEnabled());
+    EXPECT_TRUE(form->View()->Picture().isNull());
+}
+
+TEST_F(GalleryTest, APickThatCannotBeDecodedNamesTheSlotsFile)
+{
+    WriteAircraft("cessna", 10);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    const std::string path = folder / "planes/cessna.4af";
+    WriteFile(path, {});  // the template alone decodes to nothing
+    RealDoubleClick(gallery->Picture(4));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(
+        QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: ").arg(QString::fromStdString(path))))
+        << prompter.messages[0].text.toStdString();
+    EXPECT_FALSE(SavesEnabled());
+    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_FALSE(Exists(ScratchPath()));
+}
+
+TEST_F(GalleryTest, ALongAircraftNameKeepsItsExtensionInTheLabel)
+{
+    const std::string base = std::string(60, 'w') + "-wing";
+    WriteAircraft(base, 10);
+    Form3* gallery = ShowAircraft(folder / ("planes/" + base + ".0af"));
+    for (int slot = 0; slot < Form3::SlotCount; ++slot) {
+        ElidedLabel* label = gallery->Caption(slot);
+        const QString full = QString::fromStdString(base + SlotSuffix(slot));
+        EXPECT_EQ(label->FullText(), full);
+        EXPECT_EQ(label->toolTip(), full);
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("-wing.%1af").arg(slot))) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/Look.h"
+
 namespace {
 
 QtMessageHandler defaultHandler = nullptr;
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     defaultHandler = qInstallMessageHandler(QuietHandler);
     QApplication application(argc, argv);
+    pelvane::InstallFontSubstitutes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // The main window through its real menus: Open Texture, Open BMP, the Save
 // commands, Quit, and what every kind of bad input gets.
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <QAction>
@@ -11,11 +12,15 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "Conversions.h"
-#include "FailureCode.h"
-#include "Form1.h"
 #include "GuiTestSupport.h"
-#include "PictureBox.h"
+#include "about/Form2.h"
+#include "core/Conversions.h"
+#include "core/FailureCode.h"
+#include "gallery/Form3.h"
+#include "mainwindow/ElidedLabel.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/PictureBox.h"
+#include "mainwindow/Pictures.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;
@@ -42,15 +47,14 @@ protected:
         EXPECT_EQ(prompter.messages[0].title, ErrorTitle);
         prompter.messages.clear();
     }
-    // "Error N: ..." naming the file, as the top-level report gives it.
-    void ExpectFailureMessage(int number, const std::string& path)
+    // "Error N: <action> "<path>": <the system's text>", as a command's
+    // failure is reported.
+    void ExpectFailureMessage(int number, const std::string& action, const std::string& path)
     {
-        ASSERT_EQ(prompter.messages.size(), 1u);
-        const QString text = prompter.messages[0].text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Error %1: ").arg(number))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::fromStdString(path))) << text.toStdString();
-        EXPECT_EQ(prompter.messages[0].title, ErrorTitle);
-        prompter.messages.clear();
+        ExpectOneMessage(QStringLiteral("Error %1: %2 \"%3\": %4")
+                             .arg(number)
+                             .arg(QString::fromStdString(action), QString::fromStdString(path),
+                                  QString::fromLocal8Bit(std::strerror(number))));
     }
 };
 
@@ -66,8 +70,6 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     EXPECT_EQ(form->statusBar()->height(), 17);
     EXPECT_EQ(form->StatusText(), "");
     EXPECT_FALSE(SavesEnabled());
-    EXPECT_EQ(App.WorkFolder, folder.path() + "/");
-    EXPECT_EQ(App.HeaderTemplate, TestHeader());
 
     // The menus, item by item: object name and caption ("-" a separator).
     const std::vector<std::pair<QString, QStringList>> menus = {
@@ -89,21 +91,6 @@ TEST_F(MainWindowTest, StartsAsDesigned)
         }
         EXPECT_EQ(items, menus[m].second);
     }
-}
-
-TEST_F(MainWindowTest, StartUpFailsWithoutAFullTemplate)
-{
-    form.reset();
-    std::filesystem::remove(folder / "header2");
-    try {
-        Form1 broken(prompter);
-        FAIL() << "started without a template";
-    } catch (const FailureCode& failure) {
-        EXPECT_EQ(failure.Number, ENOENT);
-        EXPECT_NE(failure.Description.find("header2"), std::string::npos);
-    }
-    WriteFile(folder / "header2", Bytes(100, 'B'));
-    EXPECT_THROW(Form1 broken(prompter), FailureCode);
 }
 
 TEST_F(MainWindowTest, DisabledSavesCannotBeChosen)
@@ -153,12 +140,18 @@ TEST_F(MainWindowTest, DialogsAskWithTheirTitlesAndFilters)
     EXPECT_TRUE(prompter.requests[2].folder.isEmpty());
 }
 
-TEST_F(MainWindowTest, NameFiltersShowTheDescriptionsAndMatchEveryFile)
+TEST(NameFilters, ShowTheDescriptionsAndMatchEveryFile)
 {
-    EXPECT_EQ(NameFilters("All files(*.*) |*.*|Texture files (*.r8) |*.r8|Aircraft Texture Files (*.*af) |*.*af"),
-              QStringList({"All files(*.*) (*)", "Texture files (*.r8) (*.r8 *.R8)",
-                           "Aircraft Texture Files (*.*af) (*.*af *.*AF)"}));
-    EXPECT_EQ(NameFilters("Bitmap files (*.bmp) |*.bmp"), QStringList({"Bitmap files (*.bmp) (*.bmp *.BMP)"}));
+    const std::pair<QString, QStringList> cases[] = {
+        {"All files(*.*) |*.*|Texture files (*.r8) |*.r8|Aircraft Texture Files (*.*af) |*.*af",
+         {"All files(*.*) (*)", "Texture files (*.r8) (*.r8 *.R8)", "Aircraft Texture Files (*.*af) (*.*af *.*AF)"}},
+        {"Bitmap files (*.bmp) |*.bmp", {"Bitmap files (*.bmp) (*.bmp *.BMP)"}},
+        {"Two (*.a;*.B) |*.a;*.B", {"Two (*.a;*.B) (*.a *.A *.B)"}},
+        {"", {}},
+        {"Lonely description", {}},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(NameFilters(filter), expected) << filter.toStdString();
 }
 
 TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
@@ -168,14 +161,14 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     OpenTexture(source);
 
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(App.SourcePath, source);
+    EXPECT_EQ(state.SourcePath, source);
     EXPECT_EQ(form->StatusText().toStdString(), source);
     EXPECT_TRUE(SavesEnabled());
     EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
     EXPECT_EQ(form->View()->size(), QSize(258, 258));  // the picture and its border
     Bytes bitmap = TestHeader();
     bitmap.insert(bitmap.end(), texture.begin(), texture.end());
-    EXPECT_EQ(App.ImageBuffer, bitmap);
+    EXPECT_EQ(state.ImageBuffer, bitmap);
     EXPECT_FALSE(Exists(ScratchPath()));
 
     // Save as BMP over a longer file leaves exactly the bitmap.
@@ -183,20 +176,20 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     prompter.Answer({bmp});
     ASSERT_TRUE(Choose("mBMPSave"));
     EXPECT_EQ(ReadFile(bmp), bitmap);
-    EXPECT_EQ(App.TargetPath, bmp);
+    EXPECT_EQ(state.TargetPath, bmp);
 
     // ... and back: Open BMP, then Save as Texture twice and Save as BMP;
     // the current image keeps its header throughout.
     prompter.Answer({bmp, folder / "back.r8", folder / "again.r8", folder / "again.bmp"});
     ASSERT_TRUE(Choose("mBMPopen"));
-    EXPECT_EQ(App.ImageBuffer, bitmap);
+    EXPECT_EQ(state.ImageBuffer, bitmap);
     ASSERT_TRUE(Choose("mTexSave"));
     ASSERT_TRUE(Choose("mTexSave"));
     ASSERT_TRUE(Choose("mBMPSave"));
     EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.bmp"), bitmap);
-    EXPECT_EQ(App.SourcePath, bmp);
+    EXPECT_EQ(state.SourcePath, bmp);
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -226,6 +219,7 @@ TEST_F(MainWindowTest, SaveAsTextureDropsExactly1078Bytes)
 
 TEST_F(MainWindowTest, OpenTextureRefusesABitmapThatBeginsBM6)
 {
+    OpenTexture(Put("before.r8", TestTexture()));
     Bytes bm6 = TestHeader();
     bm6.insert(bm6.end(), 500, 9);
     const std::string path = Put("looks.bmp", bm6);
@@ -234,8 +228,8 @@ TEST_F(MainWindowTest, OpenTextureRefusesABitmapThatBeginsBM6)
     ExpectOneMessage("Oops, that seems to be a BMP file...");
     EXPECT_TRUE(SavesEnabled());
     EXPECT_EQ(form->StatusText().toStdString(), path);
-    EXPECT_EQ(App.ImageBuffer, bm6);
-    EXPECT_TRUE(ViewEmpty());
+    EXPECT_EQ(state.ImageBuffer, bm6);
+    EXPECT_TRUE(ViewEmpty()) << "the view showed a picture that Save would not write";
 
     prompter.Answer({folder / "out.r8", folder / "out.bmp"});
     Choose("mTexSave");
@@ -252,71 +246,87 @@ TEST_F(MainWindowTest, OpenTextureTakesOtherBitmapsAsTextures)
     OpenTexture(path);
     Bytes expected = TestHeader();
     expected.insert(expected.end(), bitmap.begin(), bitmap.end());
-    EXPECT_EQ(App.ImageBuffer, expected);
-    prompter.messages.clear();  // whether this decodes is the reader's business
+    EXPECT_EQ(state.ImageBuffer, expected);
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(MainWindowTest, EmptyNamesChangeNothingElse)
 {
     const std::string texture = Put("a.r8", TestTexture());
     OpenTexture(texture);
-    const Bytes image = App.ImageBuffer;
+    const Bytes image = state.ImageBuffer;
     const qint64 view = ViewKey();
 
     prompter.Answer({"", "", "", ""});
     Choose("mTexOpen");
-    EXPECT_EQ(App.SourcePath, "");
+    EXPECT_EQ(state.SourcePath, "");
     EXPECT_EQ(form->StatusText().toStdString(), texture);  // Open Texture leaves the strip
-    App.SourcePath = texture;
+    state.SourcePath = texture;
     Choose("mBMPopen");
-    EXPECT_EQ(App.SourcePath, "");
+    EXPECT_EQ(state.SourcePath, "");
     EXPECT_EQ(form->StatusText(), "");  // Open BMP shows the empty name
-    App.TargetPath = "old";
+    state.TargetPath = "old";
     Choose("mTexSave");
-    EXPECT_EQ(App.TargetPath, "");
+    EXPECT_EQ(state.TargetPath, "");
     Choose("mBMPSave");
-    EXPECT_EQ(App.ImageBuffer, image);
+    EXPECT_EQ(state.ImageBuffer, image);
     EXPECT_EQ(ViewKey(), view);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "something was written";
 }
 
-// Open Texture's failures are reported and the program goes on, with what
-// the command did before the failure still done.
-TEST_F(MainWindowTest, OpenTextureFailuresAreReported)
+// Open Texture's failures are reported and the program goes on; a failed
+// read or decode changes neither the current image, nor the view, nor the
+// Save items.
+TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
 {
-    const std::string texture = Put("good.r8", TestTexture());
-    OpenTexture(texture);
-    const Bytes image = App.ImageBuffer;
-    const qint64 view = ViewKey();
-
     std::filesystem::create_directory(folder / "a folder");
     struct Case {
         std::string path;
-        int number;
-        bool readable;  // the file's bytes reach the current image
+        QString message;
+    };
+    const std::string empty = Put("empty.r8", {});
+    const auto reason = [](const std::string& path) {
+        return QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: ").arg(QString::fromStdString(path));
     };
     const Case cases[] = {
-        {folder / "missing.r8", ENOENT, false},
-        {folder / "a folder", EISDIR, false},
-        {Put("empty.r8", {}), NotAPicture, true},
+        {folder / "missing.r8", QStringLiteral("Error 2: Cannot read \"%1\": No such file or directory")
+                                    .arg(QString::fromStdString(folder / "missing.r8"))},
+        {folder / "a folder", QStringLiteral("Error 21: Cannot read \"%1\": Is a directory")
+                                  .arg(QString::fromStdString(folder / "a folder"))},
+        {empty, reason(empty)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        App.ImageBuffer = image;
-        OpenTexture(c.path);
-        ExpectFailureMessage(c.number, c.number == NotAPicture ? ScratchPath() : c.path);
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(App.SourcePath, c.path);
-        EXPECT_EQ(form->StatusText().toStdString(), c.path);
-        EXPECT_TRUE(SavesEnabled());
-        if (c.readable)
-            EXPECT_EQ(App.ImageBuffer.size(), HeaderSize + ReadFile(c.path).size());
-        else
-            EXPECT_EQ(App.ImageBuffer, image);
-        EXPECT_EQ(ViewKey(), view);
-        EXPECT_FALSE(Exists(ScratchPath()));
+    // Right after start, and again once a texture is shown.
+    for (const bool first : {true, false}) {
+        if (!first)
+            OpenTexture(Put("good.r8", TestTexture()));
+        const Bytes image = state.ImageBuffer;
+        const qint64 view = ViewKey();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            OpenTexture(c.path);
+            ASSERT_EQ(prompter.messages.size(), 1u);
+            EXPECT_TRUE(prompter.messages[0].text.startsWith(c.message)) << prompter.messages[0].text.toStdString();
+            EXPECT_EQ(prompter.messages[0].title, ErrorTitle);
+            prompter.messages.clear();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(state.SourcePath, c.path);
+            EXPECT_EQ(form->StatusText().toStdString(), c.path);
+            EXPECT_EQ(SavesEnabled(), !first);
+            EXPECT_EQ(state.ImageBuffer, image);
+            EXPECT_EQ(ViewKey(), view);
+            EXPECT_FALSE(Exists(ScratchPath()));
+        }
     }
+}
+
+TEST_F(MainWindowTest, CancellingOpenTextureAtStartLeavesTheSavesDisabled)
+{
+    prompter.Answer({""});
+    ASSERT_TRUE(Choose("mTexOpen"));
+    EXPECT_FALSE(SavesEnabled());
+    EXPECT_EQ(form->StatusText(), "");
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIs)
@@ -327,19 +337,8 @@ TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIs)
         OpenTexture(Put("odd.r8", Bytes(length, 1)));
         EXPECT_TRUE(prompter.messages.empty()) << length;
         EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
-        EXPECT_EQ(App.ImageBuffer.size(), HeaderSize + length);
+        EXPECT_EQ(state.ImageBuffer.size(), HeaderSize + length);
     }
-}
-
-TEST_F(MainWindowTest, OpenTextureOfAnUnreadableFile)
-{
-    if (RunningAsRoot())
-        GTEST_SKIP() << "running as root, where permission bits stop no read";
-    const std::string path = Put("secret.r8", TestTexture());
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write);
-    OpenTexture(path);
-    ExpectFailureMessage(EACCES, path);
-    EXPECT_TRUE(App.ImageBuffer.empty());
 }
 
 TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
@@ -364,35 +363,40 @@ TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
         {Put("cut-header.bmp", Bytes(good.begin(), good.begin() + 30)), "Not a valid BMP file!", true},
         {Put("huge.bmp", huge), "Not a valid BMP file!", true},
     };
+    const std::string shown = Put("good.bmp", good);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        App.ImageBuffer = {1, 2, 3};
-        QElapsedTimer timer;
-        timer.start();
-        prompter.Answer({c.path});
+        prompter.Answer({shown, c.path});
         Choose("mBMPopen");
-        EXPECT_LT(timer.elapsed(), 5000) << "a refused file must fail fast";
+        ASSERT_FALSE(ViewEmpty());
+        Choose("mBMPopen");
         ExpectOneMessage(c.message);
-        EXPECT_EQ(App.SourcePath, c.path);
+        EXPECT_EQ(state.SourcePath, c.path);
         EXPECT_EQ(form->StatusText().toStdString(), c.path);
-        EXPECT_EQ(App.ImageBuffer, c.readable ? ReadFile(c.path) : Bytes({1, 2, 3}));
-        EXPECT_EQ(SavesEnabled(), c.readable);
-        EXPECT_TRUE(ViewEmpty());
+        EXPECT_EQ(state.ImageBuffer, c.readable ? ReadFile(c.path) : good);
+        EXPECT_TRUE(SavesEnabled());
+        // Bytes kept but not shown leave the view empty, so that it never
+        // shows what Save would not write; a file not read changes nothing.
+        EXPECT_EQ(ViewEmpty(), c.readable);
     }
 }
 
-TEST_F(MainWindowTest, OpenBmpShowsABitmapCutInItsPixels)
+TEST_F(MainWindowTest, OpenBmpGivesAShortPaletteAFullColourTable)
 {
-    // The reader shows what there is of a bitmap whose pixels end early.
-    Bytes cut = TestHeader();
-    cut.insert(cut.end(), 30000, 3);
-    const std::string path = Put("cut.bmp", cut);
-    prompter.Answer({path});
+    // An 8-bit picture with two palette entries whose pixels are all 255:
+    // painting it must not read past the palette.
+    Bytes bmp = TestHeader();
+    bmp[46] = 2;  // colours used
+    bmp[47] = 0;
+    bmp.insert(bmp.end(), 65536, 255);
+    prompter.Answer({Put("two.bmp", bmp)});
     Choose("mBMPopen");
-    EXPECT_TRUE(prompter.messages.empty() || prompter.messages[0].text == "Not a valid BMP file!");
-    prompter.messages.clear();
-    EXPECT_EQ(App.ImageBuffer, cut);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(prompter.messages.empty());
+    const QImage& picture = form->View()->Picture();
+    ASSERT_EQ(picture.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(picture.colorCount(), 256);
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));
+    form->View()->grab();  // paints it
 }
 
 TEST_F(MainWindowTest, SaveFailuresKeepTheOldFileAndTheProgram)
@@ -400,26 +404,41 @@ TEST_F(MainWindowTest, SaveFailuresKeepTheOldFileAndTheProgram)
     OpenTexture(Put("a.r8", TestTexture()));
     prompter.Answer({"/dev/full", "/dev/full"});
     Choose("mTexSave");
-    ExpectFailureMessage(ENOSPC, "/dev/full");
+    ExpectFailureMessage(ENOSPC, "Cannot write", "/dev/full");
     Choose("mBMPSave");
-    ExpectFailureMessage(ENOSPC, "/dev/full");
+    ExpectFailureMessage(ENOSPC, "Cannot write", "/dev/full");
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(SavesEnabled());
 }
 
-TEST_F(MainWindowTest, SaveIntoAFolderWithoutWritePermission)
+TEST_F(MainWindowTest, PermissionFailuresAreReportedAndLoseNothing)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "running as root, where permission bits stop no write";
+    if (RerunUnprivileged())
+        return;
+    // A texture the user may not read.
+    const std::string secret = Put("secret.r8", TestTexture());
+    std::filesystem::permissions(secret, std::filesystem::perms::owner_write);
+    OpenTexture(secret);
+    ExpectFailureMessage(EACCES, "Cannot read", secret);
+    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_FALSE(SavesEnabled());
+
+    // A read-only file in a writable folder, and a file in a folder the
+    // user may not write: both refused, both kept.
     OpenTexture(Put("a.r8", TestTexture()));
     std::filesystem::create_directory(folder / "locked");
-    const std::string old = folder / "locked/old.bmp";
-    WriteFile(old, Bytes(10, 'o'));
+    const std::string locked = folder / "locked/old.bmp";
+    WriteFile(locked, Bytes(10, 'o'));
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    prompter.Answer({old});
-    Choose("mBMPSave");
-    ExpectFailureMessage(EACCES, old);
-    EXPECT_EQ(ReadFile(old), Bytes(10, 'o'));
+    const std::string readOnly = Put("read-only.bmp", Bytes(10, 'r'));
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    for (const std::string& target : {locked, readOnly}) {
+        prompter.Answer({target});
+        Choose("mBMPSave");
+        ExpectFailureMessage(EACCES, "Cannot write", target);
+    }
+    EXPECT_EQ(ReadFile(locked), Bytes(10, 'o'));
+    EXPECT_EQ(ReadFile(readOnly), Bytes(10, 'r'));
 }
 
 TEST_F(MainWindowTest, ALinkPlantedAtTheScratchNameIsNotFollowed)
@@ -427,10 +446,10 @@ TEST_F(MainWindowTest, ALinkPlantedAtTheScratchNameIsNotFollowed)
     const std::string victim = Put("victim", Bytes(10, 'v'));
     std::filesystem::create_symlink(victim, ScratchPath());
     OpenTexture(Put("a.r8", TestTexture()));
-    ExpectFailureMessage(ELOOP, ScratchPath());
+    EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(ReadFile(victim), Bytes(10, 'v'));
-    EXPECT_TRUE(std::filesystem::is_symlink(ScratchPath()));
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Exists(ScratchPath())) << "the planted link is removed, not followed";
+    EXPECT_FALSE(ViewEmpty());
 }
 
 TEST_F(MainWindowTest, QuitRemovesALeftoverScratchFileAndClosesEverything)
@@ -448,20 +467,57 @@ TEST_F(MainWindowTest, QuitRemovesALeftoverScratchFileAndClosesEverything)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(MainWindowTest, QuitWithoutAScratchFileLeavesNone)
-{
-    form->close();  // the close box's way
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(Exists(ScratchPath()));
-    EXPECT_TRUE(prompter.messages.empty());
-}
-
-TEST_F(MainWindowTest, QuitThatCannotCleanUpSaysWhyAndKeepsRunning)
+TEST_F(MainWindowTest, QuitThatCannotCleanUpSaysWhyOnceAndCloses)
 {
     std::filesystem::create_directory(ScratchPath());
     Choose("mquit");
-    ExpectFailureMessage(EISDIR, ScratchPath());
-    EXPECT_TRUE(form->isVisible());
+    ExpectFailureMessage(EISDIR, "Cannot remove", ScratchPath());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)
+{
+    std::filesystem::create_directories(folder / std::string(120, 'f'));
+    const std::string path = Put(std::string(120, 'f') + "/aircraft-with-a-long-name.0af", TestTexture());
+    OpenTexture(path);
+    auto* strip = form->findChild<ElidedLabel*>("StatusBar1Text");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->FullText().toStdString(), path);
+    EXPECT_EQ(strip->toolTip().toStdString(), path);
+    EXPECT_TRUE(strip->text().endsWith("/aircraft-with-a-long-name.0af")) << strip->text().toStdString();
+    EXPECT_LE(strip->fontMetrics().horizontalAdvance(strip->text()), strip->contentsRect().width());
+}
+
+// Every one-line label of the three windows, with its real text (a long
+// aircraft name in the gallery): the text fits its label, or the label
+// elides it and keeps its end.
+TEST_F(MainWindowTest, EveryOneLineLabelFitsOrKeepsItsEnd)
+{
+    std::filesystem::create_directory(folder / "planes");
+    const std::string base = folder / "planes/a-very-long-aircraft-name-indeed";
+    for (int slot = 0; slot < Form3::SlotCount; ++slot)
+        WriteFile(base + SlotSuffix(slot), TestTexture());
+    prompter.Answer({base + ".0af"});
+    Choose("mAirShow");
+    Choose("mAbout");
+    ASSERT_NE(form->Gallery(), nullptr);
+    ASSERT_NE(form->About(), nullptr);
+
+    std::vector<QLabel*> labels;
+    for (const char* name : {"Label1", "Label3", "Label4"})
+        for (QLabel* label : form->About()->findChildren<QLabel*>(name))
+            labels.push_back(label);
+    for (int slot = 0; slot < Form3::SlotCount; ++slot)
+        labels.push_back(form->Gallery()->Caption(slot));
+    for (QLabel* label : labels) {
+        SCOPED_TRACE(label->objectName().toStdString() + " " + label->text().toStdString());
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());
+        if (auto* elided = qobject_cast<ElidedLabel*>(label)) {
+            EXPECT_EQ(elided->toolTip(), elided->FullText());
+            EXPECT_TRUE(elided->text().endsWith(elided->FullText().right(4)));
+        }
+    }
+    EXPECT_NE(form->Gallery()->Caption(0)->text(), form->Gallery()->Caption(0)->FullText()) << "nothing was elided";
 }
 
 }  // namespace

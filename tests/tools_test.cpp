@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AppState.h"
-#include "BitmapHeader.h"
-#include "SampleTextures.h"
+#include "core/AppState.h"
+#include "tools/BitmapHeader.h"
+#include "tools/SampleTextures.h"
 
 using namespace pelvane::tools;
 using pelvane::Bytes;

@@ -1,4 +1,4 @@
-#include "BitmapHeader.h"
+#include "tools/BitmapHeader.h"
 
 #include <algorithm>
 #include <cmath>

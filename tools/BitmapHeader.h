@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include "AppState.h"
+#include "core/Bytes.h"
 
 namespace pelvane::tools {
 

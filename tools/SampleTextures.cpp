@@ -1,11 +1,11 @@
-#include "SampleTextures.h"
+#include "tools/SampleTextures.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
-#include "BitmapHeader.h"
+#include "tools/BitmapHeader.h"
 
 namespace pelvane::tools {
 

@@ -2,7 +2,7 @@
 // palette indexes into RampPalette(), bottom row first, as a texture lies.
 #pragma once
 
-#include "AppState.h"
+#include "core/Bytes.h"
 
 namespace pelvane::tools {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Conversions.h"
-#include "FailureCode.h"
-#include "SampleTextures.h"
+#include "core/Files.h"
+#include "core/FailureCode.h"
+#include "tools/SampleTextures.h"
 
 int main(int argc, char** argv)
 {

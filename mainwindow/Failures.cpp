@@ -1,0 +1,18 @@
+#include "mainwindow/Failures.h"
+
+#include "core/FailureCode.h"
+#include "mainwindow/Prompter.h"
+
+namespace pelvane {
+
+QString FailureText(const FailureCode& failure)
+{
+    return QStringLiteral("Error %1: %2").arg(failure.Number).arg(QString::fromStdString(failure.Description));
+}
+
+void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failure)
+{
+    prompter.ShowMessage(parent, FailureText(failure), ErrorTitle);
+}
+
+}  // namespace pelvane

@@ -1,0 +1,20 @@
+// How a failure reaches the person at the screen: the "I/O Error" box.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace pelvane {
+
+class FailureCode;
+class Prompter;
+
+inline const QString ErrorTitle = QStringLiteral("I/O Error");
+
+// "Error N: description", the line a failure is reported with.
+QString FailureText(const FailureCode& failure);
+// Shows the failure in the "I/O Error" box.
+void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failure);
+
+}  // namespace pelvane

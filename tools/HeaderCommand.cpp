@@ -1,0 +1,90 @@
+#include "tools/HeaderCommand.h"
+
+#include <cstdio>
+#include <ostream>
+#include <stdexcept>
+
+#include "core/FailureCode.h"
+#include "core/Files.h"
+#include "tools/BitmapHeader.h"
+
+namespace pelvane::tools {
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [OUTPUT]\n"
+    "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
+    "Windows bitmap. OUTPUT defaults to header2 in the current folder; the\n"
+    "size defaults to 256x256; the palette is our own unless --palette-from\n"
+    "names an 8-bit palette BMP (one exported from the simulator, say).\n";
+
+struct Options {
+    int width = 256, height = 256;
+    std::string paletteFile;
+    std::string output = "header2";
+};
+
+// "WIDTHxHEIGHT", both whole numbers.
+bool ParseSize(const std::string& text, int& width, int& height)
+{
+    char x = 0, rest = 0;
+    return std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) == 3 && (x == 'x' || x == 'X');
+}
+
+}  // namespace
+
+int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const auto usageError = [&err](const std::string& message) {
+        err << "pelvane-header: " << message << "\n" << Usage;
+        return 2;
+    };
+    Options options;
+    bool outputGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            out << Usage;
+            return 0;
+        }
+        if ((arg == "--size" || arg == "--palette-from") && i + 1 >= args.size())
+            return usageError(arg + " needs a value");
+        if (arg == "--size") {
+            if (!ParseSize(args[++i], options.width, options.height))
+                return usageError("--size takes WIDTHxHEIGHT, such as 512x512");
+        } else if (arg == "--palette-from") {
+            options.paletteFile = args[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else if (outputGiven) {
+            return usageError("one output file only");
+        } else {
+            options.output = arg;
+            outputGiven = true;
+        }
+    }
+
+    try {
+        Palette palette = RampPalette();
+        if (!options.paletteFile.empty()) {
+            try {
+                palette = PaletteFromBitmap(ReadWholeFile(options.paletteFile));
+            } catch (const std::invalid_argument& e) {
+                err << "pelvane-header: " << options.paletteFile << " is not an 8-bit palette BMP: " << e.what()
+                    << "\n";
+                return 1;
+            }
+        }
+        ReplaceFile(options.output, MakeHeader(options.width, options.height, palette));
+    } catch (const FailureCode& e) {
+        err << "pelvane-header: " << e.Description << "\n";
+        return 1;
+    } catch (const std::invalid_argument& e) {
+        err << "pelvane-header: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace pelvane::tools
