@@ -1,0 +1,60 @@
+// Reads Windows bitmap files as paint programs write them: says exactly what
+// a file is (or precisely why it is not a well-formed bitmap), and gives the
+// colour numbers of an 8-bit bitmap laid out as a texture, for Save as Texture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/Bytes.h"
+
+namespace pelvane {
+
+struct Colour {
+    std::uint8_t red, green, blue;
+    bool operator==(const Colour&) const = default;
+};
+
+// The compressions a bitmap's information header can name.
+inline constexpr std::uint32_t BiRgb = 0;
+inline constexpr std::uint32_t BiRle8 = 1;
+inline constexpr std::uint32_t BiRle4 = 2;
+inline constexpr std::uint32_t BiBitfields = 3;
+inline constexpr std::uint32_t BiJpeg = 4;
+inline constexpr std::uint32_t BiPng = 5;
+inline constexpr std::uint32_t BiAlphaBitfields = 6;
+
+struct BitmapInfo {
+    std::size_t infoHeaderSize;   // 12 (OS/2 core), 40, 52, 56, 108 or 124
+    std::int32_t width;           // > 0
+    std::int32_t height;          // > 0, the absolute value of the header's height
+    bool topDown;                 // header height was negative
+    std::uint16_t bitsPerPixel;   // 1, 4, 8, 16, 24, 32
+    std::uint32_t compression;    // BiRgb, BiRle8, BiRle4, BiBitfields or BiAlphaBitfields
+    std::vector<Colour> palette;  // the palette entries the file holds (0..256)
+    std::size_t pixelOffset;      // where the pixels start (bfOffBits)
+    std::size_t stride;           // bytes per uncompressed row, padded to 4
+};
+
+// Reads and checks the file header, the information header, the colour
+// masks and the palette of a whole bitmap file, and that its pixels are all
+// there (an RLE stream is walked through). Throws FailureCode(NotAPicture,
+// reason) for anything that is not a well-formed bitmap; the reason says
+// what is wrong, without the file's name.
+BitmapInfo ReadBitmapInfo(const Bytes& file);
+
+// The same checks for a header alone, with no pixels after it: the header
+// template.
+BitmapInfo ReadBitmapHeader(const Bytes& header);
+
+// True when ReadBitmapInfo would succeed.
+bool IsWellFormedBitmap(const Bytes& file) noexcept;
+
+// The colour numbers of an 8-bit bitmap, uncompressed or RLE8, laid out as a
+// texture is: rows bottom-up, each (width + 3) & ~3 bytes, padding bytes 0.
+// Pixels an RLE stream skips are 0. Throws FailureCode(NotAPicture, reason)
+// when the bitmap is not 8-bit or its pixels are cut short or run astray.
+Bytes ColourNumbers(const Bytes& file, const BitmapInfo& info);
+
+}  // namespace pelvane

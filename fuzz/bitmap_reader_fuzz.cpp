@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes to the bitmap reader: it must refuse them with
+// FailureCode(NotAPicture) or read them, never read out of bounds, and agree
+// with itself on what is well formed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/Bitmap.h"
+#include "core/FailureCode.h"
+
+namespace {
+
+// Larger textures are left alone: an RLE stream of a few bytes may stand
+// for gigabytes of pixels.
+constexpr std::uint64_t LargestTexture = 64u << 20;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::uint64_t TextureSize(const pelvane::BitmapInfo& info)
+{
+    return (static_cast<std::uint64_t>(info.width) + 3) / 4 * 4 * static_cast<std::uint64_t>(info.height);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const pelvane::Bytes file(data, data + size);
+    const bool wellFormed = pelvane::IsWellFormedBitmap(file);
+    try {
+        const pelvane::BitmapInfo info = pelvane::ReadBitmapInfo(file);
+        Check(wellFormed);
+        Check(info.width > 0 && info.height > 0 && info.palette.size() <= 256 && info.pixelOffset <= size);
+        if (info.bitsPerPixel == 8 && TextureSize(info) <= LargestTexture)
+            Check(pelvane::ColourNumbers(file, info).size() == TextureSize(info));  // a well-formed file converts
+    } catch (const pelvane::FailureCode& failure) {
+        Check(!wellFormed && failure.Number == pelvane::NotAPicture && !failure.Description.empty());
+    }
+    try {
+        pelvane::ReadBitmapHeader(file);
+    } catch (const pelvane::FailureCode& failure) {
+        Check(failure.Number == pelvane::NotAPicture);
+    }
+    return 0;
+}

@@ -1,0 +1,165 @@
+#include "BitmapWriter.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pelvane::testing {
+
+namespace {
+
+void Add(Bytes& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+std::size_t RowBytes(std::size_t width)
+{
+    return (width + 3) & ~std::size_t{3};
+}
+
+// The header-size-dependent fields after the size itself.
+void AddInfoHeader(Bytes& out, const BitmapSpec& spec, std::size_t pixelBytes)
+{
+    const std::size_t start = out.size();
+    Add(out, static_cast<std::uint32_t>(spec.infoHeaderSize), 4);
+    if (spec.infoHeaderSize == 12) {
+        Add(out, static_cast<std::uint32_t>(spec.width), 2);
+        Add(out, static_cast<std::uint32_t>(spec.height), 2);
+        Add(out, 1, 2);
+        Add(out, spec.bitsPerPixel, 2);
+        return;
+    }
+    Add(out, static_cast<std::uint32_t>(spec.width), 4);
+    Add(out, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height), 4);
+    Add(out, 1, 2);                                   // planes
+    Add(out, spec.bitsPerPixel, 2);
+    Add(out, spec.compression, 4);
+    Add(out, static_cast<std::uint32_t>(pixelBytes), 4);
+    Add(out, 2835, 4);                                // 72 dots an inch
+    Add(out, 2835, 4);
+    Add(out, static_cast<std::uint32_t>(spec.palette.size()), 4);
+    Add(out, 0, 4);                                   // all colours important
+    if (spec.infoHeaderSize >= 108) {
+        Add(out, 0, 16);                              // masks
+        Add(out, 0x73524742, 4);                      // 'sRGB'
+    }
+    out.resize(start + spec.infoHeaderSize, 0);
+}
+
+void AddLiteral(Bytes& out, const unsigned char* from, std::size_t count)
+{
+    if (count < 3) {  // an absolute run needs 3 or more
+        for (std::size_t i = 0; i < count; ++i)
+            out.insert(out.end(), {1, from[i]});
+        return;
+    }
+    out.insert(out.end(), {0, static_cast<unsigned char>(count)});
+    out.insert(out.end(), from, from + count);
+    if (count % 2)
+        out.push_back(0);
+}
+
+void AddRle8Row(Bytes& out, const Bytes& row)
+{
+    std::size_t i = 0;
+    while (i < row.size()) {
+        std::size_t run = 1;
+        while (i + run < row.size() && run < 255 && row[i + run] == row[i])
+            ++run;
+        if (run >= 2) {
+            out.insert(out.end(), {static_cast<unsigned char>(run), row[i]});
+            i += run;
+            continue;
+        }
+        std::size_t end = i + 1;  // up to where a repeat starts
+        while (end < row.size() && end - i < 255 && !(end + 1 < row.size() && row[end] == row[end + 1]))
+            ++end;
+        AddLiteral(out, &row[i], end - i);
+        i = end;
+    }
+}
+
+}  // namespace
+
+Bytes BitmapFile(const BitmapSpec& spec, const Bytes& pixels)
+{
+    const std::size_t entryBytes = spec.infoHeaderSize == 12 ? 3 : 4;
+    const std::size_t pixelOffset = 14 + spec.infoHeaderSize + spec.masks.size() + spec.palette.size() * entryBytes;
+    Bytes out{'B', 'M'};
+    Add(out, static_cast<std::uint32_t>(pixelOffset + pixels.size()), 4);
+    Add(out, 0, 4);
+    Add(out, static_cast<std::uint32_t>(pixelOffset), 4);
+    AddInfoHeader(out, spec, pixels.size());
+    out.insert(out.end(), spec.masks.begin(), spec.masks.end());
+    for (const Colour& c : spec.palette) {
+        out.insert(out.end(), {c.blue, c.green, c.red});
+        if (entryBytes == 4)
+            out.push_back(0);
+    }
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+Bytes Uncompressed(const Picture& picture, bool topDown, unsigned char padding)
+{
+    Bytes out;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const Bytes& row = picture[topDown ? i : picture.size() - 1 - i];
+        out.insert(out.end(), row.begin(), row.end());
+        out.resize(out.size() + RowBytes(row.size()) - row.size(), padding);
+    }
+    return out;
+}
+
+Bytes Rle8(const Picture& picture)
+{
+    Bytes out;
+    for (auto row = picture.rbegin(); row != picture.rend(); ++row) {
+        AddRle8Row(out, *row);
+        out.insert(out.end(), {0, static_cast<unsigned char>(row + 1 == picture.rend() ? 1 : 0)});
+    }
+    return out;
+}
+
+Bytes Bitmap(BitmapSpec spec, const Picture& picture)
+{
+    spec.width = static_cast<std::int32_t>(picture.front().size());
+    spec.height = static_cast<std::int32_t>(picture.size());
+    return BitmapFile(spec, spec.compression == BiRle8 ? Rle8(picture) : Uncompressed(picture, spec.topDown));
+}
+
+Bytes Texture(const Picture& picture)
+{
+    return Uncompressed(picture, false);
+}
+
+std::vector<Colour> TestPalette(std::size_t count)
+{
+    std::vector<Colour> palette;
+    for (std::size_t i = 0; i < count; ++i)
+        palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 + 1),
+                           static_cast<std::uint8_t>(255 - i)});
+    return palette;
+}
+
+Bytes With16(Bytes file, std::size_t at, std::uint16_t value)
+{
+    file.at(at) = static_cast<unsigned char>(value);
+    file.at(at + 1) = static_cast<unsigned char>(value >> 8);
+    return file;
+}
+
+Bytes With32(Bytes file, std::size_t at, std::uint32_t value)
+{
+    return With16(With16(std::move(file), at, static_cast<std::uint16_t>(value)), at + 2,
+                  static_cast<std::uint16_t>(value >> 16));
+}
+
+Bytes Cut(Bytes file, std::size_t size)
+{
+    file.resize(std::min(size, file.size()));
+    return file;
+}
+
+}  // namespace pelvane::testing

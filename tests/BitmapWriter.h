@@ -1,0 +1,50 @@
+// Bitmaps of our own making, for tests of the bitmap reader: any header
+// size, depth and row order, a palette of any length, uncompressed or RLE8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/Bytes.h"
+#include "core/Bitmap.h"
+
+namespace pelvane::testing {
+
+// A picture as colour numbers, top row first.
+using Picture = std::vector<Bytes>;
+
+struct BitmapSpec {
+    std::size_t infoHeaderSize = 40;  // 12, 40, 52, 56, 108 or 124
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool topDown = false;             // written as a negative height
+    std::uint16_t bitsPerPixel = 8;
+    std::uint32_t compression = BiRgb;
+    std::vector<Colour> palette;      // all written; the header lists palette.size() entries
+    Bytes masks;                      // written between the information header and the palette
+};
+
+// The headers of `spec` followed by `pixels` as they are.
+Bytes BitmapFile(const BitmapSpec& spec, const Bytes& pixels);
+// The uncompressed rows of an 8-bit picture in the file's order, each
+// padded to 4 bytes with `padding`.
+Bytes Uncompressed(const Picture& picture, bool topDown, unsigned char padding = 0);
+// The RLE8 stream of a picture: encoded runs where a colour repeats,
+// absolute runs elsewhere, an end of line after each row but the last and
+// an end of bitmap after that.
+Bytes Rle8(const Picture& picture);
+// A whole 8-bit bitmap of `picture`, uncompressed or RLE8 as
+// spec.compression says; the width and height are the picture's.
+Bytes Bitmap(BitmapSpec spec, const Picture& picture);
+// The picture as a texture: rows bottom-up, padded to 4 with 0.
+Bytes Texture(const Picture& picture);
+// `count` palette entries whose red, green and blue all differ.
+std::vector<Colour> TestPalette(std::size_t count);
+
+// Little-endian fields, for spoiling a file's headers.
+Bytes With16(Bytes file, std::size_t at, std::uint16_t value);
+Bytes With32(Bytes file, std::size_t at, std::uint32_t value);
+Bytes Cut(Bytes file, std::size_t size);
+
+}  // namespace pelvane::testing

@@ -1,0 +1,316 @@
+// The bitmap reader: bitmaps as paint programs write them, read to colour
+// numbers laid out as a texture; malformed files refused with the reason.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Bitmap.h"
+#include "tools/BitmapHeader.h"
+#include "BitmapWriter.h"
+#include "core/FailureCode.h"
+#include "TempFolder.h"
+
+using namespace pelvane;
+using namespace pelvane::testing;
+
+namespace {
+
+// 5 x 3, so that every row of the texture has 3 bytes of padding.
+const Picture Numbers = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}};
+
+BitmapSpec Spec(std::size_t infoHeaderSize, bool topDown = false, std::uint32_t compression = BiRgb,
+                std::size_t colours = 256)
+{
+    BitmapSpec spec;
+    spec.infoHeaderSize = infoHeaderSize;
+    spec.topDown = topDown;
+    spec.compression = compression;
+    spec.palette = TestPalette(colours);
+    return spec;
+}
+
+// A 5 x 3 bitmap of `bits` per pixel with zero pixels.
+BitmapSpec DepthSpec(std::uint16_t bits, std::uint32_t compression = BiRgb, std::size_t colours = 0)
+{
+    BitmapSpec spec = Spec(40, false, compression, colours);
+    spec.width = 5;
+    spec.height = 3;
+    spec.bitsPerPixel = bits;
+    return spec;
+}
+
+Bytes Zeros(const BitmapSpec& spec)
+{
+    const std::size_t stride = (static_cast<std::size_t>(spec.width) * spec.bitsPerPixel + 31) / 32 * 4;
+    return Bytes(stride * static_cast<std::size_t>(spec.height), 0);
+}
+
+// An RLE8 file 5 x 3 with a stream written by hand.
+Bytes Rle8File(const Bytes& stream)
+{
+    BitmapSpec spec = Spec(40, false, BiRle8);
+    spec.width = 5;
+    spec.height = 3;
+    return BitmapFile(spec, stream);
+}
+
+template <class F> FailureCode FailureOf(F operation)
+{
+    try {
+        operation();
+    } catch (const FailureCode& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return FailureCode(0, "");
+}
+
+std::string Refusal(const Bytes& file)
+{
+    const FailureCode failure = FailureOf([&] { ReadBitmapInfo(file); });
+    EXPECT_EQ(failure.Number, NotAPicture);
+    return failure.Description;
+}
+
+// ---- bitmaps read right ----
+
+// 5 x 2, 8 bits, 2 palette entries, bottom-up, padding bytes 0xAA.
+const Bytes HandFile = {
+    'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,                    // file header
+    40, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0,     // information header
+    16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+    0x30, 0x20, 0x10, 0, 0xF0, 0xE0, 0xD0, 0,                          // palette, blue first
+    1, 1, 0, 0, 0, 0xAA, 0xAA, 0xAA,                                   // bottom row
+    0, 1, 1, 0, 1, 0xAA, 0xAA, 0xAA,                                   // top row
+};
+const Bytes HandTexture = {1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0};
+
+TEST(BitmapTest, ReadsAFileWrittenByHand)
+{
+    const BitmapInfo info = ReadBitmapInfo(HandFile);
+    EXPECT_EQ(info.infoHeaderSize, 40u);
+    EXPECT_EQ(info.width, 5);
+    EXPECT_EQ(info.height, 2);
+    EXPECT_FALSE(info.topDown);
+    EXPECT_EQ(info.bitsPerPixel, 8);
+    EXPECT_EQ(info.compression, BiRgb);
+    EXPECT_EQ(info.palette, (std::vector<Colour>{{0x10, 0x20, 0x30}, {0xD0, 0xE0, 0xF0}}));
+    EXPECT_EQ(info.pixelOffset, 62u);
+    EXPECT_EQ(info.stride, 8u);
+    EXPECT_EQ(ColourNumbers(HandFile, info), HandTexture);
+
+    // The test bitmaps below come from the same writer.
+    BitmapSpec spec = Spec(40);
+    spec.palette = info.palette;
+    spec.width = 5;
+    spec.height = 2;
+    EXPECT_EQ(BitmapFile(spec, Uncompressed({{0, 1, 1, 0, 1}, {1, 1, 0, 0, 0}}, false, 0xAA)), HandFile);
+}
+
+struct Variant {
+    const char* name;
+    BitmapSpec spec;
+    Bytes file;
+    Bytes texture;
+};
+
+std::vector<Variant> Variants()
+{
+    const Picture runs = {{4, 4, 4, 4, 4}, {1, 2, 3, 9, 9}, {7, 8, 7, 7, 6}};
+    const Picture twoColours = {{0, 1, 1, 0, 1}, {1, 0, 0, 1, 1}, {1, 1, 1, 1, 0}};
+    std::vector<Variant> variants;
+    const auto add = [&](const char* name, const BitmapSpec& spec, const Picture& picture) {
+        variants.push_back({name, spec, Bitmap(spec, picture), Texture(picture)});
+    };
+    add("40-byte header", Spec(40), Numbers);
+    add("12-byte OS/2 header", Spec(12), Numbers);
+    add("52-byte header", Spec(52), Numbers);
+    add("56-byte header", Spec(56), Numbers);
+    add("108-byte header", Spec(108), Numbers);
+    add("124-byte header", Spec(124), Numbers);
+    add("top-down", Spec(40, true), Numbers);
+    add("top-down, 124-byte header", Spec(124, true), Numbers);
+    add("palette of 2 entries", Spec(40, false, BiRgb, 2), twoColours);
+    add("RLE8", Spec(40, false, BiRle8), runs);
+    add("RLE8, 124-byte header", Spec(124, false, BiRle8), Numbers);
+    variants.push_back({"padding bytes not 0", Spec(40), BitmapFile(DepthSpec(8, BiRgb, 256), Uncompressed(Numbers, false, 0xEE)),
+                        Texture(Numbers)});
+    // Rows from the bottom: 2 x 7, absolute 1 2 3, end of line; 5, delta
+    // 2 right 1 up; 2 x 9, end of bitmap.
+    variants.push_back({"RLE8 written by hand", Spec(40, false, BiRle8),
+                        Rle8File({2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 1, 5, 0, 2, 2, 1, 2, 9, 0, 1}),
+                        {7, 7, 1, 2, 3, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 0, 0, 0}});
+    return variants;
+}
+
+TEST(BitmapTest, EveryVariantGivesTheTexture)
+{
+    for (const Variant& v : Variants()) {
+        SCOPED_TRACE(v.name);
+        EXPECT_TRUE(IsWellFormedBitmap(v.file));
+        const BitmapInfo info = ReadBitmapInfo(v.file);
+        EXPECT_EQ(info.infoHeaderSize, v.spec.infoHeaderSize);
+        EXPECT_EQ(info.topDown, v.spec.topDown);
+        EXPECT_EQ(info.compression, v.spec.compression);
+        EXPECT_EQ(info.palette, v.spec.palette);
+        EXPECT_EQ(ColourNumbers(v.file, info), v.texture);
+    }
+}
+
+TEST(BitmapTest, AStandardBitmapGivesTheBytesAfterItsHeader)
+{
+    const Bytes header = tools::MakeHeader(256, 256, tools::RampPalette());
+    Bytes file = header;
+    const Bytes texture = Counting(256 * 256, 3);
+    file.insert(file.end(), texture.begin(), texture.end());
+
+    EXPECT_EQ(ColourNumbers(file, ReadBitmapInfo(file)), texture);
+
+    const BitmapInfo info = ReadBitmapHeader(header);
+    EXPECT_EQ(info.pixelOffset, 1078u);
+    EXPECT_EQ(info.palette.size(), 256u);
+    EXPECT_EQ(info.palette[17], (Colour{tools::RampPalette()[17].red, tools::RampPalette()[17].green,
+                                        tools::RampPalette()[17].blue}));
+    EXPECT_EQ(Refusal(header), "its pixels end after 0 of the 65536 bytes its size needs");
+}
+
+// Other depths are read, not converted: their rows and palettes.
+TEST(BitmapTest, OtherDepthsAreWellFormed)
+{
+    struct Depth {
+        BitmapSpec spec;
+        std::size_t stride;
+        std::size_t paletteEntries;
+    };
+    BitmapSpec masked = DepthSpec(16, BiBitfields);
+    masked.masks = Bytes(12, 0xF0);
+    BitmapSpec alphaMasked = DepthSpec(32, BiAlphaBitfields);
+    alphaMasked.masks = Bytes(16, 0xF0);
+    const Depth depths[] = {
+        {DepthSpec(1, BiRgb, 2), 4, 2},   {DepthSpec(4, BiRgb, 16), 4, 16}, {DepthSpec(16), 12, 0},
+        {DepthSpec(24), 16, 0},           {DepthSpec(32), 20, 0},           {masked, 12, 0},
+        {alphaMasked, 20, 0},             {DepthSpec(24, BiRgb, 3), 16, 3},  // an optional palette
+    };
+    for (const Depth& d : depths) {
+        SCOPED_TRACE(std::to_string(d.spec.bitsPerPixel) + " bits, compression " + std::to_string(d.spec.compression));
+        const Bytes file = BitmapFile(d.spec, Zeros(d.spec));
+        const BitmapInfo info = ReadBitmapInfo(file);
+        EXPECT_EQ(info.stride, d.stride);
+        EXPECT_EQ(info.palette.size(), d.paletteEntries);
+        EXPECT_EQ(info.pixelOffset, file.size() - Zeros(d.spec).size());
+    }
+    // A deeper bitmap's palette that is listed but not there is left out.
+    const Bytes listedOnly = With32(BitmapFile(DepthSpec(24), Zeros(DepthSpec(24))), 46, 5);
+    EXPECT_TRUE(ReadBitmapInfo(listedOnly).palette.empty());
+}
+
+// ---- malformed files refused ----
+
+struct Malformed {
+    const char* name;
+    Bytes file;
+    std::string reason;
+};
+
+std::vector<Malformed> MalformedFiles()
+{
+    const Bytes good = Bitmap(Spec(40), Numbers);  // 1102 bytes, pixels from byte 1078
+    const Bytes deep = BitmapFile(DepthSpec(24), Zeros(DepthSpec(24)));  // 102 bytes, pixels from 54
+    const Bytes deepest = BitmapFile(DepthSpec(32), Zeros(DepthSpec(32)));
+    const Bytes rle = Bitmap(Spec(40, false, BiRle8), Numbers);
+    const Bytes core = Bitmap(Spec(12), Numbers);
+    BitmapSpec rle4 = DepthSpec(4, BiRle4, 16);  // pixels from byte 118
+    BitmapSpec masked = DepthSpec(16, BiBitfields);
+    masked.masks = Bytes(12, 0xF0);
+    const std::string rle8 = "its RLE8 data runs past ";
+    return {
+        {"empty", {}, "the file is empty"},
+        {"not a bitmap", {'G', 'I', 'F', '8', '9', 'a'}, "it does not start with \"BM\""},
+        {"file header cut short", Cut(good, 10), "the file ends after 10 bytes, inside its file header"},
+        {"information header cut short", Cut(good, 30), "the file ends after 30 bytes, inside its information header"},
+        {"information header size cut short", Cut(good, 16), "the file ends after 16 bytes, inside its information header"},
+        {"unknown information header size", With32(good, 14, 64),
+         "its information header is 64 bytes long; a bitmap's is 12, 40, 52, 56, 108 or 124"},
+        {"width 0", With32(good, 18, 0), "its width is 0"},
+        {"width 0 in an OS/2 header", With16(core, 18, 0), "its width is 0"},
+        {"height 0", With32(good, 22, 0), "its height is 0"},
+        {"negative width", With32(good, 18, static_cast<std::uint32_t>(-5)), "its width is -5; a width cannot be negative"},
+        {"height -2147483648", With32(good, 22, 0x80000000u),
+         "its height is -2147483648; a top-down bitmap's height goes down to -2147483647 only"},
+        {"65536 x 65536 at 8 bits", With32(With32(good, 18, 65536), 22, 65536),
+         "its width and height give more pixels than a file can hold"},
+        {"largest width and height at 32 bits", With32(With32(deepest, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF),
+         "its width and height give more pixels than a file can hold"},
+        {"7 bits per pixel", With16(good, 28, 7), "it has 7 bits per pixel; a bitmap has 1, 4, 8, 16, 24 or 32"},
+        {"unknown compression", With32(good, 30, 9), "compression 9 is not a known bitmap compression"},
+        {"RLE8 at 24 bits", With32(deep, 30, BiRle8), "RLE8 compression needs 8 bits per pixel, not 24"},
+        {"bit fields at 8 bits", With32(good, 30, BiBitfields), "bit-field compression needs 16 or 32 bits per pixel, not 8"},
+        {"JPEG", With32(deep, 30, BiJpeg), "a bitmap that holds a JPEG picture is not supported"},
+        {"PNG", With32(deep, 30, BiPng), "a bitmap that holds a PNG picture is not supported"},
+        {"top-down RLE8", With32(rle, 22, static_cast<std::uint32_t>(-3)), "a top-down bitmap cannot be RLE8-compressed"},
+        {"pixels start inside the information header", With32(deep, 10, 20),
+         "its information header takes bytes 14 to 53, but its pixels start at byte 20"},
+        {"colour masks cut short", Cut(BitmapFile(masked, Zeros(masked)), 60),
+         "its colour masks take bytes 54 to 65, past the end of the 60-byte file"},
+        {"300 palette entries", With32(good, 46, 300), "it claims 300 palette entries; an 8-bit bitmap has at most 256"},
+        {"17 palette entries at 4 bits", With32(BitmapFile(DepthSpec(4, BiRgb, 16), Zeros(DepthSpec(4))), 46, 17),
+         "it claims 17 palette entries; a 4-bit bitmap has at most 16"},
+        {"palette cut short", Cut(good, 600), "its palette of 256 entries takes bytes 54 to 1077, past the end of the 600-byte file"},
+        {"palette past the start of the pixels", With32(good, 10, 600),
+         "its palette of 256 entries takes bytes 54 to 1077, but its pixels start at byte 600"},
+        {"pixels start past the end", With32(deep, 10, 5000), "its pixels start at byte 5000, past the end of the 102-byte file"},
+        {"uncompressed pixels cut short", Cut(good, 1097), "its pixels end after 19 of the 24 bytes its size needs"},
+        {"RLE8 without pixels", Rle8File({}), "its pixels start at byte 1078, past the end of the 1078-byte file"},
+        {"RLE8 run past a row", Rle8File({6, 1, 0, 1}), rle8 + "the end of row 1 from the bottom (the command at byte 1078)"},
+        {"RLE8 absolute run past a row", Rle8File({0, 0, 2, 1, 0, 4, 1, 2, 3, 4, 0, 1}),
+         rle8 + "the end of row 2 from the bottom (the command at byte 1082)"},
+        {"RLE8 delta past a row", Rle8File({0, 2, 6, 0, 0, 1}), rle8 + "the end of row 1 from the bottom (the command at byte 1078)"},
+        {"RLE8 run past the picture", Rle8File({0, 0, 0, 0, 0, 0, 1, 7, 0, 1}),
+         rle8 + "the top of the picture (the command at byte 1084)"},
+        {"RLE8 delta past the picture", Rle8File({0, 2, 0, 4, 0, 1}), rle8 + "the top of the picture (the command at byte 1078)"},
+        {"RLE8 end of line past the picture", Rle8File({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+         rle8 + "the top of the picture (the command at byte 1084)"},
+        {"RLE8 absolute run past the end of the file", Rle8File({0, 0, 0, 5, 1, 2}),
+         rle8 + "the end of the file (the command at byte 1080)"},
+        {"RLE8 command cut short", Rle8File({5, 1, 0}), rle8 + "the end of the file (the command at byte 1080)"},
+        {"RLE8 without an end of bitmap", Rle8File({5, 1}), "its RLE8 data ends at byte 1080 without an end-of-bitmap mark"},
+        {"RLE4 run past a row", BitmapFile(rle4, {6, 0x12, 0, 1}),
+         "its RLE4 data runs past the end of row 1 from the bottom (the command at byte 118)"},
+    };
+}
+
+TEST(BitmapTest, MalformedFilesAreRefusedWithTheReason)
+{
+    for (const Malformed& m : MalformedFiles()) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(Refusal(m.file), m.reason);
+        EXPECT_FALSE(IsWellFormedBitmap(m.file));
+    }
+}
+
+TEST(BitmapTest, AHeaderIsCheckedAsAFileIs)
+{
+    const Bytes good = Bitmap(Spec(40), Numbers);
+    EXPECT_EQ(FailureOf([&] { ReadBitmapHeader(Cut(good, 600)); }).Description,
+              "its palette of 256 entries takes bytes 54 to 1077, past the end of the 600-byte file");
+    EXPECT_EQ(FailureOf([&] { ReadBitmapHeader(With32(Cut(good, 1078), 10, 1100)); }).Description,
+              "its pixels start at byte 1100, past the end of the 1078-byte file");
+}
+
+TEST(BitmapTest, ColourNumbersComeOnlyFromWholeEightBitBitmaps)
+{
+    const Bytes deep = BitmapFile(DepthSpec(24), Zeros(DepthSpec(24)));
+    const FailureCode notEightBits = FailureOf([&] { ColourNumbers(deep, ReadBitmapInfo(deep)); });
+    EXPECT_EQ(notEightBits.Number, NotAPicture);
+    EXPECT_EQ(notEightBits.Description, "it is a 24-bit bitmap; colour numbers come only from an 8-bit bitmap");
+
+    const Bytes good = Bitmap(Spec(40, true), Numbers);
+    EXPECT_EQ(FailureOf([&] { ColourNumbers(Cut(good, 1097), ReadBitmapInfo(good)); }).Description,
+              "its pixels end after 19 of the 24 bytes its size needs");
+    const Bytes rle = Rle8File({5, 1, 0, 1});
+    EXPECT_EQ(FailureOf([&] { ColourNumbers(Cut(rle, 1080), ReadBitmapInfo(rle)); }).Description,
+              "its RLE8 data ends at byte 1080 without an end-of-bitmap mark");
+}
+
+}  // namespace
