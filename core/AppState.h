@@ -14,8 +14,6 @@ namespace pelvane {
 inline constexpr std::size_t HeaderSize = 1078;
 inline constexpr std::string_view TemplateName = "header2";
 inline constexpr std::string_view ScratchName = "~temp.bmp";
-// The three bytes by which Open Texture refuses a file.
-inline constexpr std::string_view BitmapSignature = "BM6";
 
 // One for the whole run, made by main and handed to whoever needs it.
 struct AppState {

@@ -1,8 +1,8 @@
 #include "core/Conversions.h"
 
-#include <algorithm>
-
 #include "core/AppState.h"
+#include "core/Bitmap.h"
+#include "core/FailureCode.h"
 #include "core/Files.h"
 
 namespace pelvane {
@@ -23,19 +23,22 @@ Bytes BitmapToTexture(const Bytes& bitmap)
     return Bytes(bitmap.begin() + HeaderSize, bitmap.end());
 }
 
-bool LooksLikeBitmap(const Bytes& bytes)
-{
-    return bytes.size() >= BitmapSignature.size()
-           && std::equal(BitmapSignature.begin(), BitmapSignature.end(), bytes.begin(),
-                         [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
-}
-
 TextureFile ReadTextureFile(const std::string& path, const Bytes& header)
 {
     Bytes file = ReadWholeFile(path);
-    if (LooksLikeBitmap(file))
+    if (IsWellFormedBitmap(file))
         return {std::move(file), true};
     return {TextureToBitmap(header, file), false};
+}
+
+std::size_t TextureLength(const Bytes& header)
+{
+    try {
+        const BitmapInfo info = ReadBitmapHeader(header);
+        return info.stride * static_cast<std::size_t>(info.height);
+    } catch (const FailureCode&) {
+        return 0;
+    }
 }
 
 }  // namespace pelvane

@@ -1,6 +1,7 @@
 // The byte conversions between textures and bitmaps.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/Bytes.h"
@@ -11,17 +12,21 @@ namespace pelvane {
 Bytes TextureToBitmap(const Bytes& header, const Bytes& texture);
 // The bitmap less its first HeaderSize bytes; empty when it is no longer.
 Bytes BitmapToTexture(const Bytes& bitmap);
-// True when the bytes begin with BitmapSignature.
-bool LooksLikeBitmap(const Bytes& bytes);
 
 // A texture file read for showing.
 struct TextureFile {
     // The bitmap to show: the header template followed by the file's bytes,
-    // or the file's own bytes when it is a bitmap already.
+    // or the file's own bytes when it is a well-formed bitmap already (as
+    // aircraft packages sometimes ship them).
     Bytes image;
     bool isBitmap = false;
 };
 // Reads the texture file at `path` and makes the bitmap that shows it.
 TextureFile ReadTextureFile(const std::string& path, const Bytes& header);
+
+// The number of bytes a texture for this header template has (its rows,
+// each padded to four bytes), or 0 when the template is no bitmap header
+// that says.
+std::size_t TextureLength(const Bytes& header);
 
 }  // namespace pelvane

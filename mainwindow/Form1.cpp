@@ -22,6 +22,7 @@
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/Prompter.h"
+#include "mainwindow/TextureFromImage.h"
 #include "mainwindow/Twips.h"
 
 namespace pelvane {
@@ -187,8 +188,16 @@ void Form1::OpenTexture()
         prompter_.ShowMessage(this, QStringLiteral("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
     }
+    const std::size_t length = file.image.size() - state_.HeaderTemplate.size();
     ShowBuffer(std::move(file.image), state_.SourcePath);
     EnableSaves();
+    // A texture of another length than the template's shows wrong: say why.
+    const std::size_t expected = TextureLength(state_.HeaderTemplate);
+    if (expected != 0 && length != expected)
+        statusText_->SetFullText(QStringLiteral("%1 (%2 bytes; the header template expects %3)")
+                                     .arg(FromPath(state_.SourcePath))
+                                     .arg(length)
+                                     .arg(expected));
 }
 
 void Form1::OpenBmp()
@@ -224,7 +233,39 @@ void Form1::SaveAsTexture()
         return;
     // The current image keeps its header, so that saving again, either way,
     // writes the same image.
-    ReplaceFile(state_.TargetPath, BitmapToTexture(state_.ImageBuffer));
+    using Kind = TextureAssessment::Kind;
+    const TextureAssessment assessment = AssessForTexture(state_.ImageBuffer, state_.HeaderTemplate);
+    const QString title = QStringLiteral("Save as Texture");
+    if (assessment.kind == Kind::WrongSize) {
+        prompter_.ShowMessage(this, QString::fromStdString(WrongSizeText(assessment)), title);
+        return;
+    }
+    if (assessment.kind == Kind::AfterHeader || assessment.kind == Kind::SamePalette) {
+        ReplaceFile(state_.TargetPath, TextureKeepingNumbers(state_.ImageBuffer, assessment));
+        return;
+    }
+
+    const QString keep = QStringLiteral("Keep numbers"), match = QStringLiteral("Match colours"),
+                  cancel = QStringLiteral("Cancel");
+    const QStringList buttons = assessment.kind == Kind::OtherPalette ? QStringList{keep, match, cancel}
+                                                                      : QStringList{match, cancel};
+    const int answer = prompter_.Ask(this, QStringLiteral("This bitmap's palette differs from the header template's."),
+                                     title, buttons, 0);
+    const QString chosen = buttons.value(answer, cancel);
+    if (chosen == keep) {
+        ReplaceFile(state_.TargetPath, TextureKeepingNumbers(state_.ImageBuffer, assessment));
+    } else if (chosen == match) {
+        const MatchedTexture matched = TextureMatchingColours(state_.ImageBuffer, state_.HeaderTemplate);
+        ReplaceFile(state_.TargetPath, matched.texture);
+        if (matched.changedPixels > 0)
+            prompter_.ShowMessage(this,
+                                  QStringLiteral("The texture was saved. %1 of its %2 pixels had colours that the "
+                                                 "header template's palette lacks; each took the nearest colour "
+                                                 "the palette has.")
+                                      .arg(matched.changedPixels)
+                                      .arg(static_cast<qint64>(assessment.width) * assessment.height),
+                                  title);
+    }
 }
 
 void Form1::SaveAsBmp()

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace pelvane {
 
@@ -50,6 +51,19 @@ void QtPrompter::ShowMessage(QWidget* parent, const QString& text, const QString
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+int QtPrompter::Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
+                    int defaultButton)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> added;
+    for (const QString& caption : buttons)
+        added << box.addButton(caption, caption == buttons.back() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(added[defaultButton]));
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
 }  // namespace pelvane

@@ -30,6 +30,11 @@ public:
     virtual QString ChooseFile(QWidget* parent, const FileDialogRequest& request) = 0;
     // A message box with an OK button only and no icon; returns once closed.
     virtual void ShowMessage(QWidget* parent, const QString& text, const QString& title) = 0;
+    // A question box with these buttons, no icon, `defaultButton` chosen by
+    // Enter. Gives the index of the button chosen, or -1 when the box was
+    // closed without one.
+    virtual int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
+                    int defaultButton) = 0;
 };
 
 // Qt's own file dialogs and message boxes.
@@ -37,6 +42,8 @@ class QtPrompter : public Prompter {
 public:
     QString ChooseFile(QWidget* parent, const FileDialogRequest& request) override;
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
+    int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
+            int defaultButton) override;
 };
 
 // Qt name filters for a "description |pattern|..." filter text. The

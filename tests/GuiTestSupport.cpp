@@ -56,6 +56,21 @@ void RealDoubleClick(QWidget* widget, Qt::MouseButton button)
     QApplication::processEvents();
 }
 
+int FakePrompter::Ask(QWidget*, const QString& text, const QString& title, const QStringList& buttons,
+                      int defaultButton)
+{
+    questions.push_back({text, title, buttons, defaultButton});
+    if (buttonAnswers.empty()) {
+        ADD_FAILURE() << "a question was asked that the test did not expect: " << text.toStdString();
+        return -1;
+    }
+    const QString answer = buttonAnswers.front();
+    buttonAnswers.erase(buttonAnswers.begin());
+    const auto index = buttons.indexOf(answer);
+    EXPECT_GE(index, 0) << answer.toStdString() << " is not one of the buttons";
+    return static_cast<int>(index);
+}
+
 Bytes TestHeader()
 {
     return tools::MakeHeader(256, 256, tools::RampPalette());
@@ -79,6 +94,7 @@ void WindowTest::TearDown()
 {
     form.reset();
     EXPECT_TRUE(prompter.answers.empty()) << "the test answered dialogs that were never shown";
+    EXPECT_TRUE(prompter.buttonAnswers.empty()) << "the test answered questions that were never asked";
 }
 
 QAction* WindowTest::Action(const char* actionName) const

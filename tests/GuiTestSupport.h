@@ -30,8 +30,18 @@ public:
     void Answer(std::initializer_list<std::string> names);
     QString ChooseFile(QWidget* parent, const FileDialogRequest& request) override;
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
+    int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
+            int defaultButton) override;
 
     std::vector<std::string> answers;
+    // The buttons the next question boxes are answered with, in order.
+    std::vector<QString> buttonAnswers;
+    struct Question {
+        QString text, title;
+        QStringList buttons;
+        int defaultButton;
+    };
+    std::vector<Question> questions;
     std::vector<FileDialogRequest> requests;
     std::vector<Message> messages;
 };

@@ -18,6 +18,7 @@
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
 #include "core/Files.h"
+#include "tools/BitmapHeader.h"
 
 using namespace pelvane;
 using pelvane::testing::Counting;
@@ -108,35 +109,43 @@ TEST_F(CoreTest, BitmapToTextureDropsExactlyTheHeaderLength)
     }
 }
 
-TEST_F(CoreTest, LooksLikeBitmapComparesTheFirstThreeBytes)
+TEST_F(CoreTest, ReadTextureFileTakesAWellFormedBitmapAsItIs)
 {
+    const Bytes header = tools::MakeHeader(4, 2, tools::RampPalette());
     struct Case {
-        Bytes bytes;
-        bool expected;
+        const char* name;
+        Bytes file;
+        bool isBitmap;
     };
+    Bytes bitmap = header;
+    bitmap.insert(bitmap.end(), 8, 7);
+    Bytes otherSize = tools::MakeHeader(8, 8, tools::RampPalette());
+    otherSize.resize(otherSize.size() + 64, 3);
+    Bytes cut = bitmap;  // begins "BM" but its pixels are cut short
+    cut.pop_back();
     const Case cases[] = {
-        {Text("BM6"), true},  {Text("BM6 and more"), true}, {Text("BM"), false},
-        {Text("BM7"), false}, {Text("bm6"), false},         {Text("xBM6"), false},
-        {Text("B6M"), false}, {{}, false},                  {{0x42, 0x4D, 0x36, 0x00}, true},
+        {"texture", Counting(300, 1), false},
+        {"bitmap", bitmap, true},
+        {"bitmap of another size", otherSize, true},
+        {"cut bitmap", cut, false},
+        {"BM6 and noise", Text("BM6 and noise"), false},
+        {"empty", {}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LooksLikeBitmap(c.bytes), c.expected) << std::string(c.bytes.begin(), c.bytes.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder / "plane.0af", c.file);
+        const TextureFile file = ReadTextureFile(folder / "plane.0af", header);
+        EXPECT_EQ(file.isBitmap, c.isBitmap);
+        EXPECT_EQ(file.image, c.isBitmap ? c.file : TextureToBitmap(header, c.file));
+    }
 }
 
-TEST_F(CoreTest, ReadTextureFilePutsTheTemplateInFrontOfATexture)
+TEST_F(CoreTest, TextureLengthIsTheTemplatesPaddedRows)
 {
-    const Bytes header = Counting(HeaderSize, 9);
-    WriteFile(folder / "plane.0af", Counting(300, 1));
-    const TextureFile texture = ReadTextureFile(folder / "plane.0af", header);
-    EXPECT_FALSE(texture.isBitmap);
-    EXPECT_EQ(texture.image, TextureToBitmap(header, Counting(300, 1)));
-
-    Bytes bitmap = Text("BM6");
-    bitmap.resize(2000, 5);
-    WriteFile(folder / "plane.1af", bitmap);
-    const TextureFile file = ReadTextureFile(folder / "plane.1af", header);
-    EXPECT_TRUE(file.isBitmap);
-    EXPECT_EQ(file.image, bitmap);
+    EXPECT_EQ(TextureLength(tools::MakeHeader(256, 256, tools::RampPalette())), 65536u);
+    EXPECT_EQ(TextureLength(tools::MakeHeader(30, 10, tools::RampPalette())), 320u);
+    EXPECT_EQ(TextureLength(tools::MakeHeader(1, 1, tools::RampPalette())), 4u);
+    EXPECT_EQ(TextureLength(Counting(HeaderSize)), 0u) << "a template that is no bitmap header says nothing";
 }
 
 // ---- reading ----

@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "BitmapWriter.h"
 #include "GuiTestSupport.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "gallery/Form3.h"
 #include "mainwindow/ElidedLabel.h"
 #include "mainwindow/PictureBox.h"
+#include "tools/BitmapHeader.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;
@@ -263,6 +265,37 @@ TEST_F(GalleryTest, APickThatCannotBeDecodedNamesTheSlotsFile)
     EXPECT_FALSE(SavesEnabled());
     EXPECT_TRUE(state.ImageBuffer.empty());
     EXPECT_FALSE(Exists(ScratchPath()));
+}
+
+// Aircraft packages sometimes ship a slot that is a bitmap already: it is
+// shown as that bitmap, and picked as Open BMP would load it.
+TEST_F(GalleryTest, ASlotThatIsABitmapIsShownAndPickedAsThatBitmap)
+{
+    WriteAircraft("cessna", 10);
+    BitmapSpec spec;
+    spec.infoHeaderSize = 124;
+    for (const auto& entry : tools::RampPalette())
+        spec.palette.push_back({entry.red, entry.green, entry.blue});
+    Picture picture(256, Bytes(256));
+    for (std::size_t y = 0; y < 256; ++y)
+        for (std::size_t x = 0; x < 256; ++x)
+            picture[y][x] = static_cast<unsigned char>(16 + (x / 16 + y) % 200);
+    const Bytes bitmap = Bitmap(spec, picture);
+    WriteFile(folder / "planes/cessna.3af", bitmap);
+
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    EXPECT_EQ(FilledSlots(gallery), 10);
+    const QImage& thumbnail = gallery->Picture(3)->Picture();
+    ASSERT_EQ(thumbnail.size(), QSize(256, 256));
+    const Colour topLeft = spec.palette[picture[0][0]];
+    EXPECT_EQ(thumbnail.pixel(0, 0), qRgb(topLeft.red, topLeft.green, topLeft.blue));
+
+    RealDoubleClick(gallery->Picture(3));
+    EXPECT_EQ(state.ImageBuffer, bitmap);
+    prompter.Answer({folder / "three.r8"});
+    Choose("mTexSave");
+    EXPECT_EQ(ReadFile(folder / "three.r8"), Texture(picture));
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(GalleryTest, ALongAircraftNameKeepsItsExtensionInTheLabel)

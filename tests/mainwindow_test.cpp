@@ -1,10 +1,13 @@
 // The main window through its real menus: Open Texture, Open BMP, the Save
 // commands, Quit, and what every kind of bad input gets.
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 
 #include <QAction>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +15,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "BitmapWriter.h"
 #include "GuiTestSupport.h"
 #include "about/Form2.h"
 #include "core/Conversions.h"
@@ -21,6 +25,7 @@
 #include "mainwindow/Form1.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/Pictures.h"
+#include "tools/BitmapHeader.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;
@@ -40,11 +45,11 @@ protected:
         prompter.Answer({path});
         ASSERT_TRUE(Choose("mTexOpen"));
     }
-    void ExpectOneMessage(const QString& text)
+    void ExpectOneMessage(const QString& text, const QString& title = ErrorTitle)
     {
         ASSERT_EQ(prompter.messages.size(), 1u);
         EXPECT_EQ(prompter.messages[0].text, text);
-        EXPECT_EQ(prompter.messages[0].title, ErrorTitle);
+        EXPECT_EQ(prompter.messages[0].title, title);
         prompter.messages.clear();
     }
     // "Error N: <action> "<path>": <the system's text>", as a command's
@@ -193,61 +198,243 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(MainWindowTest, SaveAsTextureDropsExactly1078Bytes)
-{
-    // A bitmap with a shorter header than the template's: its texture is
-    // still everything after byte 1078, and a tiny image gives an empty file.
-    QImage small(4, 4, QImage::Format_RGB888);
-    small.fill(Qt::red);
-    ASSERT_TRUE(small.save(QString::fromStdString(folder / "small.bmp")));
-    const Bytes smallBmp = ReadFile(folder / "small.bmp");
-    ASSERT_LE(smallBmp.size(), 1078u);
-    QImage line(2000, 1, QImage::Format_RGB888);
-    line.fill(Qt::blue);
-    ASSERT_TRUE(line.save(QString::fromStdString(folder / "line.bmp")));
-    const Bytes lineBmp = ReadFile(folder / "line.bmp");
+// ---- Save as Texture of what paint programs write ----
 
-    prompter.Answer({folder / "small.bmp", folder / "small.r8", folder / "line.bmp", folder / "line.r8"});
-    Choose("mBMPopen");
-    Choose("mTexSave");
-    Choose("mBMPopen");
-    Choose("mTexSave");
-    EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_TRUE(ReadFile(folder / "small.r8").empty());
-    EXPECT_EQ(ReadFile(folder / "line.r8"), Bytes(lineBmp.begin() + 1078, lineBmp.end()));
+// The template's palette, and a 256 x 256 picture drawn only in colours
+// that the palette holds once, so that matching colours has one answer.
+class PaintedBitmaps {
+public:
+    PaintedBitmaps()
+    {
+        const tools::Palette ramp = tools::RampPalette();
+        for (const auto& entry : ramp)
+            palette.push_back({entry.red, entry.green, entry.blue});
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            if (std::count(palette.begin(), palette.end(), palette[i]) == 1)
+                unique.push_back(static_cast<unsigned char>(i));
+        picture.assign(256, Bytes(256));
+        for (std::size_t y = 0; y < 256; ++y)
+            for (std::size_t x = 0; x < 256; ++x)
+                picture[y][x] = unique[(x + 3 * y) % unique.size()];
+    }
+    // The same picture in another depth: its colours, row by row.
+    Bytes TrueColour(int bitsPerPixel, const Colour* odd = nullptr) const
+    {
+        const std::size_t bytes = static_cast<std::size_t>(bitsPerPixel / 8);
+        Bytes pixels;
+        for (std::size_t y = 256; y-- > 0;)  // bottom-up
+            for (std::size_t x = 0; x < 256; ++x) {
+                const Colour c = odd && x == 0 && y == 0 ? *odd : palette[picture[y][x]];
+                pixels.insert(pixels.end(), {c.blue, c.green, c.red});
+                if (bytes == 4)
+                    pixels.push_back(0);
+            }
+        BitmapSpec spec;
+        spec.width = spec.height = 256;
+        spec.bitsPerPixel = static_cast<std::uint16_t>(bitsPerPixel);
+        return BitmapFile(spec, pixels);
+    }
+    // The picture as a PNG file, which Open BMP shows as well.
+    Bytes Png() const
+    {
+        QImage image(256, 256, QImage::Format_RGB32);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const Colour c = palette[picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]];
+                image.setPixel(x, y, qRgb(c.red, c.green, c.blue));
+            }
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return Bytes(data.begin(), data.end());
+    }
+    // The picture with the palette turned round: other numbers, same colours.
+    Bytes Reordered() const
+    {
+        Picture turned = picture;
+        for (Bytes& row : turned)
+            for (unsigned char& n : row)
+                n = static_cast<unsigned char>(255 - n);
+        BitmapSpec spec;
+        spec.palette.assign(palette.rbegin(), palette.rend());
+        return Bitmap(spec, turned);
+    }
+
+    std::vector<Colour> palette;
+    Bytes unique;
+    Picture picture;
+};
+
+TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
+{
+    const PaintedBitmaps painted;
+    const Bytes texture = Texture(painted.picture);
+    const auto spec = [&](std::size_t header, std::uint32_t compression, bool topDown, std::size_t colours) {
+        BitmapSpec s;
+        s.infoHeaderSize = header;
+        s.compression = compression;
+        s.topDown = topDown;
+        s.palette.assign(painted.palette.begin(), painted.palette.begin() + static_cast<long>(colours));
+        return s;
+    };
+    Picture fewColours = painted.picture;  // numbers 0 to 99 only
+    for (Bytes& row : fewColours)
+        for (unsigned char& n : row)
+            n %= 100;
+    Bytes turned = Texture(painted.picture);
+    for (unsigned char& n : turned)
+        n = static_cast<unsigned char>(255 - n);
+    Bytes plain = TestHeader();
+    plain.insert(plain.end(), texture.begin(), texture.end());
+    const Colour odd{1, 2, 3};
+    Bytes oddTexture = texture;
+    oddTexture[255 * 256] = 0;  // the top left pixel: black is nearest, and 0 the lowest black
+    const QString changedOne = QStringLiteral(
+        "The texture was saved. 1 of its 65536 pixels had colours that the header template's palette lacks; each "
+        "took the nearest colour the palette has.");
+    const QStringList keepOrMatch = {"Keep numbers", "Match colours", "Cancel"};
+    const QStringList matchOnly = {"Match colours", "Cancel"};
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        QStringList buttons;  // the question's, none when no question is asked
+        QString answer;
+        std::optional<Bytes> texture;  // none: nothing is written
+        QString message;               // after the save
+    };
+    const Case cases[] = {
+        {"the template's own header", plain, {}, {}, texture, {}},
+        {"124-byte information header", Bitmap(spec(124, BiRgb, false, 256), painted.picture), {}, {}, texture, {}},
+        {"OS/2 12-byte header", Bitmap(spec(12, BiRgb, false, 256), painted.picture), {}, {}, texture, {}},
+        {"RLE8", Bitmap(spec(124, BiRle8, false, 256), painted.picture), {}, {}, texture, {}},
+        {"top-down rows", Bitmap(spec(40, BiRgb, true, 256), painted.picture), {}, {}, texture, {}},
+        {"100-colour palette", Bitmap(spec(40, BiRgb, false, 100), fewColours), {}, {}, Texture(fewColours), {}},
+        {"reordered palette, keep numbers", painted.Reordered(), keepOrMatch, "Keep numbers", turned, {}},
+        {"reordered palette, match colours", painted.Reordered(), keepOrMatch, "Match colours", texture, {}},
+        {"reordered palette, cancel", painted.Reordered(), keepOrMatch, "Cancel", std::nullopt, {}},
+        {"24-bit", painted.TrueColour(24), matchOnly, "Match colours", texture, {}},
+        {"32-bit", painted.TrueColour(32), matchOnly, "Match colours", texture, {}},
+        {"24-bit, cancel", painted.TrueColour(24), matchOnly, "Cancel", std::nullopt, {}},
+        {"24-bit with a colour the palette lacks", painted.TrueColour(24, &odd), matchOnly, "Match colours",
+         oddTexture, changedOne},
+        {"PNG", painted.Png(), matchOnly, "Match colours", texture, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = Put("out.r8", Bytes(5, 'o'));
+        prompter.Answer({Put("painted.bmp", c.file), out});
+        if (!c.buttons.isEmpty())
+            prompter.buttonAnswers.push_back(c.answer);
+        Choose("mBMPopen");
+        ASSERT_FALSE(ViewEmpty()) << "Open BMP could not show it";
+        Choose("mTexSave");
+        if (c.buttons.isEmpty()) {
+            EXPECT_TRUE(prompter.questions.empty());
+        } else {
+            ASSERT_EQ(prompter.questions.size(), 1u);
+            EXPECT_EQ(prompter.questions[0].text, "This bitmap's palette differs from the header template's.");
+            EXPECT_EQ(prompter.questions[0].title, "Save as Texture");
+            EXPECT_EQ(prompter.questions[0].buttons, c.buttons);
+            EXPECT_EQ(prompter.questions[0].defaultButton, 0);
+        }
+        prompter.questions.clear();
+        EXPECT_EQ(ReadFile(out), c.texture.value_or(Bytes(5, 'o')));
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(prompter.messages.empty());
+        } else {
+            ASSERT_EQ(prompter.messages.size(), 1u);
+            EXPECT_EQ(prompter.messages[0].text, c.message);
+            EXPECT_EQ(prompter.messages[0].title, "Save as Texture");
+        }
+        prompter.messages.clear();
+        EXPECT_EQ(state.ImageBuffer, c.file) << "the current image changed";
+    }
 }
 
-TEST_F(MainWindowTest, OpenTextureRefusesABitmapThatBeginsBM6)
+TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
 {
-    OpenTexture(Put("before.r8", TestTexture()));
-    Bytes bm6 = TestHeader();
-    bm6.insert(bm6.end(), 500, 9);
-    const std::string path = Put("looks.bmp", bm6);
-    OpenTexture(path);
-
-    ExpectOneMessage("Oops, that seems to be a BMP file...");
-    EXPECT_TRUE(SavesEnabled());
-    EXPECT_EQ(form->StatusText().toStdString(), path);
-    EXPECT_EQ(state.ImageBuffer, bm6);
-    EXPECT_TRUE(ViewEmpty()) << "the view showed a picture that Save would not write";
-
-    prompter.Answer({folder / "out.r8", folder / "out.bmp"});
+    BitmapSpec spec;
+    spec.palette = PaintedBitmaps().palette;
+    const Picture big(512, Bytes(512, 7));
+    const std::string out = Put("out.r8", Bytes(5, 'o'));
+    prompter.Answer({Put("big.bmp", Bitmap(spec, big)), out});
+    Choose("mBMPopen");
     Choose("mTexSave");
-    Choose("mBMPSave");
-    EXPECT_EQ(ReadFile(folder / "out.r8"), Bytes(500, 9));
-    EXPECT_EQ(ReadFile(folder / "out.bmp"), bm6);
+    ExpectOneMessage("This bitmap is 512 \u00D7 512 pixels; a texture for this header template must be 256 \u00D7 256. "
+                     "Nothing was saved.",
+                     "Save as Texture");
+    EXPECT_EQ(ReadFile(out), Bytes(5, 'o'));
 }
 
-TEST_F(MainWindowTest, OpenTextureTakesOtherBitmapsAsTextures)
+TEST_F(MainWindowTest, SaveAsTextureOfBytesThatAreNoPictureDropsTheirFirst1078)
 {
-    Bytes bitmap = TestHeader();
-    bitmap[2] = 0x37;
-    const std::string path = Put("other.bmp", bitmap);
-    OpenTexture(path);
-    Bytes expected = TestHeader();
-    expected.insert(expected.end(), bitmap.begin(), bitmap.end());
-    EXPECT_EQ(state.ImageBuffer, expected);
+    const Bytes text = Counting(3000, 'a');
+    prompter.Answer({Put("text.bmp", text), folder / "text.r8", Put("tiny.bmp", Bytes(50, 'x')), folder / "tiny.r8"});
+    Choose("mBMPopen");
+    ExpectOneMessage("Not a valid BMP file!");
+    Choose("mTexSave");
+    Choose("mBMPopen");
+    ExpectOneMessage("Not a valid BMP file!");
+    Choose("mTexSave");
     EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(ReadFile(folder / "text.r8"), Bytes(text.begin() + 1078, text.end()));
+    EXPECT_TRUE(ReadFile(folder / "tiny.r8").empty());
+}
+
+// Every well-formed bitmap is refused, whatever its third byte; the bytes
+// are kept for saving, but not shown as a texture.
+TEST_F(MainWindowTest, OpenTextureRefusesAWellFormedBitmap)
+{
+    const PaintedBitmaps painted;
+    BitmapSpec large;
+    large.infoHeaderSize = 124;
+    large.palette = painted.palette;
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    Bytes plain = TestHeader();
+    plain.resize(plain.size() + 65536, 9);
+    const Case cases[] = {
+        {"\"BM6\", the template's header", plain},
+        {"\"BM\\x8A\", a 124-byte information header", Bitmap(large, painted.picture)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenTexture(Put("before.r8", TestTexture()));
+        const std::string path = Put("looks.0af", c.file);
+        OpenTexture(path);
+        ExpectOneMessage("Oops, that seems to be a BMP file...");
+        EXPECT_TRUE(SavesEnabled());
+        EXPECT_EQ(form->StatusText().toStdString(), path);
+        EXPECT_EQ(state.ImageBuffer, c.file);
+        EXPECT_TRUE(ViewEmpty()) << "the view showed a picture that Save would not write";
+
+        prompter.Answer({folder / "out.bmp"});
+        Choose("mBMPSave");
+        EXPECT_EQ(ReadFile(folder / "out.bmp"), c.file);
+    }
+}
+
+TEST_F(MainWindowTest, OpenTextureTakesAnythingElseAsATexture)
+{
+    // Begins "BM6" but is no well-formed bitmap: its pixels are cut short.
+    Bytes cut = TestHeader();
+    cut.resize(cut.size() + 65535, 9);
+    Bytes other = TestHeader();
+    other[2] = 0x37;
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    for (const Case& c : {Case{"a bitmap cut short", cut}, Case{"a header alone", other}}) {
+        SCOPED_TRACE(c.name);
+        OpenTexture(Put("texture.r8", c.file));
+        EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), c.file));
+    }
 }
 
 TEST_F(MainWindowTest, EmptyNamesChangeNothingElse)
@@ -333,11 +520,15 @@ TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIs)
 {
     // No size test: the reader shows a short texture's rows and leaves the
     // rest in colour 0; a long texture's extra bytes are not shown.
-    for (const std::size_t length : {100u, 70000u}) {
-        OpenTexture(Put("odd.r8", Bytes(length, 1)));
+    // The status strip says why the picture looks wrong.
+    for (const std::size_t length : {100u, 65535u, 65537u, 70000u}) {
+        const std::string path = Put("odd.r8", Bytes(length, 1));
+        OpenTexture(path);
         EXPECT_TRUE(prompter.messages.empty()) << length;
         EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
         EXPECT_EQ(state.ImageBuffer.size(), HeaderSize + length);
+        EXPECT_EQ(form->StatusText().toStdString(),
+                  path + " (" + std::to_string(length) + " bytes; the header template expects 65536)");
     }
 }
 
