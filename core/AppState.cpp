@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -18,17 +19,74 @@ std::string CurrentFolder()
     return folder.string();
 }
 
-void StartUp(AppState& state, const std::string& startFolder)
+namespace {
+
+bool Absolute(const std::string& folder)
+{
+    return !folder.empty() && folder.front() == '/';
+}
+
+}  // namespace
+
+DataFolders DataFoldersFrom(const char* dataHome, const char* dataDirs, const char* home)
+{
+    DataFolders folders;
+    if (dataHome && Absolute(dataHome))
+        folders.dataHome = dataHome;
+    else if (home && Absolute(home))
+        folders.dataHome = std::string(home) + "/.local/share";
+
+    const std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+        const std::string folder = dirs.substr(start, colon - start);
+        if (Absolute(folder))
+            folders.dataDirs.push_back(folder);
+        start = colon + 1;
+    }
+    return folders;
+}
+
+std::vector<std::string> TemplatePlaces(const std::string& startFolder, const DataFolders& folders)
+{
+    const std::string name(TemplateName);
+    // Appended whatever the folder's text ends in, so that "/" gives "//".
+    std::vector<std::string> places = {startFolder + "/" + name};
+    if (!folders.dataHome.empty())
+        places.push_back(folders.dataHome + "/pelvane/" + name);
+    for (const std::string& folder : folders.dataDirs)
+        places.push_back(folder + "/pelvane/" + name);
+    return places;
+}
+
+Bytes FindHeaderTemplate(const std::vector<std::string>& places)
+{
+    for (const std::string& place : places) {
+        Bytes header;
+        try {
+            header = ReadRegularFileStart(place, HeaderSize);
+        } catch (const FailureCode& failure) {
+            if (failure.Number == ENOENT || failure.Number == ENOTDIR)
+                continue;  // not here: look in the next place
+            throw;
+        }
+        if (header.size() < HeaderSize)
+            throw FailureCode(EINVAL, "\"" + place + "\" holds " + std::to_string(header.size())
+                                          + " bytes; a header template needs " + std::to_string(HeaderSize));
+        return header;
+    }
+    std::string looked;
+    for (const std::string& place : places)
+        looked += (looked.empty() ? "" : ", ") + ("\"" + place + "\"");
+    throw FailureCode(ENOENT, "No header template was found. Looked for " + looked);
+}
+
+void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders)
 {
     // Appended whatever the folder's text ends in, so that "/" gives "//".
     state.WorkFolder = startFolder + "/";
-
-    const std::string templatePath = state.WorkFolder + std::string(TemplateName);
-    Bytes header = ReadRegularFileStart(templatePath, HeaderSize);
-    if (header.size() < HeaderSize)
-        throw FailureCode(EINVAL, "\"" + templatePath + "\" holds " + std::to_string(header.size())
-                                      + " bytes; a header template needs " + std::to_string(HeaderSize));
-    state.HeaderTemplate = std::move(header);
+    state.HeaderTemplate = FindHeaderTemplate(TemplatePlaces(startFolder, folders));
 }
 
 std::string ScratchPath(const AppState& state)

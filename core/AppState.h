@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Bytes.h"
 
@@ -28,10 +29,29 @@ struct AppState {
 // The process's current folder. Throws FailureCode when it has none.
 std::string CurrentFolder();
 
-// Fills WorkFolder from `startFolder` and HeaderTemplate from the template
-// file there. Throws FailureCode when the template is missing, is no
-// regular file, or is shorter than HeaderSize.
-void StartUp(AppState& state, const std::string& startFolder);
+// The user's and the system's data folders, as the XDG base directory
+// specification names them.
+struct DataFolders {
+    std::string dataHome;               // $XDG_DATA_HOME, or ~/.local/share
+    std::vector<std::string> dataDirs;  // $XDG_DATA_DIRS, or /usr/local/share and /usr/share
+};
+// The data folders from the values of XDG_DATA_HOME, XDG_DATA_DIRS and HOME
+// (nullptr where unset). Relative folders are ignored, as the
+// specification says.
+DataFolders DataFoldersFrom(const char* dataHome, const char* dataDirs, const char* home);
+
+// Where the header template is looked for, in order: TemplateName in the
+// start folder, then pelvane/TemplateName in the user's data folder and in
+// each of the system's.
+std::vector<std::string> TemplatePlaces(const std::string& startFolder, const DataFolders& folders);
+// The first of the places that holds a template, read as StartUp reads it.
+// Throws FailureCode when none does (naming every place), or when the
+// first one there is no regular file or is shorter than HeaderSize.
+Bytes FindHeaderTemplate(const std::vector<std::string>& places);
+
+// Fills WorkFolder from `startFolder` and HeaderTemplate from the first
+// template found (FindHeaderTemplate).
+void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders = {});
 
 // The scratch file's path: the work folder followed by ScratchName.
 std::string ScratchPath(const AppState& state);

@@ -1,6 +1,7 @@
 // Starts the program: the shared record, the main window, or a report of
 // why it cannot start.
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 
@@ -18,7 +19,9 @@ int main(int argc, char** argv)
     pelvane::QtPrompter prompter;
     pelvane::AppState state;
     try {
-        pelvane::StartUp(state, pelvane::CurrentFolder());
+        pelvane::StartUp(state, pelvane::CurrentFolder(),
+                         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"),
+                                                  std::getenv("HOME")));
     } catch (const pelvane::FailureCode& failure) {
         std::fprintf(stderr, "pelvane: %s\n", pelvane::FailureText(failure).toLocal8Bit().constData());
         pelvane::ReportFailure(prompter, nullptr, failure);

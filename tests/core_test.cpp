@@ -467,12 +467,75 @@ TEST_F(CoreTest, StartUpFailsWithoutARegularTemplate)
     AppState state;
     const FailureCode missing = FailureOf([&] { StartUp(state, folder.path()); });
     EXPECT_EQ(missing.Number, ENOENT);
-    EXPECT_EQ(missing.Description, Described("Cannot read", folder / "header2", ENOENT));
+    EXPECT_EQ(missing.Description, "No header template was found. Looked for \"" + folder / "header2" + "\"");
 
     const Pipe pipe(folder / "header2");
     const FailureCode notRegular = FailureOf([&] { StartUp(state, folder.path()); });
     EXPECT_EQ(notRegular.Number, EINVAL);
     EXPECT_EQ(notRegular.Description, "Cannot read \"" + folder / "header2" + "\": it is not a regular file");
+}
+
+TEST_F(CoreTest, DataFoldersFollowTheBaseDirectorySpecification)
+{
+    struct Case {
+        const char *dataHome, *dataDirs, *home;
+        std::string expectedHome;
+        std::vector<std::string> expectedDirs;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "/home/ann", "/home/ann/.local/share", {"/usr/local/share", "/usr/share"}},
+        {"/data", "/a:/b/c", "/home/ann", "/data", {"/a", "/b/c"}},
+        {"relative", "relative:/b::", nullptr, "", {"/b"}},
+        {"", "", "/home/ann", "/home/ann/.local/share", {"/usr/local/share", "/usr/share"}},
+    };
+    for (const Case& c : cases) {
+        const DataFolders folders = DataFoldersFrom(c.dataHome, c.dataDirs, c.home);
+        EXPECT_EQ(folders.dataHome, c.expectedHome);
+        EXPECT_EQ(folders.dataDirs, c.expectedDirs);
+    }
+}
+
+// The template is taken from the first place that holds one: the start
+// folder, the user's data folder, then each of the system's.
+TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
+{
+    const std::string start = folder / "start", user = folder / "user", system = folder / "system";
+    const DataFolders folders{user, {folder / "nowhere", system}};
+    struct Case {
+        bool inStart, inUser, inSystem;
+        unsigned char found;  // the first byte of the template found; 0 none
+    };
+    const Case cases[] = {
+        {true, true, true, 1}, {false, true, true, 2}, {false, false, true, 3},
+        {true, false, true, 1}, {false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(start), fs::remove_all(user), fs::remove_all(system);
+        fs::create_directories(start), fs::create_directories(user + "/pelvane"),
+            fs::create_directories(system + "/pelvane");
+        if (c.inStart)
+            WriteFile(start + "/header2", Bytes(HeaderSize, 1));
+        if (c.inUser)
+            WriteFile(user + "/pelvane/header2", Bytes(HeaderSize, 2));
+        if (c.inSystem)
+            WriteFile(system + "/pelvane/header2", Bytes(HeaderSize, 3));
+        AppState state;
+        if (c.found) {
+            StartUp(state, start, folders);
+            EXPECT_EQ(state.HeaderTemplate, Bytes(HeaderSize, c.found));
+        } else {
+            const FailureCode failure = FailureOf([&] { StartUp(state, start, folders); });
+            EXPECT_EQ(failure.Number, ENOENT);
+            EXPECT_EQ(failure.Description, "No header template was found. Looked for \"" + start + "/header2\", \""
+                                               + user + "/pelvane/header2\", \"" + folder.path()
+                                               + "/nowhere/pelvane/header2\", \"" + system + "/pelvane/header2\"");
+        }
+        EXPECT_EQ(state.WorkFolder, start + "/") << "the scratch file stays in the start folder";
+    }
+    // A broken template in an earlier place is reported, not passed over.
+    WriteFile(start + "/header2", Bytes(10, 1));
+    AppState state;
+    EXPECT_EQ(FailureOf([&] { StartUp(state, start, folders); }).Number, EINVAL);
 }
 
 TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
