@@ -4,6 +4,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -11,6 +15,7 @@
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "core/Bitmap.h"
 #include "core/Files.h"
 #include "core/Version.h"
 #include "gallery/Form3.h"
@@ -36,6 +41,17 @@ const QString TextureFiles = QStringLiteral("Texture files (*.r8) |*.r8");
 const QString AircraftFiles = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
 const QString BitmapFiles = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
 
+// The local files among dropped data; text and remote addresses are none.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
 // Shows a window without blocking the others, in front.
 void Present(QWidget* window)
 {
@@ -51,6 +67,7 @@ Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
 {
     setWindowIcon(ProgramIcon());
     setFont(WindowFont());  // before the menu bar is measured
+    setAcceptDrops(true);
     auto* client = new QWidget(this);
     setCentralWidget(client);
     Image1 = new PictureBox(QStringLiteral("Image1"), PictureBox::Sizing::OwnSize, client);
@@ -179,9 +196,14 @@ void Form1::OpenTexture()
                                                    AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
     if (state_.SourcePath.empty())
         return;
-    statusText_->SetFullText(FromPath(state_.SourcePath));
+    OpenTextureFile(state_.SourcePath);
+}
+
+void Form1::OpenTextureFile(const std::string& path)
+{
+    statusText_->SetFullText(FromPath(path));
     // Nothing changes until the file has been read and shown.
-    TextureFile file = ReadTextureFile(state_.SourcePath, state_.HeaderTemplate);
+    TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
     if (file.isBitmap) {
         KeepUnshown(std::move(file.image));
         EnableSaves();
@@ -189,29 +211,34 @@ void Form1::OpenTexture()
         return;
     }
     const std::size_t length = file.image.size() - state_.HeaderTemplate.size();
-    ShowBuffer(std::move(file.image), state_.SourcePath);
+    ShowBuffer(std::move(file.image), path);
     EnableSaves();
     // A texture of another length than the template's shows wrong: say why.
     const std::size_t expected = TextureLength(state_.HeaderTemplate);
     if (expected != 0 && length != expected)
         statusText_->SetFullText(QStringLiteral("%1 (%2 bytes; the header template expects %3)")
-                                     .arg(FromPath(state_.SourcePath))
+                                     .arg(FromPath(path))
                                      .arg(length)
                                      .arg(expected));
 }
 
 void Form1::OpenBmp()
 {
+    state_.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
+    statusText_->SetFullText(FromPath(state_.SourcePath));
+    if (!state_.SourcePath.empty())
+        OpenBmpFile(state_.SourcePath);
+}
+
+void Form1::OpenBmpFile(const std::string& path)
+{
+    statusText_->SetFullText(FromPath(path));
     try {
-        state_.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
-        statusText_->SetFullText(FromPath(state_.SourcePath));
-        if (state_.SourcePath.empty())
-            return;
-        Bytes file = ReadWholeFile(state_.SourcePath);
+        Bytes file = ReadWholeFile(path);
         EnableSaves();
         try {
             // The bytes read are the bytes shown, and the bytes Save writes.
-            const QImage picture = DecodePicture(file, state_.SourcePath);
+            const QImage picture = DecodePicture(file, path);
             state_.ImageBuffer = std::move(file);
             Image1->SetPicture(picture);
         } catch (const FailureCode&) {
@@ -224,6 +251,41 @@ void Form1::OpenBmp()
                                  : QStringLiteral(" Unknown Error... %1").arg(failure.Number);
         prompter_.ShowMessage(this, text, ErrorTitle);
     }
+}
+
+void Form1::OpenFile(const std::string& path)
+{
+    state_.SourcePath = path;
+    bool bitmap = false;
+    try {
+        bitmap = IsWellFormedBitmap(ReadWholeFile(path));
+    } catch (const FailureCode&) {
+        // Opened as a texture, which reports why it cannot be read.
+    }
+    if (bitmap)
+        OpenBmpFile(path);
+    else
+        RunCommand([this, &path] { OpenTextureFile(path); });
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenFile(ToPath(files.front()));
+    if (files.size() > 1)
+        statusText_->SetFullText(statusText_->FullText()
+                                 + (files.size() == 2 ? QStringLiteral(" (1 more dropped file was not opened)")
+                                                      : QStringLiteral(" (%1 more dropped files were not opened)")
+                                                            .arg(files.size() - 1)));
 }
 
 void Form1::SaveAsTexture()

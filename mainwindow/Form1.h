@@ -11,6 +11,8 @@
 #include "core/AppState.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QStatusBar;
 
 namespace pelvane {
@@ -31,6 +33,10 @@ public:
 
     // Enables Save as Texture, then Save as BMP.
     void EnableSaves();
+    // Opens a file named on the command line or dropped on the window: a
+    // well-formed bitmap as Open BMP would, anything else as Open Texture
+    // would. A failure is reported as those commands report it.
+    void OpenFile(const std::string& path);
 
     PictureBox* View() const { return Image1; }
     QString StatusText() const;
@@ -40,6 +46,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateMenus();
@@ -54,7 +62,9 @@ private:
     void KeepUnshown(Bytes image);
 
     void OpenTexture();
+    void OpenTextureFile(const std::string& path);
     void OpenBmp();
+    void OpenBmpFile(const std::string& path);
     void SaveAsTexture();
     void SaveAsBmp();
     void ShowAircraftTextures();

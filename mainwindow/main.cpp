@@ -4,16 +4,74 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include "core/AppState.h"
 #include "core/FailureCode.h"
+#include "core/Version.h"
 #include "mainwindow/Failures.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Look.h"
+#include "mainwindow/Paths.h"
 #include "mainwindow/Prompter.h"
+
+namespace {
+
+// The command line, read before any window system is needed, so that
+// --help and --version work anywhere.
+struct CommandLine {
+    int exitStatus = -1;  // >= 0: end now with this status
+    QString file;
+};
+
+CommandLine ReadCommandLine(int argc, char** argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("pelvane"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(pelvane::Version.data(), pelvane::Version.size()));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Shows FS98 textures and turns them into Windows bitmaps and back.\n"
+                       "The header template \"header2\" is looked for in the current folder, then in\n"
+                       "$XDG_DATA_HOME/pelvane and in pelvane/ in each folder of $XDG_DATA_DIRS."));
+    // Our own options rather than Qt's, whose help would list Qt's options.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A texture or a bitmap to open (a bitmap opens as Open BMP would)."),
+                                 QStringLiteral("[FILE]"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Without an application object the help cannot know the program's name.
+    const QString helpText = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("pelvane"));
+    CommandLine line;
+    if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
+        std::fprintf(stderr, "pelvane: %s\n%s",
+                     qPrintable(parser.errorText().isEmpty() ? QStringLiteral("one file at most") : parser.errorText()),
+                     qPrintable(helpText));
+        line.exitStatus = 2;
+    } else if (parser.isSet(help)) {
+        std::fputs(qPrintable(helpText), stdout);
+        line.exitStatus = 0;
+    } else if (parser.isSet(version)) {
+        std::printf("pelvane %s\n", pelvane::Version.data());
+        line.exitStatus = 0;
+    } else if (!parser.positionalArguments().isEmpty()) {
+        line.file = parser.positionalArguments().front();
+    }
+    return line;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    const CommandLine line = ReadCommandLine(argc, argv);
+    if (line.exitStatus >= 0)
+        return line.exitStatus;
     QApplication application(argc, argv);
     pelvane::InstallFontSubstitutes();
     pelvane::QtPrompter prompter;
@@ -29,5 +87,7 @@ int main(int argc, char** argv)
     }
     pelvane::Form1 form(state, prompter);
     form.show();
+    if (!line.file.isEmpty())
+        form.OpenFile(pelvane::ToPath(line.file));
     return application.exec();
 }

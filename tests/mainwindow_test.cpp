@@ -7,6 +7,10 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -655,6 +659,79 @@ TEST_F(MainWindowTest, QuitRemovesALeftoverScratchFileAndClosesEverything)
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->About(), nullptr);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A file named on the command line or dropped on the window: a bitmap
+// opens as Open BMP would, whatever its name, anything else as Open Texture.
+TEST_F(MainWindowTest, OpenFileTakesABitmapAsABitmapAndAnythingElseAsATexture)
+{
+    Bytes bitmap = TestHeader();
+    bitmap.resize(bitmap.size() + 65536, 4);
+    const std::string missing = folder / "missing.r8";
+    struct Case {
+        std::string path;
+        Bytes image;       // the current image afterwards
+        QString message;   // none when it opened
+    };
+    const Case cases[] = {
+        {Put("painted.0af", bitmap), bitmap, {}},
+        {Put("plain.r8", TestTexture(3)), TextureToBitmap(TestHeader(), TestTexture(3)), {}},
+        {missing, {}, QStringLiteral("Error 2: Cannot read \"%1\": No such file or directory").arg(QString::fromStdString(missing))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        state.ImageBuffer.clear();
+        form->OpenFile(c.path);
+        EXPECT_EQ(state.ImageBuffer, c.image);
+        EXPECT_EQ(state.SourcePath, c.path);
+        EXPECT_EQ(form->StatusText().toStdString(), c.path);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(prompter.messages.empty());
+            EXPECT_FALSE(ViewEmpty());
+        } else {
+            ExpectOneMessage(c.message);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, DroppingFilesOpensTheFirst)
+{
+    const std::string first = Put("first.r8", TestTexture(1));
+    const std::string second = Put("second.r8", TestTexture(2));
+    const auto drop = [this](QMimeData* data) {
+        const QPoint at = form->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        const bool accepted = enter.isAccepted();
+        if (accepted) {
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form.get(), &dropped);
+        }
+        return accepted;
+    };
+
+    // Text, and files that are not on this machine, are turned away.
+    QMimeData text;
+    text.setText(QString::fromStdString(first));
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.org/plane.0af")});
+    EXPECT_FALSE(drop(&text));
+    EXPECT_FALSE(drop(&remote));
+    EXPECT_TRUE(state.ImageBuffer.empty());
+
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(QString::fromStdString(first))});
+    EXPECT_TRUE(drop(&one));
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(form->StatusText().toStdString(), first);
+
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(QString::fromStdString(second)), QUrl::fromLocalFile(QString::fromStdString(first))});
+    EXPECT_TRUE(drop(&two));
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(2)));
+    EXPECT_EQ(form->StatusText().toStdString(), second + " (1 more dropped file was not opened)");
+    EXPECT_TRUE(SavesEnabled());
     EXPECT_TRUE(prompter.messages.empty());
 }
 
