@@ -1,5 +1,6 @@
 // The header template maker and the sample textures.
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include "core/AppState.h"
 #include "tools/BitmapHeader.h"
 #include "tools/SampleTextures.h"
+#include "tools/HeaderCommand.h"
+#include "TempFolder.h"
 
 using namespace pelvane::tools;
 using pelvane::Bytes;
@@ -66,6 +69,29 @@ TEST(HeaderTemplate, RefusesWhatIsNotAnEightBitPaletteBitmap)
     const Bytes notBmp(2000, 'x');
     for (const auto& bytes : {trueColour, cut, notBmp})
         EXPECT_THROW(PaletteFromBitmap(bytes), std::invalid_argument);
+}
+
+TEST(HeaderCommand, InstallWritesTheUsersTemplateWherePelvaneLooks)
+{
+    pelvane::testing::TempFolder folder;
+    const pelvane::DataFolders folders{folder / "data", {}};
+    std::ostringstream out, err;
+    EXPECT_EQ(RunHeaderCommand({"--install", "--size", "64x32"}, out, err, folders), 0);
+    const std::string installed = folder / "data/pelvane/header2";
+    EXPECT_EQ(out.str(), "pelvane-header: wrote " + installed + "\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(pelvane::testing::ReadFile(installed), MakeHeader(64, 32, RampPalette()));
+    pelvane::AppState state;
+    pelvane::StartUp(state, folder / "elsewhere", folders);
+    EXPECT_EQ(state.HeaderTemplate, MakeHeader(64, 32, RampPalette()));
+
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunHeaderCommand({"--install", "out"}, out2, err2, folders), 2);
+    EXPECT_EQ(err2.str().substr(0, err2.str().find('\n')),
+              "pelvane-header: --install and OUTPUT name two places; give one");
+    std::ostringstream out3, err3;
+    EXPECT_EQ(RunHeaderCommand({"--install"}, out3, err3, {}), 1);
+    EXPECT_EQ(err3.str(), "pelvane-header: cannot --install: neither XDG_DATA_HOME nor HOME names a folder\n");
 }
 
 TEST(SampleTextures, TenDifferentDrawingsOfATextureEach)

@@ -1,6 +1,7 @@
 #include "tools/HeaderCommand.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 
@@ -13,11 +14,13 @@ namespace pelvane::tools {
 namespace {
 
 constexpr const char* Usage =
-    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [OUTPUT]\n"
+    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--install | OUTPUT]\n"
     "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
     "Windows bitmap. OUTPUT defaults to header2 in the current folder; the\n"
     "size defaults to 256x256; the palette is our own unless --palette-from\n"
-    "names an 8-bit palette BMP (one exported from the simulator, say).\n";
+    "names an 8-bit palette BMP (one exported from the simulator, say).\n"
+    "--install writes it to $XDG_DATA_HOME/pelvane/header2 (by default\n"
+    "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n";
 
 struct Options {
     int width = 256, height = 256;
@@ -34,14 +37,15 @@ bool ParseSize(const std::string& text, int& width, int& height)
 
 }  // namespace
 
-int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const DataFolders& folders)
 {
     const auto usageError = [&err](const std::string& message) {
         err << "pelvane-header: " << message << "\n" << Usage;
         return 2;
     };
     Options options;
-    bool outputGiven = false;
+    bool outputGiven = false, install = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -55,6 +59,8 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
                 return usageError("--size takes WIDTHxHEIGHT, such as 512x512");
         } else if (arg == "--palette-from") {
             options.paletteFile = args[++i];
+        } else if (arg == "--install") {
+            install = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usageError("unknown option " + arg);
         } else if (outputGiven) {
@@ -65,6 +71,22 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
     }
 
+    if (install && outputGiven)
+        return usageError("--install and OUTPUT name two places; give one");
+    if (install) {
+        if (folders.dataHome.empty()) {
+            err << "pelvane-header: cannot --install: neither XDG_DATA_HOME nor HOME names a folder\n";
+            return 1;
+        }
+        const std::string folder = folders.dataHome + "/pelvane";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            err << "pelvane-header: cannot make the folder \"" << folder << "\": " << error.message() << "\n";
+            return 1;
+        }
+        options.output = folder + "/header2";
+    }
     try {
         Palette palette = RampPalette();
         if (!options.paletteFile.empty()) {
@@ -77,6 +99,8 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
             }
         }
         ReplaceFile(options.output, MakeHeader(options.width, options.height, palette));
+        if (install)
+            out << "pelvane-header: wrote " << options.output << "\n";
     } catch (const FailureCode& e) {
         err << "pelvane-header: " << e.Description << "\n";
         return 1;
