@@ -16,6 +16,7 @@
 #include "mainwindow/Look.h"
 #include "mainwindow/PictureBox.h"
 #include "mainwindow/Pictures.h"
+#include "mainwindow/TextureFromImage.h"
 #include "tools/BitmapHeader.h"
 #include "tools/SampleTextures.h"
 
@@ -92,6 +93,58 @@ void BM_QtDecodeTenFromMemory(benchmark::State& state)
         }
 }
 BENCHMARK(BM_QtDecodeTenFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A 256 x 256 bitmap of 24 bits a pixel, drawn in the template's colours,
+// as a paint program saves a repainted texture.
+Bytes TrueColourBitmap(const Bytes& headerTemplate)
+{
+    const Bytes texture = tools::AircraftTexture(3);
+    const tools::Palette palette = tools::RampPalette();
+    Bytes bitmap(54 + 256 * 256 * 3);
+    std::copy(headerTemplate.begin(), headerTemplate.begin() + 54, bitmap.begin());
+    const auto put32 = [&bitmap](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bitmap[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put32(2, static_cast<std::uint32_t>(bitmap.size()));
+    put32(10, 54);
+    bitmap[28] = 24;
+    put32(34, 256 * 256 * 3);
+    put32(46, 0);
+    put32(50, 0);
+    for (std::size_t i = 0; i < texture.size(); ++i) {
+        const auto& colour = palette[texture[i]];
+        bitmap[54 + 3 * i] = colour.blue;
+        bitmap[54 + 3 * i + 1] = colour.green;
+        bitmap[54 + 3 * i + 2] = colour.red;
+    }
+    return bitmap;
+}
+
+// Save as Texture's work once its question is answered "Match colours".
+void BM_SaveAsTextureMatchingColours(benchmark::State& state)
+{
+    Workplace work;
+    const Bytes bitmap = TrueColourBitmap(work.state.HeaderTemplate);
+    for (auto _ : state) {
+        const TextureAssessment assessment = AssessForTexture(bitmap, work.state.HeaderTemplate);
+        MatchedTexture matched = TextureMatchingColours(bitmap, work.state.HeaderTemplate);
+        benchmark::DoNotOptimize(matched.texture.data());
+        benchmark::DoNotOptimize(&assessment);
+    }
+}
+BENCHMARK(BM_SaveAsTextureMatchingColours)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_QtDecodeTrueColourFromMemory(benchmark::State& state)
+{
+    Workplace work;
+    const Bytes bitmap = TrueColourBitmap(work.state.HeaderTemplate);
+    for (auto _ : state) {
+        QImage image = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_QtDecodeTrueColourFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
