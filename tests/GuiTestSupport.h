@@ -4,9 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <QColor>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +19,28 @@
 #include "core/AppState.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Prompter.h"
+
+// Failures print texts, places and colours readably, not as bytes.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << " x " << size.height();
+}
+inline void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << "(" << point.x() << ", " << point.y() << ")";
+}
+inline void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
+}
+inline void PrintTo(const QColor& colour, std::ostream* out)
+{
+    *out << "rgba(" << colour.red() << ", " << colour.green() << ", " << colour.blue() << ", " << colour.alpha() << ")";
+}
 
 namespace pelvane::testing {
 

@@ -34,6 +34,9 @@ TEST_F(AboutTest, ShowsItsTextsWhereDesigned)
     EXPECT_EQ(about->size(), QSize(382, 175));
     EXPECT_EQ(about->minimumSize(), about->maximumSize());
     EXPECT_EQ(about->palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_EQ(about->windowFlags(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    EXPECT_EQ(about->geometry(), QRect(400, 413, 382, 175));
 
     QLabel* shadow = Label(about, "Label1", 0);
     QLabel* title = Label(about, "Label1", 1);
@@ -67,6 +70,32 @@ TEST_F(AboutTest, ShowsItsTextsWhereDesigned)
     EXPECT_EQ(contact->font().pointSizeF(), 9.75);
     EXPECT_TRUE(contact->font().bold());
     EXPECT_EQ(about->findChild<QPushButton*>("Command1")->text(), "Exit");
+}
+
+// What the box looks like: the grey window, the dark red title over its
+// grey shadow, the white notice line.
+TEST_F(AboutTest, PaintsItsColoursInOrder)
+{
+    ASSERT_TRUE(Choose("mAbout"));
+    Form2* about = form->About();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    const QImage shot = about->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(382, 175));
+    const auto shows = [&shot](const QRect& area, const QColor& colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (shot.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    const QColor grey(192, 192, 192);
+    EXPECT_EQ(shot.pixelColor(2, 2), grey);
+    EXPECT_EQ(shot.pixelColor(370, 20), grey) << "the shadow's own background";
+    EXPECT_EQ(shot.pixelColor(370, 170), grey);
+    const QRect title = Label(about, "Label1", 1)->geometry();
+    EXPECT_TRUE(shows(title, QColor(128, 0, 0))) << "no title";
+    EXPECT_TRUE(shows(title, QColor(96, 96, 96))) << "no shadow";
+    EXPECT_TRUE(shows(Label(about, "Label3")->geometry(), QColor(255, 255, 255))) << "no notice";
 }
 
 TEST_F(AboutTest, OpensOnceWithoutBlockingAndExitCloses)

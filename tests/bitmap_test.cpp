@@ -205,6 +205,43 @@ TEST(BitmapTest, OtherDepthsAreWellFormed)
     EXPECT_TRUE(ReadBitmapInfo(listedOnly).palette.empty());
 }
 
+// Rows are padded to 4 bytes whatever the depth; an 8-bit bitmap's colour
+// numbers come out in rows padded alike.
+TEST(BitmapTest, RowsArePaddedToFourBytes)
+{
+    struct Case {
+        std::uint16_t bits;
+        std::int32_t width;
+        std::size_t stride;
+    };
+    const Case cases[] = {
+        {1, 1, 4},  {1, 32, 4},  {1, 33, 8},  {4, 1, 4},  {4, 8, 4},   {4, 9, 8},   {8, 1, 4},   {8, 2, 4},
+        {8, 3, 4},  {8, 4, 4},   {8, 5, 8},   {16, 1, 4}, {16, 2, 4},  {16, 3, 8},  {24, 1, 4},  {24, 2, 8},
+        {24, 3, 12}, {24, 4, 12}, {24, 5, 16}, {32, 1, 4}, {32, 5, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, width " + std::to_string(c.width));
+        BitmapSpec spec = DepthSpec(c.bits, BiRgb, c.bits <= 8 ? 2 : 0);
+        spec.width = c.width;
+        spec.height = 2;
+        const Bytes file = BitmapFile(spec, Bytes(2 * c.stride, 1));
+        EXPECT_EQ(ReadBitmapInfo(file).stride, c.stride);
+        EXPECT_EQ(Refusal(Cut(file, file.size() - 1)), "its pixels end after " + std::to_string(2 * c.stride - 1)
+                                                            + " of the " + std::to_string(2 * c.stride)
+                                                            + " bytes its size needs");
+    }
+    // Widths 1 to 5 at 8 bits: the texture rows have their padding 0.
+    const Picture widths[] = {{{1}}, {{1, 2}}, {{1, 2, 3}}, {{1, 2, 3, 4}}, {{1, 2, 3, 4, 5}}};
+    const Bytes textures[] = {{1, 0, 0, 0}, {1, 2, 0, 0}, {1, 2, 3, 0}, {1, 2, 3, 4}, {1, 2, 3, 4, 5, 0, 0, 0}};
+    for (std::size_t i = 0; i < std::size(widths); ++i) {
+        BitmapSpec spec = DepthSpec(8, BiRgb, 256);
+        spec.width = static_cast<std::int32_t>(i + 1);
+        spec.height = 1;
+        const Bytes bitmap = BitmapFile(spec, Uncompressed(widths[i], false, 0xEE));
+        EXPECT_EQ(ColourNumbers(bitmap, ReadBitmapInfo(bitmap)), textures[i]) << "width " << i + 1;
+    }
+}
+
 // ---- malformed files refused ----
 
 struct Malformed {
@@ -227,9 +264,15 @@ std::vector<Malformed> MalformedFiles()
     return {
         {"empty", {}, "the file is empty"},
         {"not a bitmap", {'G', 'I', 'F', '8', '9', 'a'}, "it does not start with \"BM\""},
+        {"B and another letter", {'B', 'A'}, "it does not start with \"BM\""},
+        {"B alone", {'B'}, "the file ends after 1 byte, inside its file header"},
         {"file header cut short", Cut(good, 10), "the file ends after 10 bytes, inside its file header"},
+        {"file header less a byte", Cut(good, 13), "the file ends after 13 bytes, inside its file header"},
+        {"file header alone", Cut(good, 14), "the file ends after 14 bytes, inside its information header"},
         {"information header cut short", Cut(good, 30), "the file ends after 30 bytes, inside its information header"},
+        {"information header less a byte", Cut(good, 53), "the file ends after 53 bytes, inside its information header"},
         {"information header size cut short", Cut(good, 16), "the file ends after 16 bytes, inside its information header"},
+        {"information header size less a byte", Cut(good, 17), "the file ends after 17 bytes, inside its information header"},
         {"unknown information header size", With32(good, 14, 64),
          "its information header is 64 bytes long; a bitmap's is 12, 40, 52, 56, 108 or 124"},
         {"width 0", With32(good, 18, 0), "its width is 0"},
@@ -240,6 +283,8 @@ std::vector<Malformed> MalformedFiles()
          "its height is -2147483648; a top-down bitmap's height goes down to -2147483647 only"},
         {"65536 x 65536 at 8 bits", With32(With32(good, 18, 65536), 22, 65536),
          "its width and height give more pixels than a file can hold"},
+        {"65536 x 65535 at 8 bits", With32(With32(good, 18, 65536), 22, 65535),
+         "its pixels end after 24 of the 4294901760 bytes its size needs"},
         {"largest width and height at 32 bits", With32(With32(deepest, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF),
          "its width and height give more pixels than a file can hold"},
         {"7 bits per pixel", With16(good, 28, 7), "it has 7 bits per pixel; a bitmap has 1, 4, 8, 16, 24 or 32"},
@@ -251,16 +296,28 @@ std::vector<Malformed> MalformedFiles()
         {"top-down RLE8", With32(rle, 22, static_cast<std::uint32_t>(-3)), "a top-down bitmap cannot be RLE8-compressed"},
         {"pixels start inside the information header", With32(deep, 10, 20),
          "its information header takes bytes 14 to 53, but its pixels start at byte 20"},
+        {"pixels start at the information header's last byte", With32(deep, 10, 53),
+         "its information header takes bytes 14 to 53, but its pixels start at byte 53"},
         {"colour masks cut short", Cut(BitmapFile(masked, Zeros(masked)), 60),
          "its colour masks take bytes 54 to 65, past the end of the 60-byte file"},
         {"300 palette entries", With32(good, 46, 300), "it claims 300 palette entries; an 8-bit bitmap has at most 256"},
+        {"257 palette entries", With32(good, 46, 257), "it claims 257 palette entries; an 8-bit bitmap has at most 256"},
+        {"3 palette entries at 1 bit", With32(BitmapFile(DepthSpec(1, BiRgb, 2), Zeros(DepthSpec(1))), 46, 3),
+         "it claims 3 palette entries; a 1-bit bitmap has at most 2"},
         {"17 palette entries at 4 bits", With32(BitmapFile(DepthSpec(4, BiRgb, 16), Zeros(DepthSpec(4))), 46, 17),
          "it claims 17 palette entries; a 4-bit bitmap has at most 16"},
         {"palette cut short", Cut(good, 600), "its palette of 256 entries takes bytes 54 to 1077, past the end of the 600-byte file"},
+        {"palette less a byte", Cut(good, 1077),
+         "its palette of 256 entries takes bytes 54 to 1077, past the end of the 1077-byte file"},
+        {"palette past the start of the pixels by a byte", With32(good, 10, 1077),
+         "its palette of 256 entries takes bytes 54 to 1077, but its pixels start at byte 1077"},
         {"palette past the start of the pixels", With32(good, 10, 600),
          "its palette of 256 entries takes bytes 54 to 1077, but its pixels start at byte 600"},
         {"pixels start past the end", With32(deep, 10, 5000), "its pixels start at byte 5000, past the end of the 102-byte file"},
+        {"pixels start a byte past the end", With32(deep, 10, 103), "its pixels start at byte 103, past the end of the 102-byte file"},
+        {"pixels start at the end", With32(deep, 10, 102), "its pixels end after 0 of the 48 bytes its size needs"},
         {"uncompressed pixels cut short", Cut(good, 1097), "its pixels end after 19 of the 24 bytes its size needs"},
+        {"uncompressed pixels less a byte", Cut(good, 1101), "its pixels end after 23 of the 24 bytes its size needs"},
         {"RLE8 without pixels", Rle8File({}), "its pixels start at byte 1078, past the end of the 1078-byte file"},
         {"RLE8 run past a row", Rle8File({6, 1, 0, 1}), rle8 + "the end of row 1 from the bottom (the command at byte 1078)"},
         {"RLE8 absolute run past a row", Rle8File({0, 0, 2, 1, 0, 4, 1, 2, 3, 4, 0, 1}),

@@ -1,5 +1,6 @@
 // The conversion core: start-up, the byte conversions and the file
 // operations, in temporary folders.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,7 @@ public:
             other_ = FileHandle(path, otherEnd | O_NONBLOCK, "open");
     }
     const std::string& path() const { return path_; }
+    void CloseOtherEnd() { other_ = FileHandle(); }
 
 private:
     std::string path_;
@@ -183,6 +186,40 @@ TEST_F(CoreTest, ReadWholeFileFailuresSayWhy)
     }
 }
 
+// Exactly ReadLimit bytes are read, from a file or a pipe (one more is
+// refused above). Reading the limit allocates its 256 MiB.
+TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
+{
+    const std::string sparse = folder / "sparse";
+    WriteFile(sparse, {});
+    ASSERT_EQ(::truncate(sparse.c_str(), static_cast<off_t>(ReadLimit)), 0);
+    const Bytes whole = ReadWholeFile(sparse);
+    EXPECT_EQ(whole.size(), ReadLimit);
+    EXPECT_TRUE(std::all_of(whole.begin(), whole.end(), [](unsigned char b) { return b == 0; }));
+
+    // A reader that never reads keeps the pipe open for the writer until
+    // ReadWholeFile opens it.
+    std::signal(SIGPIPE, SIG_IGN);
+    Pipe pipe(folder / "pipe", O_RDONLY);
+    const int writer = ::open(pipe.path().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ::fcntl(writer, F_SETPIPE_SZ, 1 << 20);  // fewer turns between writer and reader
+    std::thread writing([writer] {
+        const Bytes chunk(1 << 20, 7);
+        for (std::size_t left = ReadLimit; left > 0;) {
+            const ssize_t n = ::write(writer, chunk.data(), std::min(left, chunk.size()));
+            if (n <= 0)
+                break;  // the reader gave up
+            left -= static_cast<std::size_t>(n);
+        }
+        ::close(writer);
+    });
+    EXPECT_EQ(ReadWholeFile(pipe.path()).size(), ReadLimit);
+    // The idle reader goes, so that a writer still writing fails.
+    pipe.CloseOtherEnd();
+    writing.join();
+}
+
 TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)
 {
     // No writer: an empty file, at once.
@@ -200,8 +237,8 @@ TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)
 TEST_F(CoreTest, ReadRegularFileStartReadsTheStartOfRegularFilesOnly)
 {
     WriteFile(folder / "long", Counting(5000));
-    EXPECT_EQ(ReadRegularFileStart(folder / "long", 1078), Counting(1078));
-    EXPECT_EQ(ReadRegularFileStart(folder / "long", 9000), Counting(5000));
+    for (const std::size_t limit : {0u, 1078u, 4999u, 5000u, 5001u, 9000u})
+        EXPECT_EQ(ReadRegularFileStart(folder / "long", limit), Counting(std::min<std::size_t>(limit, 5000))) << limit;
 
     const Pipe pipe(folder / "pipe");
     for (const std::string& path : {pipe.path(), std::string("/dev/zero")}) {
@@ -282,6 +319,15 @@ TEST_F(CoreTest, ReplaceFileKeepsPermissionsAndLinks)
     ::umask(old);
     EXPECT_EQ(fs::status(folder / "new").permissions(), mode | fs::perms::others_read);
 
+    // A chain of links, relative to the folder each lies in.
+    fs::create_directory(folder / "sub");
+    fs::create_symlink("../target", folder / "sub/up");
+    fs::create_symlink("sub/up", folder / "chain");
+    ReplaceFile(folder / "chain", Counting(7));
+    EXPECT_TRUE(fs::is_symlink(folder / "chain"));
+    EXPECT_TRUE(fs::is_symlink(folder / "sub/up"));
+    EXPECT_EQ(ReadFile(folder / "target"), Counting(7));
+
     // A link to a file not yet there makes the file and stays a link.
     fs::create_symlink("made", folder / "dangling");
     ReplaceFile(folder / "dangling", Counting(4));
@@ -319,6 +365,8 @@ TEST_F(CoreTest, ReplaceFileGivesUpOnAPipeThatIsNotRead)
     const Pipe stuck(folder / "stuck", O_RDONLY);
     const FailureCode failure = FailureOf([&] { ReplaceFile(stuck.path(), Bytes(1 << 20, 1)); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
+    EXPECT_EQ(failure.Description, "Cannot write \"" + stuck.path()
+                                       + "\": the other end of the pipe or device did not answer within 2 seconds");
 }
 
 TEST_F(CoreTest, ReplaceFileThatFailsHalfWayKeepsTheOldFile)
@@ -536,6 +584,19 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
     WriteFile(start + "/header2", Bytes(10, 1));
     AppState state;
     EXPECT_EQ(FailureOf([&] { StartUp(state, start, folders); }).Number, EINVAL);
+}
+
+TEST_F(CoreTest, CurrentFolderSaysWhenThereIsNone)
+{
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(CurrentFolder(), before.string());
+    fs::create_directory(folder / "gone");
+    ASSERT_EQ(::chdir((folder / "gone").c_str()), 0);
+    fs::remove(folder / "gone");
+    const FailureCode failure = FailureOf([] { CurrentFolder(); });
+    fs::current_path(before);
+    EXPECT_EQ(failure.Number, ENOENT);
+    EXPECT_EQ(failure.Description, "Cannot find the current folder: No such file or directory");
 }
 
 TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)

@@ -70,6 +70,9 @@ TEST_F(GalleryTest, WindowAsDesigned)
     ASSERT_NE(gallery, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
     EXPECT_EQ(gallery->windowTitle(), "Aircraft textures");
+    EXPECT_EQ(gallery->windowFlags(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    EXPECT_EQ(gallery->geometry(), QRect(381, 103, 455, 239));
     EXPECT_EQ(gallery->size(), QSize(455, 239));
     EXPECT_EQ(gallery->minimumSize(), gallery->maximumSize());
     EXPECT_FALSE(gallery->isModal());
@@ -160,11 +163,21 @@ TEST_F(GalleryTest, FourCharactersAreCutWhateverTheExtension)
 TEST_F(GalleryTest, ACancelOrATooShortNameChangesNothing)
 {
     state.AircraftBase = "before";
-    for (const std::string name : {"", "abc"}) {
+    for (const std::string name : {"", "a", "abc"}) {
         ShowAircraft(name);
         EXPECT_EQ(form->Gallery(), nullptr) << name;
         EXPECT_EQ(state.AircraftBase, "before");
     }
+    // Four characters are the shortest name with an extension to cut.
+    struct Case {
+        std::string name, base;
+    };
+    for (const Case& c : {Case{"a.0a", ""}, Case{"b.0af", "b"}, Case{"ab.0af", "ab"}}) {
+        ASSERT_NE(ShowAircraft(c.name), nullptr) << c.name;
+        EXPECT_EQ(state.AircraftBase, c.base);
+        EXPECT_EQ(Captions(form->Gallery()), Expected("", 0)) << "there is no such aircraft here";
+    }
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(GalleryTest, FillLeavesTheCurrentImageAlone)
@@ -259,9 +272,9 @@ TEST_F(GalleryTest, APickThatCannotBeDecodedNamesTheSlotsFile)
     WriteFile(path, {});  // the template alone decodes to nothing
     RealDoubleClick(gallery->Picture(4));
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_TRUE(prompter.messages[0].text.startsWith(
-        QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: ").arg(QString::fromStdString(path))))
-        << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(prompter.messages[0].text,
+              QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: Unable to read image data")
+                  .arg(QString::fromStdString(path)));
     EXPECT_FALSE(SavesEnabled());
     EXPECT_TRUE(state.ImageBuffer.empty());
     EXPECT_FALSE(Exists(ScratchPath()));
@@ -303,12 +316,14 @@ TEST_F(GalleryTest, ALongAircraftNameKeepsItsExtensionInTheLabel)
     const std::string base = std::string(60, 'w') + "-wing";
     WriteAircraft(base, 10);
     Form3* gallery = ShowAircraft(folder / ("planes/" + base + ".0af"));
+    // As many w's as each label's width lets Liberation Sans show.
+    const int shown[] = {3, 3, 3, 3, 2, 4, 3, 3, 3, 3};
     for (int slot = 0; slot < Form3::SlotCount; ++slot) {
         ElidedLabel* label = gallery->Caption(slot);
         const QString full = QString::fromStdString(base + SlotSuffix(slot));
         EXPECT_EQ(label->FullText(), full);
         EXPECT_EQ(label->toolTip(), full);
-        EXPECT_TRUE(label->text().endsWith(QStringLiteral("-wing.%1af").arg(slot))) << label->text().toStdString();
+        EXPECT_EQ(label->text(), u'…' + QString(shown[slot], u'w') + QStringLiteral("-wing.%1af").arg(slot));
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
     }
 }

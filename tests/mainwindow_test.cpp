@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,7 +71,20 @@ protected:
 TEST_F(MainWindowTest, StartsAsDesigned)
 {
     EXPECT_EQ(form->windowTitle(), "Pelvane 0.1");
-    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(form->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}}));
+    // A fixed window with a caption and a close box, no minimise or maximise.
+    EXPECT_EQ(form->windowFlags(), Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                       | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // The client area at (1440, 1875) twips, 4110 x 4575, with the 18-pixel
+    // menu bar above it.
+    EXPECT_EQ(form->menuBar()->height(), 18);
+    EXPECT_EQ(form->geometry(), QRect(96, 125 - 18, 274, 305 + 18));
+    for (QWidget* widget : std::initializer_list<QWidget*>{form.get(), form->findChild<QMenu*>("mfile"),
+                                                           form->findChild<QMenu*>("mAir"), form->findChild<QMenu*>("mHelp")}) {
+        EXPECT_EQ(widget->font().family(), "MS Sans Serif") << widget->objectName().toStdString();
+        EXPECT_EQ(widget->font().pointSizeF(), 8.25);
+        EXPECT_EQ(QFontInfo(widget->font()).family(), "Liberation Sans");
+    }
     EXPECT_EQ(form->centralWidget()->size(), QSize(274, 305 - 17));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_EQ(form->View()->geometry(), QRect(8, 8, 257, 265));
@@ -147,6 +161,10 @@ TEST_F(MainWindowTest, DialogsAskWithTheirTitlesAndFilters)
     EXPECT_EQ(prompter.requests[1].folder.toStdString(), folder.path());
     EXPECT_EQ(prompter.requests[1].fileName, "a.r8");
     EXPECT_TRUE(prompter.requests[2].folder.isEmpty());
+    // A cancel forgets nothing.
+    EXPECT_TRUE(prompter.requests[3].folder.isEmpty());
+    EXPECT_EQ(prompter.requests[4].folder.toStdString(), folder.path());
+    EXPECT_EQ(prompter.requests[4].fileName, "a.r8");
 }
 
 TEST(NameFilters, ShowTheDescriptionsAndMatchEveryFile)
@@ -175,6 +193,15 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_TRUE(SavesEnabled());
     EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
     EXPECT_EQ(form->View()->size(), QSize(258, 258));  // the picture and its border
+    // Painted inside a black one-pixel border, top row first: the first
+    // texture byte, 5, is the bottom left pixel; grey shades 5, 6 and 4.
+    const QImage shot = form->View()->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(258, 258));
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(257, 257), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(1, 256), QColor(142, 142, 142));
+    EXPECT_EQ(shot.pixelColor(2, 256), QColor(170, 170, 170));
+    EXPECT_EQ(shot.pixelColor(256, 1), QColor(113, 113, 113));
     Bytes bitmap = TestHeader();
     bitmap.insert(bitmap.end(), texture.begin(), texture.end());
     EXPECT_EQ(state.ImageBuffer, bitmap);
@@ -478,7 +505,8 @@ TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
     };
     const std::string empty = Put("empty.r8", {});
     const auto reason = [](const std::string& path) {
-        return QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: ").arg(QString::fromStdString(path));
+        return QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: Unable to read image data")
+            .arg(QString::fromStdString(path));
     };
     const Case cases[] = {
         {folder / "missing.r8", QStringLiteral("Error 2: Cannot read \"%1\": No such file or directory")
@@ -497,7 +525,7 @@ TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
             SCOPED_TRACE(c.path);
             OpenTexture(c.path);
             ASSERT_EQ(prompter.messages.size(), 1u);
-            EXPECT_TRUE(prompter.messages[0].text.startsWith(c.message)) << prompter.messages[0].text.toStdString();
+            EXPECT_EQ(prompter.messages[0].text, c.message);
             EXPECT_EQ(prompter.messages[0].title, ErrorTitle);
             prompter.messages.clear();
             EXPECT_TRUE(form->isVisible());
@@ -517,6 +545,9 @@ TEST_F(MainWindowTest, CancellingOpenTextureAtStartLeavesTheSavesDisabled)
     ASSERT_TRUE(Choose("mTexOpen"));
     EXPECT_FALSE(SavesEnabled());
     EXPECT_EQ(form->StatusText(), "");
+    EXPECT_EQ(state.SourcePath, "");
+    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_TRUE(ViewEmpty());
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -752,7 +783,8 @@ TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->FullText().toStdString(), path);
     EXPECT_EQ(strip->toolTip().toStdString(), path);
-    EXPECT_TRUE(strip->text().endsWith("/aircraft-with-a-long-name.0af")) << strip->text().toStdString();
+    // As much of the path's end as Liberation Sans at 8.25 points fits in.
+    EXPECT_EQ(strip->text(), u'…' + QString(39, u'f') + "/aircraft-with-a-long-name.0af");
     EXPECT_LE(strip->fontMetrics().horizontalAdvance(strip->text()), strip->contentsRect().width());
 }
 

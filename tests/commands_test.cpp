@@ -1,0 +1,444 @@
+// The tools' command lines: each command line's exit status, exact
+// output and the files it writes.
+#include <cerrno>
+#include <fcntl.h>
+#include <csignal>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BitmapWriter.h"
+#include "TempFolder.h"
+#include "tools/BitmapHeader.h"
+#include "tools/HeaderCommand.h"
+#include "tools/SampleTextures.h"
+
+using namespace pelvane;
+using namespace pelvane::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Usage =
+    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--install | OUTPUT]\n"
+    "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
+    "Windows bitmap. OUTPUT defaults to header2 in the current folder; the\n"
+    "size defaults to 256x256; the palette is our own unless --palette-from\n"
+    "names an 8-bit palette BMP (one exported from the simulator, say).\n"
+    "--install writes it to $XDG_DATA_HOME/pelvane/header2 (by default\n"
+    "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n";
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome RunCommand(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = tools::RunHeaderCommand(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::uint32_t Field32(const Bytes& bytes, std::size_t at)
+{
+    return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 | std::uint32_t{bytes.at(at + 3)} << 24;
+}
+
+// The palette part of a header as a bitmap holds it: blue, green, red, 0.
+Bytes PaletteBytes(const std::vector<Colour>& colours)
+{
+    Bytes bytes(1024, 0);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        bytes[4 * i] = colours[i].blue;
+        bytes[4 * i + 1] = colours[i].green;
+        bytes[4 * i + 2] = colours[i].red;
+    }
+    return bytes;
+}
+
+Bytes PaletteOf(const Bytes& header)
+{
+    return Bytes(header.begin() + 54, header.begin() + 1078);
+}
+
+std::vector<Colour> OurPalette()
+{
+    std::vector<Colour> colours;
+    for (const tools::PaletteEntry& e : tools::RampPalette())
+        colours.push_back({e.red, e.green, e.blue});
+    return colours;
+}
+
+// An 8-bit palette bitmap of 4 x 1 pixels holding `entries` palette entries.
+Bytes PaletteBitmap(std::size_t entries, std::size_t infoHeaderSize = 40)
+{
+    BitmapSpec spec;
+    spec.infoHeaderSize = infoHeaderSize;
+    spec.width = 4;
+    spec.height = 1;
+    spec.palette = TestPalette(entries);
+    return BitmapFile(spec, {0, 1, 1, 0});
+}
+
+class ToolCommandTest : public ::testing::Test {
+protected:
+    // Leaves nothing but the files the test put there.
+    std::size_t FilesIn() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()));
+    }
+    TempFolder folder;
+};
+
+TEST_F(ToolCommandTest, SizesGiveTheirWidthHeightAndFileSize)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::uint32_t width, height;
+        std::uint32_t fileSize, pixelBytes;
+    };
+    const Case cases[] = {
+        {{}, 256, 256, 66614, 65536},
+        {{"--size", "512x256"}, 512, 256, 132150, 131072},
+        {{"--size", "256x512"}, 256, 512, 132150, 131072},
+        {{"--size", "3X5"}, 3, 5, 1098, 20},
+        {{"--size", "5x2"}, 5, 2, 1094, 16},
+        {{"--size", "1x1"}, 1, 1, 1082, 4},
+        {{"--size", "65536x1"}, 65536, 1, 66614, 65536},
+        {{"--size", "1x65536"}, 1, 65536, 263222, 262144},
+        {{"--size", "16x16", "--size", "8x4"}, 8, 4, 1110, 32},  // the last one counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        const std::string output = folder / "header2";
+        std::vector<std::string> args = c.options;
+        args.push_back(output);
+        const Outcome run = RunCommand(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        const Bytes header = ReadFile(output);
+        ASSERT_EQ(header.size(), 1078u);
+        EXPECT_EQ(Field32(header, 2), c.fileSize);
+        EXPECT_EQ(Field32(header, 18), c.width);
+        EXPECT_EQ(Field32(header, 22), c.height);
+        EXPECT_EQ(Field32(header, 34), c.pixelBytes);
+        EXPECT_EQ(PaletteOf(header), PaletteBytes(OurPalette()));
+    }
+    EXPECT_EQ(FilesIn(), 1u);
+}
+
+TEST_F(ToolCommandTest, HelpAndUsageErrors)
+{
+    const std::string output = folder / "header2";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const auto usage = [](const std::string& message) { return "pelvane-header: " + message + "\n" + Usage; };
+    const std::string sizeForm = "--size takes WIDTHxHEIGHT, such as 512x512";
+    const std::string range = "pelvane-header: width and height must be from 1 to 65536\n";
+    const Case cases[] = {
+        {{"--help"}, 0, Usage, ""},
+        {{"-h", output}, 0, Usage, ""},
+        {{"--size"}, 2, "", usage("--size needs a value")},
+        {{output, "--palette-from"}, 2, "", usage("--palette-from needs a value")},
+        {{"--size", "512", output}, 2, "", usage(sizeForm)},
+        {{"--size", "512x", output}, 2, "", usage(sizeForm)},
+        {{"--size", "x256", output}, 2, "", usage(sizeForm)},
+        {{"--size", "512x256x", output}, 2, "", usage(sizeForm)},
+        {{"--size", "512*256", output}, 2, "", usage(sizeForm)},
+        {{"--size", "", output}, 2, "", usage(sizeForm)},
+        {{"--size", "0x10", output}, 1, "", range},
+        {{"--size", "-5x5", output}, 1, "", range},
+        {{"--size", "10x0", output}, 1, "", range},
+        {{"--size", "65537x1", output}, 1, "", range},
+        {{"--size", "1x65537", output}, 1, "", range},
+        {{"--size", "65536x65536", output}, 1, "", "pelvane-header: the picture is too large for a BMP file\n"},
+        {{"--sizes", "512x512", output}, 2, "", usage("unknown option --sizes")},
+        {{"-", output}, 2, "", usage("unknown option -")},
+        {{output, folder / "other"}, 2, "", usage("one output file only")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome run = RunCommand(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(FilesIn(), 0u) << "a refused command wrote a file";
+    }
+    // The largest picture a BMP file holds is made.
+    EXPECT_EQ(RunCommand({"--size", "65536x65535", output}).status, 0);
+}
+
+TEST_F(ToolCommandTest, PaletteFromABitmap)
+{
+    struct Case {
+        const char* name;
+        Bytes bitmap;
+        std::vector<Colour> palette;  // the rest of the 256 entries black
+    };
+    const Case cases[] = {
+        {"256 entries", PaletteBitmap(256), TestPalette(256)},
+        // Colours used 0 means all 256.
+        {"colours used 0", With32(PaletteBitmap(256), 46, 0), TestPalette(256)},
+        {"colours used 2", PaletteBitmap(2), TestPalette(2)},
+        {"colours used 1", PaletteBitmap(1), TestPalette(1)},
+        // More than 256 listed: 256 are read.
+        {"colours used 257", With32(PaletteBitmap(256), 46, 257), TestPalette(256)},
+        {"124-byte information header", PaletteBitmap(256, 124), TestPalette(256)},
+        {"124-byte header, colours used 0", With32(PaletteBitmap(256, 124), 46, 0), TestPalette(256)},
+        {"108-byte header, 3 colours", PaletteBitmap(3, 108), TestPalette(3)},
+        {"palette up to the last byte", Cut(PaletteBitmap(256), 1078), TestPalette(256)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bmp = folder / "simulator.bmp";
+        WriteFile(bmp, c.bitmap);
+        const Outcome run = RunCommand({"--palette-from", bmp, "--size", "512x256", folder / "header2"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        const Bytes header = ReadFile(folder / "header2");
+        ASSERT_EQ(header.size(), 1078u);
+        EXPECT_EQ(PaletteOf(header), PaletteBytes(c.palette));
+        EXPECT_EQ(Field32(header, 18), 512u);
+        EXPECT_EQ(Field32(header, 46), 256u) << "colours used";
+    }
+}
+
+TEST_F(ToolCommandTest, FailuresSayWhyAndWriteNothing)
+{
+    const std::string output = folder / "out/header2";
+    fs::create_directory(folder / "out");
+    fs::create_directory(folder / "a folder");
+    const auto notPalette = [&](const std::string& path, const std::string& why) {
+        return "pelvane-header: " + path + " is not an 8-bit palette BMP: " + why + "\n";
+    };
+    BitmapSpec deep;
+    deep.width = 1;
+    deep.height = 1;
+    deep.bitsPerPixel = 24;
+    struct Case {
+        std::string name;
+        Bytes bitmap;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"text.bmp", Bytes(2000, 'x'), "it is not a BMP file"},
+        {"short.bmp", Cut(PaletteBitmap(256), 53), "it is not a BMP file"},
+        {"bm-only.bmp", {'B', 'M'}, "it is not a BMP file"},
+        {"true-colour.bmp", BitmapFile(deep, {1, 2, 3, 0}), "it has 24 bits a pixel, not 8, and so no 256-colour palette"},
+        {"four-bit.bmp", With16(PaletteBitmap(16), 28, 4), "it has 4 bits a pixel, not 8, and so no 256-colour palette"},
+        {"os2.bmp", PaletteBitmap(256, 12), "its information header is of an old kind without a 4-byte palette"},
+        {"cut.bmp", Cut(PaletteBitmap(256), 1077), "it ends inside its palette"},
+        {"cut-two.bmp", Cut(PaletteBitmap(2), 61), "it ends inside its palette"},
+        {"header-past-end.bmp", With32(Cut(PaletteBitmap(256), 60), 14, 124), "it ends inside its palette"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bmp = folder / c.name;
+        WriteFile(bmp, c.bitmap);
+        const Outcome run = RunCommand({"--palette-from", bmp, output});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, notPalette(bmp, c.why));
+    }
+
+    struct Failure {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Failure failures[] = {
+        {{"--palette-from", folder / "missing.bmp", output},
+         "pelvane-header: Cannot read \"" + folder / "missing.bmp" + "\": No such file or directory\n"},
+        {{folder / "missing folder/header2"},
+         "pelvane-header: Cannot write \"" + folder / "missing folder/header2" + "\": No such file or directory\n"},
+        {{folder / "a folder"}, "pelvane-header: Cannot write \"" + folder / "a folder" + "\": Is a directory\n"},
+        {{"/dev/full"}, "pelvane-header: Cannot write \"/dev/full\": No space left on device\n"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(::testing::PrintToString(f.args));
+        const Outcome run = RunCommand(f.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, f.err);
+    }
+    EXPECT_TRUE(fs::is_empty(folder / "out"));
+    EXPECT_TRUE(fs::is_empty(folder / "a folder"));
+}
+
+// ---- the programs themselves ----
+
+// A program run in `folder`, its output caught in files of their own.
+Outcome RunProgram(std::vector<std::string> argv, const std::string& folder, std::vector<std::string> environment = {})
+{
+    const TempFolder caught;
+    const std::string out = caught / "out", err = caught / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args, env;
+    for (std::string& arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    for (std::string& e : environment)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+        return {-1, "", ""};
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const auto text = [](const std::string& path) {
+        const Bytes bytes = ReadFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text(out), text(err)};
+}
+
+// pelvane-header started in a folder without arguments writes header2 there.
+TEST_F(ToolCommandTest, TheProgramWritesHeader2InItsCurrentFolder)
+{
+    const Outcome run = RunProgram({PELVANE_HEADER_PROGRAM}, folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(folder / "header2"), tools::MakeHeader(256, 256, tools::RampPalette()));
+    EXPECT_EQ(FilesIn(), 1u);
+    // Its words reach the command, the program's own name apart.
+    EXPECT_EQ(RunProgram({PELVANE_HEADER_PROGRAM, "--size", "512x256", "big"}, folder.path()).status, 0);
+    EXPECT_EQ(Field32(ReadFile(folder / "big"), 18), 512u);
+    EXPECT_EQ(RunProgram({PELVANE_HEADER_PROGRAM, "--bogus"}, folder.path()).status, 2);
+}
+
+// pelvane-samples writes the demo aircraft and ground texture.
+TEST_F(ToolCommandTest, TheSamplesProgramWritesTheDemoTextures)
+{
+    const std::string samplesUsage = "usage: pelvane-samples [FOLDER]\n"
+                                     "Writes demo.0af to demo.9af and demo.r8 into FOLDER (default: here).\n";
+    fs::create_directory(folder / "demo");
+    Outcome run = RunProgram({PELVANE_SAMPLES_PROGRAM, folder / "demo"}, folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    for (int slot = 0; slot < 10; ++slot)
+        EXPECT_EQ(ReadFile(folder / ("demo/demo." + std::to_string(slot) + "af")), tools::AircraftTexture(slot)) << slot;
+    EXPECT_EQ(ReadFile(folder / "demo/demo.r8"), tools::GroundTexture());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "demo"), fs::directory_iterator()), 11);
+
+    fs::create_directory(folder / "here");
+    run = RunProgram({PELVANE_SAMPLES_PROGRAM}, folder / "here");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(folder / "here/demo.9af"), tools::AircraftTexture(9));
+
+    struct Case {
+        std::vector<std::string> args;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {{"--help"}, {0, samplesUsage, ""}},
+        {{"-x"}, {2, "", samplesUsage}},
+        {{"a", "b"}, {2, "", samplesUsage}},
+        {{folder / "missing"},
+         {1, "", "pelvane-samples: Cannot write \"" + folder / "missing/demo.0af" + "\": No such file or directory\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> argv = {PELVANE_SAMPLES_PROGRAM};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        run = RunProgram(argv, folder / "here");
+        EXPECT_EQ(run.status, c.expected.status);
+        EXPECT_EQ(run.out, c.expected.out);
+        EXPECT_EQ(run.err, c.expected.err);
+    }
+}
+
+// The program refuses to start without a header template: it says why on
+// its error output, then in the "I/O Error" box, where it waits (the test
+// ends it there).
+TEST_F(ToolCommandTest, TheProgramSaysWhyItCannotStart)
+{
+    struct Case {
+        Bytes header;  // none when empty
+        std::string line;
+    };
+    const Case cases[] = {
+        {{}, "pelvane: Error 2: No header template was found. Looked for \"" + folder / "header2" + "\", \""
+                 + folder / "data/pelvane/header2" + "\", \"" + folder / "system/pelvane/header2" + "\""},
+        {Bytes(1077, 1), "pelvane: Error 22: \"" + folder / "header2" + "\" holds 1077 bytes; a header template needs 1078"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (!c.header.empty())
+            WriteFile(folder / "header2", c.header);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+        // The data folders it looks in are the test's own.
+        std::vector<char*> env;
+        std::string platform = "QT_QPA_PLATFORM=offscreen";
+        std::string dataHome = "XDG_DATA_HOME=" + folder / "data", dataDirs = "XDG_DATA_DIRS=" + folder / "system";
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).substr(0, 9) != "XDG_DATA_")
+                env.push_back(*e);
+        env.push_back(platform.data());
+        env.push_back(dataHome.data());
+        env.push_back(dataDirs.data());
+        env.push_back(nullptr);
+        char program[] = PELVANE_PROGRAM;
+        char* argv[] = {program, nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, program, &actions, nullptr, argv, env.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+
+        // Its line among whatever else Qt says, within 20 seconds.
+        std::string said, line;
+        for (pollfd watch{pipe[0], POLLIN, 0}; ::poll(&watch, 1, 20000) > 0;) {
+            char chunk[4096];
+            const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            said.append(chunk, static_cast<std::size_t>(n));
+            const auto start = said.find("pelvane: ");
+            const auto end = start == std::string::npos ? start : said.find('\n', start);
+            if (end != std::string::npos) {
+                line = said.substr(start, end - start);
+                break;
+            }
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "it did not wait for the box to be closed";
+        ::kill(child, SIGKILL);
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(pipe[0]);
+        EXPECT_EQ(line, c.line) << said;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The real Qt prompter: the file dialog and message box it shows for each
+// request, answered by a timer that finds the open dialog.
+#include <functional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "mainwindow/Prompter.h"
+
+using namespace pelvane;
+using pelvane::testing::TempFolder;
+using pelvane::testing::WriteFile;
+
+namespace {
+
+// Runs `answer` on the modal dialog of type T once `show` has opened it.
+// A dialog that does not open fails the test; one left open is closed, so
+// that a fault cannot hang the suite.
+template <class T> void WhileOpen(const std::function<void()>& show, const std::function<void(T*)>& answer)
+{
+    bool answered = false;
+    // A timer of this scope: if `show` opens nothing, it cannot fire later.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        answered = true;
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no modal dialog of the expected kind is open";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        answer(dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the answer left the dialog open";
+            dialog->reject();
+        }
+    });
+    timer.start(0);
+    show();
+    EXPECT_TRUE(answered) << "the call returned before its dialog opened";
+}
+
+class PrompterTest : public ::testing::Test {
+protected:
+    QString Path(const char* name) const { return QString::fromStdString(folder / name); }
+
+    TempFolder folder;
+    QWidget owner;
+    QtPrompter prompter;
+};
+
+// What the dialog showed, read while it was open.
+struct Shown {
+    QFileDialog::AcceptMode acceptMode;
+    QFileDialog::FileMode fileMode;
+    QStringList nameFilters;
+    QStringList filterChoices;  // the filter box's entries, as the user sees them
+    QString title;
+    QString folder;
+    QStringList selected;
+    bool hidesFilterDetails;
+    QWidget* parent;
+};
+
+Shown Read(QFileDialog* dialog)
+{
+    QStringList choices;
+    if (auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < box->count(); ++i)
+            choices << box->itemText(i);
+    return {dialog->acceptMode(),
+            dialog->fileMode(),
+            dialog->nameFilters(),
+            choices,
+            dialog->windowTitle(),
+            dialog->directory().absolutePath(),
+            dialog->selectedFiles(),
+            dialog->testOption(QFileDialog::HideNameFilterDetails),
+            dialog->parentWidget()};
+}
+
+// The five requests the main window makes, with a folder and a name kept
+// from an earlier use; each dialog is shown and cancelled.
+TEST_F(PrompterTest, EachFileDialogIsSetUpFromItsRequest)
+{
+    using Kind = FileDialogRequest::Kind;
+    WriteFile(folder / "a.r8", {1});
+    WriteFile(folder / "a.bmp", {1});
+    struct Case {
+        FileDialogRequest request;
+        QFileDialog::AcceptMode acceptMode;
+        QFileDialog::FileMode fileMode;
+        QStringList nameFilters;
+        QStringList filterChoices;
+    };
+    const QString all = QStringLiteral("All files(*.*) |*.*|");
+    const QString texture = QStringLiteral("Texture files (*.r8) |*.r8");
+    const QString aircraft = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
+    const QString bitmap = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
+    const QString source = QStringLiteral("Select Source"), saveAs = QStringLiteral("Save as");
+    const QString here = QString::fromStdString(folder.path());
+    const Case cases[] = {
+        {{"CommonDialog1", Kind::Open, source, all + texture + u'|' + aircraft, here, "a.r8"},
+         QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFile,
+         {"All files(*.*) (*)", "Texture files (*.r8) (*.r8 *.R8)", "Aircraft Texture Files (*.*af) (*.*af *.*AF)"},
+         {"All files(*.*)", "Texture files (*.r8)", "Aircraft Texture Files (*.*af)"}},
+        {{"CommonDialog1", Kind::Open, source, bitmap, here, "a.bmp"},
+         QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFile,
+         {"Bitmap files (*.bmp) (*.bmp *.BMP)"},
+         {"Bitmap files (*.bmp)"}},
+        {{"CommonDialog2", Kind::Save, saveAs, all + texture, here, "new.r8"},
+         QFileDialog::AcceptSave,
+         QFileDialog::AnyFile,
+         {"All files(*.*) (*)", "Texture files (*.r8) (*.r8 *.R8)"},
+         {"All files(*.*)", "Texture files (*.r8)"}},
+        {{"CommonDialog2", Kind::Save, saveAs, all + bitmap, here, "new.bmp"},
+         QFileDialog::AcceptSave,
+         QFileDialog::AnyFile,
+         {"All files(*.*) (*)", "Bitmap files (*.bmp) (*.bmp *.BMP)"},
+         {"All files(*.*)", "Bitmap files (*.bmp)"}},
+        {{"CommonDialog1", Kind::Open, source, aircraft, here, "a.r8"},
+         QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFile,
+         {"Aircraft Texture Files (*.*af) (*.*af *.*AF)"},
+         {"Aircraft Texture Files (*.*af)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.filter.toStdString());
+        Shown shown{};
+        QString chosen = QStringLiteral("not asked");
+        WhileOpen<QFileDialog>([&] { chosen = prompter.ChooseFile(&owner, c.request); },
+                               [&](QFileDialog* dialog) {
+                                   shown = Read(dialog);
+                                   dialog->reject();
+                               });
+        EXPECT_EQ(chosen, "");
+        EXPECT_EQ(shown.acceptMode, c.acceptMode);
+        EXPECT_EQ(shown.fileMode, c.fileMode);
+        EXPECT_EQ(shown.nameFilters, c.nameFilters);
+        EXPECT_EQ(shown.filterChoices, c.filterChoices);
+        EXPECT_TRUE(shown.hidesFilterDetails);
+        EXPECT_EQ(shown.title, c.request.title);
+        EXPECT_EQ(shown.folder, here);
+        EXPECT_EQ(shown.selected, QStringList{here + u'/' + c.request.fileName});
+        EXPECT_EQ(shown.parent, &owner);
+    }
+}
+
+TEST_F(PrompterTest, TheFirstUseStartsWithNoNameChosen)
+{
+    FileDialogRequest request{"CommonDialog2", FileDialogRequest::Kind::Save, "Save as", "Bitmap files (*.bmp) |*.bmp",
+                              QString::fromStdString(folder.path()), ""};
+    Shown shown{};
+    WhileOpen<QFileDialog>([&] { prompter.ChooseFile(&owner, request); },
+                           [&](QFileDialog* dialog) {
+                               shown = Read(dialog);
+                               dialog->reject();
+                           });
+    EXPECT_EQ(shown.folder.toStdString(), folder.path());
+    // A save dialog offers the folder itself until a name is typed.
+    EXPECT_EQ(shown.selected, QStringList{QString::fromStdString(folder.path())});
+}
+
+// Enter in the name box takes the name the dialog was given, as a user
+// who agrees with it does; a typed name is taken as typed.
+TEST_F(PrompterTest, AcceptedDialogsGiveTheChosenPath)
+{
+    WriteFile(folder / "plane.0af", {1});
+    using Kind = FileDialogRequest::Kind;
+    struct Case {
+        Kind kind;
+        const char* kept;   // the name the request carries
+        const char* typed;  // what the user types over it, or nullptr
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {Kind::Open, "plane.0af", nullptr, "plane.0af"},
+        {Kind::Save, "new.r8", nullptr, "new.r8"},
+        {Kind::Save, "new.r8", "other.bmp", "other.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const FileDialogRequest request{"CommonDialog1", c.kind, "Title", "All files(*.*) |*.*|",
+                                        QString::fromStdString(folder.path()), c.kept};
+        QString chosen;
+        WhileOpen<QFileDialog>([&] { chosen = prompter.ChooseFile(&owner, request); },
+                               [&](QFileDialog* dialog) {
+                                   auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                   ASSERT_NE(name, nullptr);
+                                   if (c.typed)
+                                       name->setText(QString::fromLatin1(c.typed));
+                                   QTest::keyClick(name, Qt::Key_Return);
+                               });
+        EXPECT_EQ(chosen, Path(c.chosen));
+    }
+}
+
+TEST_F(PrompterTest, MessageBoxHasTheTextTitleAndOneOkButtonOnly)
+{
+    struct Box {
+        QString text, title;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        int buttonCount;
+        QWidget* parent;
+    } shown{};
+    bool returned = false;
+    WhileOpen<QMessageBox>(
+        [&] {
+            prompter.ShowMessage(&owner, "Error 2: Cannot read \"x\": No such file or directory", "I/O Error");
+            returned = true;
+        },
+        [&](QMessageBox* box) {
+            shown = {box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
+                     static_cast<int>(box->buttons().size()), box->parentWidget()};
+            EXPECT_FALSE(returned) << "the call returned before the box was closed";
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                box->reject();
+        });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(shown.text, "Error 2: Cannot read \"x\": No such file or directory");
+    EXPECT_EQ(shown.title, "I/O Error");
+    EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(shown.buttons, QMessageBox::Ok);
+    EXPECT_EQ(shown.buttonCount, 1);
+    EXPECT_EQ(shown.parent, &owner);
+}
+
+}  // namespace

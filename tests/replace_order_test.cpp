@@ -1,0 +1,106 @@
+// ReplaceFile's promise that a crash leaves the old file or the new one:
+// the new file is written, given its mode and flushed before it is renamed
+// into place. Run by CTest with the syscall_log shim preloaded, which logs
+// those calls and can fail the flush.
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "core/FailureCode.h"
+#include "core/Files.h"
+
+using namespace pelvane;
+using namespace pelvane::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplaceOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("PELVANE_SYSCALL_LOG", log.c_str(), 1);
+        ::unsetenv("PELVANE_FAIL_FSYNC");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("PELVANE_SYSCALL_LOG");
+        ::unsetenv("PELVANE_FAIL_FSYNC");
+    }
+    // The calls logged since the start of the test, with the temporary
+    // file's random name part replaced by XXXXXX.
+    std::vector<std::string> Calls() const
+    {
+        if (!Exists(log)) {
+            ADD_FAILURE() << "nothing was logged: run this test through CTest, which preloads the syscall_log shim";
+            return {};
+        }
+        const Bytes bytes = ReadFile(log);
+        const std::string text = std::regex_replace(std::string(bytes.begin(), bytes.end()),
+                                                    std::regex(R"(/\.pelvane-[A-Za-z0-9]{6}\b)"), "/.pelvane-XXXXXX");
+        std::vector<std::string> lines;
+        std::string::size_type start = 0, end;
+        while ((end = text.find('\n', start)) != std::string::npos) {
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+    std::size_t FilesIn() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()));
+    }
+
+    TempFolder folder;
+    TempFolder logFolder;
+    const std::string log = logFolder / "calls";
+    // The folder as the system names an open file in it.
+    const std::string real = fs::canonical(folder.path()).string();
+};
+
+TEST_F(ReplaceOrderTest, TheNewFileIsFlushedBeforeItIsRenamedIntoPlace)
+{
+    const std::string target = folder / "texture.r8";
+    WriteFile(target, Counting(100));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ReplaceFile(target, Counting(5000, 1));
+
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "fchmod " + real + "/.pelvane-XXXXXX 0640",
+                           "fsync " + real + "/.pelvane-XXXXXX 5000 bytes",
+                           "rename " + folder.path() + "/.pelvane-XXXXXX " + target,
+                       }));
+    EXPECT_EQ(ReadFile(target), Counting(5000, 1));
+    EXPECT_EQ(FilesIn(), 1u);
+}
+
+TEST_F(ReplaceOrderTest, AFailedFlushKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    const std::string target = folder / "texture.r8";
+    WriteFile(target, Counting(100));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    ::setenv("PELVANE_FAIL_FSYNC", "1", 1);
+    try {
+        ReplaceFile(target, Counting(5000, 1));
+        ADD_FAILURE() << "no failure";
+    } catch (const FailureCode& failure) {
+        EXPECT_EQ(failure.Number, EIO);
+        EXPECT_EQ(failure.Description, "Cannot write \"" + target + "\": Input/output error");
+    }
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "fchmod " + real + "/.pelvane-XXXXXX 0600",
+                           "fsync " + real + "/.pelvane-XXXXXX 5000 bytes",
+                       }));
+    EXPECT_EQ(ReadFile(target), Counting(100));
+    EXPECT_EQ(FilesIn(), 1u) << "the temporary file was left behind";
+}
+
+}  // namespace

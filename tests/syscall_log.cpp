@@ -1,0 +1,88 @@
+// Loaded with LD_PRELOAD: logs the calls that put a finished file in place,
+// fchmod, fsync and rename, one line each, to the file that
+// PELVANE_SYSCALL_LOG names, and fails fsync with EIO while
+// PELVANE_FAIL_FSYNC is set. Without PELVANE_SYSCALL_LOG it only passes
+// the calls on.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+template <class F> F Next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void Log(const char* format, ...)
+{
+    const char* log = std::getenv("PELVANE_SYSCALL_LOG");
+    if (!log)
+        return;
+    const int saved = errno;
+    char line[3 * PATH_MAX];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (length > 0 && ::write(fd, line, static_cast<std::size_t>(length)) < 0) {
+        }
+        ::close(fd);
+    }
+    errno = saved;
+}
+
+// The path a descriptor is open on.
+const char* PathOf(int fd, char (&path)[PATH_MAX])
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    path[n > 0 ? n : 0] = '\0';
+    return path;
+}
+
+}  // namespace
+
+extern "C" {
+
+int fchmod(int fd, mode_t mode)
+{
+    static const auto next = Next<int (*)(int, mode_t)>("fchmod");
+    char path[PATH_MAX];
+    Log("fchmod %s %04o\n", PathOf(fd, path), static_cast<unsigned>(mode));
+    return next(fd, mode);
+}
+
+int fsync(int fd)
+{
+    static const auto next = Next<int (*)(int)>("fsync");
+    char path[PATH_MAX];
+    struct stat st {};
+    ::fstat(fd, &st);
+    Log("fsync %s %lld bytes\n", PathOf(fd, path), static_cast<long long>(st.st_size));
+    if (std::getenv("PELVANE_FAIL_FSYNC")) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    static const auto next = Next<int (*)(const char*, const char*)>("rename");
+    Log("rename %s %s\n", from, to);
+    return next(from, to);
+}
+
+}  // extern "C"
