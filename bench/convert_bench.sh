@@ -36,7 +36,7 @@ cp_cmd="cp bitmaps/*.bmp out/ && sync -f out"
 prepare="rm -rf out && mkdir out && sync"
 
 if command -v hyperfine >/dev/null; then
-  hyperfine --runs "$runs" --prepare "$prepare" --export-json times.json \
+  hyperfine --warmup 3 --runs "$runs" --prepare "$prepare" --export-json times.json \
     -n pelvane-convert "$convert_cmd" -n "cp + sync -f" "$cp_cmd"
   mapfile -t medians < <(grep -o '"median": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
 else
