@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
@@ -120,21 +123,33 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+struct LinkTarget {
+    std::string path;
+    bool exists = false;
+    struct stat st {};  // what the target is, when it exists
+};
 // The file that a chain of symbolic links at `path` ends in (which need not
 // exist yet): replacing a file must replace the link's target, not the link.
-std::string FollowLinks(const std::string& path)
+LinkTarget FollowLinks(const std::string& path)
 {
-    std::string current = path;
+    LinkTarget target{path};
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+        if (::lstat(target.path.c_str(), &target.st) != 0) {
+            if (errno != ENOENT)
+                throw FailureCode::FromErrno(errno, "Cannot write", path);
+            return target;
+        }
+        if (!S_ISLNK(target.st.st_mode)) {
+            target.exists = true;
+            return target;
+        }
+        const auto size = target.st.st_size;
+        std::string link(static_cast<std::size_t>(size > 0 ? size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(target.path.c_str(), link.data(), link.size());
         if (n < 0)
             throw FailureCode::FromErrno(errno, "Cannot follow the link", path);
         link.resize(static_cast<std::size_t>(n));
-        current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
+        target.path = link.front() == '/' ? link : FolderOf(target.path) + "/" + link;
     }
     throw FailureCode::FromErrno(ELOOP, "Cannot follow the link", path);
 }
@@ -161,6 +176,11 @@ public:
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile(TemporaryFile&& other) noexcept
+        : path_(std::exchange(other.path_, std::string())), file_(std::move(other.file_))
+    {
+    }
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
 
     int fd() const { return file_.fd(); }
     const std::string& path() const { return path_; }
@@ -229,35 +249,137 @@ void WriteOver(const std::string& path, const Bytes& bytes)
     file.Close();
 }
 
-void ReplaceFile(const std::string& path, const Bytes& bytes)
+namespace {
+
+// A new file made to replace another: the file it replaces (a symbolic
+// link's target), and the finished new file beside it, or none when the
+// target was written in place.
+struct Replacement {
+    std::string target;
+    std::optional<TemporaryFile> temporary;
+};
+
+// Everything of replacing a file but the flush and the rename. `onDisk` is
+// called with the new file's descriptor and its folder before anything is
+// written to it; `newFileMode` gives the mode of a file that is new.
+template <class OnDisk, class NewFileModeOf>
+Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, OnDisk onDisk, NewFileModeOf newFileMode)
 {
-    const std::string target = FollowLinks(path);
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        throw FailureCode::FromErrno(errno, "Cannot write", path);
+    const LinkTarget link = FollowLinks(path);
+    Replacement replacement{link.path, std::nullopt};
+    const std::string& target = link.path;
+    const bool exists = link.exists;
+    const struct stat& st = link.st;
     if (exists && !S_ISREG(st.st_mode)) {
         WriteInPlace(target, bytes, path);
-        return;
+        return replacement;
     }
     // A file the user may not write stays as it is, as it would if it were
     // written in place.
     if (exists && ::access(target.c_str(), W_OK) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
 
-    TemporaryFile temporary(target, path);
+    TemporaryFile& temporary = replacement.temporary.emplace(target, path);
+    onDisk(temporary.fd(), FolderOf(target));
     WriteAll(temporary.fd(), bytes, path);
     // The final mode is set before the name appears, never after.
-    if (::fchmod(temporary.fd(), exists ? (st.st_mode & 07777) : NewFileMode()) != 0)
+    if (::fchmod(temporary.fd(), exists ? (st.st_mode & 07777) : newFileMode()) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
+    return replacement;
+}
+
+void PutInPlace(Replacement& replacement, const std::string& path)
+{
+    if (::rename(replacement.temporary->path().c_str(), replacement.target.c_str()) != 0)
+        throw FailureCode::FromErrno(errno, "Cannot replace", path);
+    replacement.temporary->Keep();
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, const Bytes& bytes)
+{
+    Replacement replacement = PrepareReplacement(path, bytes, [](int, const std::string&) {}, NewFileMode);
+    if (!replacement.temporary)
+        return;
     // The bytes reach the disk before the name does, so that a crash leaves
     // either the old file or the new one, never an empty one.
-    if (::fsync(temporary.fd()) != 0)
+    if (::fsync(replacement.temporary->fd()) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
-    temporary.Close();
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
-        throw FailureCode::FromErrno(errno, "Cannot replace", path);
-    temporary.Keep();
+    replacement.temporary->Close();
+    PutInPlace(replacement, path);
+}
+
+struct ReplaceBatch::Entry {
+    std::string path;  // as given to Add, for the failures
+    Replacement replacement;
+    dev_t fileSystem = 0;
+};
+
+ReplaceBatch::ReplaceBatch() = default;
+ReplaceBatch::~ReplaceBatch() = default;
+
+std::size_t ReplaceBatch::Size() const
+{
+    return entries_.size();
+}
+
+void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
+{
+    dev_t fileSystem = 0;
+    const auto onDisk = [&](int fd, const std::string& folder) {
+        if (const auto known = folders_.find(folder); known != folders_.end()) {
+            fileSystem = known->second;
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            throw FailureCode::FromErrno(errno, "Cannot write", path);
+        fileSystem = st.st_dev;
+        if (fileSystems_.count(fileSystem) == 0) {
+            const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (copy < 0)
+                throw FailureCode::FromErrno(errno, "Cannot write", path);
+            fileSystems_.emplace(fileSystem, FileHandle(copy, path, "Cannot write"));
+        }
+        folders_.emplace(folder, fileSystem);
+    };
+    const auto newFileMode = [this] {
+        if (newFileMode_ == NoMode)
+            newFileMode_ = NewFileMode();
+        return newFileMode_;
+    };
+    Replacement replacement = PrepareReplacement(path, bytes, onDisk, newFileMode);
+    // Closed now, so that a thousand files need no thousand descriptors.
+    if (replacement.temporary)
+        replacement.temporary->Close();
+    entries_.push_back({path, std::move(replacement), fileSystem});
+}
+
+std::vector<ReplaceBatch::Failure> ReplaceBatch::Commit()
+{
+    // The bytes reach the disk before the names do, as in ReplaceFile.
+    std::map<dev_t, int> flushErrors;
+    for (auto& [fileSystem, handle] : fileSystems_)
+        flushErrors[fileSystem] = ::syncfs(handle.fd()) == 0 ? 0 : errno;
+    std::vector<Failure> failures;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        if (!entry.replacement.temporary)
+            continue;  // written in place already
+        try {
+            if (const int error = flushErrors[entry.fileSystem])
+                throw FailureCode::FromErrno(error, "Cannot write", entry.path);
+            PutInPlace(entry.replacement, entry.path);
+        } catch (const FailureCode& failure) {
+            failures.push_back({i, failure});
+        }
+    }
+    entries_.clear();  // removes the temporary files that are left
+    fileSystems_.clear();
+    folders_.clear();
+    newFileMode_ = NoMode;
+    return failures;
 }
 
 void RemoveFile(const std::string& path)

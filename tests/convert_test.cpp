@@ -1,0 +1,376 @@
+// pelvane-convert's command line, run in a temporary folder of textures and
+// bitmaps of our own making. No QApplication: the converter needs none.
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BitmapWriter.h"
+#include "TempFolder.h"
+#include "core/AppState.h"
+#include "tools/BitmapHeader.h"
+#include "tools/ConvertCommand.h"
+#include "tools/SampleTextures.h"
+
+using namespace pelvane;
+using namespace pelvane::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Bytes Joined(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes Plus(Bytes bytes, int add)
+{
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(b + add);
+    return bytes;
+}
+
+// Our test palette: entry i is (i, 255 - i, 7), every colour different.
+tools::Palette TestTemplatePalette()
+{
+    tools::Palette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7};
+    return palette;
+}
+
+std::vector<Colour> Colours(const tools::Palette& palette, std::size_t from, std::size_t count)
+{
+    std::vector<Colour> colours;
+    for (std::size_t i = from; i < from + count; ++i)
+        colours.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    return colours;
+}
+
+// A 24-bit bitmap of colours, top row first; rows of 4 pixels need no padding.
+Bytes TrueColourBitmap(const std::vector<std::vector<Colour>>& rows)
+{
+    Bytes pixels;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        for (const Colour& c : *row)
+            pixels.insert(pixels.end(), {c.blue, c.green, c.red});
+    BitmapSpec spec;
+    spec.width = static_cast<std::int32_t>(rows.front().size());
+    spec.height = static_cast<std::int32_t>(rows.size());
+    spec.bitsPerPixel = 24;
+    return BitmapFile(spec, pixels);
+}
+
+// Every file under the folder, by its path relative to it.
+std::map<std::string, Bytes> FilesUnder(const std::string& folder)
+{
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+class Convert : public ::testing::Test {
+protected:
+    // A 4 x 2 texture world: the template, textures, and bitmaps of every
+    // kind that Save as Texture tells apart.
+    void SetUp() override
+    {
+        ASSERT_EQ(::chdir(folder.path().c_str()), 0);
+        WriteFile("header2", header);
+        WriteFile("header8x2", tools::MakeHeader(8, 2, palette));
+        WriteFile("short", Counting(100));
+        WriteFile("demo.0af", Counting(8, 1));
+        WriteFile("demo.1af", Counting(8, 101));
+        WriteFile("demo.r8", Counting(8, 201));
+        WriteFile("-dash", Counting(8, 31));
+        fs::create_directory("sub");
+        WriteFile("sub/demo.0af", Counting(8, 51));
+        fs::create_directory("dir");
+        WriteFile("file", Counting(3));
+
+        BitmapSpec same;
+        same.palette = Colours(palette, 0, 16);
+        WriteFile("same.bmp", Bitmap(same, picture));
+        WriteFile("SHOUT.BMP", Bitmap(same, picture));
+        WriteFile("big.bmp", Bitmap(same, bigPicture));
+        BitmapSpec rle;
+        rle.infoHeaderSize = 124;
+        rle.compression = BiRle8;
+        rle.palette = Colours(palette, 0, 256);
+        WriteFile("rle.bmp", Bitmap(rle, runs));
+        BitmapSpec other;  // each number shows the colour of the template's next one
+        other.palette = Colours(palette, 1, 16);
+        WriteFile("other.bmp", Bitmap(other, picture));
+        // The picture's colours, but for one the palette lacks, off entry 13
+        // by its blue alone.
+        std::vector<std::vector<Colour>> colours;
+        for (const Bytes& row : picture) {
+            colours.emplace_back();
+            for (unsigned char n : row)
+                colours.back().push_back({palette[n].red, palette[n].green, palette[n].blue});
+        }
+        colours[0][1] = {13, 242, 9};
+        WriteFile("true.bmp", TrueColourBitmap(colours));
+        WriteFile("junk.bmp", Bytes(2000, 'x'));
+        usage = RunWith({"--help"}).out;
+        before = FilesUnder(folder.path());
+    }
+    void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
+
+    Outcome RunWith(const std::vector<std::string>& args, const DataFolders& folders = {})
+    {
+        std::ostringstream out, err;
+        const int status = tools::RunConvertCommand(args, folder.path(), folders, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    // The files that the run made or changed.
+    std::map<std::string, Bytes> Written() const
+    {
+        std::map<std::string, Bytes> written;
+        for (auto& [name, bytes] : FilesUnder(folder.path()))
+            if (auto old = before.find(name); old == before.end() || old->second != bytes)
+                written[name] = bytes;
+        return written;
+    }
+
+    TempFolder folder;
+    const tools::Palette palette = TestTemplatePalette();
+    const Bytes header = tools::MakeHeader(4, 2, palette);
+    const Picture picture = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    const Picture bigPicture = {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}};
+    const Picture runs = {{9, 9, 9, 200}, {0, 0, 255, 255}};
+    std::string usage;
+    std::map<std::string, Bytes> before;
+};
+
+TEST_F(Convert, CommandLines)
+{
+    const Bytes header8x2 = tools::MakeHeader(8, 2, palette);
+    Bytes matched = Texture(picture);
+    matched[4 + 1] = 13;  // the top row's second pixel, in the texture's upper row
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // exact; a usage error is followed by the usage text
+        std::map<std::string, Bytes> written;
+    };
+    const auto usageError = [this](const std::string& message) {
+        return "pelvane-convert: " + message + "\n" + usage;
+    };
+    const Case cases[] = {
+        // Names: beside the input, into a folder, or as -o says.
+        {{"to-bmp", "demo.0af"}, 0, "", {{"demo.0af.bmp", Joined(header, Counting(8, 1))}}},
+        {{"to-bmp", "demo.0af", "demo.1af", "-o", "dir"},
+         0,
+         "",
+         {{"dir/demo.0af.bmp", Joined(header, Counting(8, 1))}, {"dir/demo.1af.bmp", Joined(header, Counting(8, 101))}}},
+        {{"to-bmp", "-o", "out.bmp", "demo.0af"}, 0, "", {{"out.bmp", Joined(header, Counting(8, 1))}}},
+        {{"to-bmp", "-o", "dir/", "sub/demo.0af"}, 0, "", {{"dir/demo.0af.bmp", Joined(header, Counting(8, 51))}}},
+        {{"to-bmp", "--", "-dash"}, 0, "", {{"-dash.bmp", Joined(header, Counting(8, 31))}}},
+        {{"to-texture", "same.bmp"}, 0, "", {{"same", Texture(picture)}}},
+        {{"to-texture", "SHOUT.BMP"}, 0, "", {{"SHOUT", Texture(picture)}}},
+        {{"to-texture", "-o", "dir/t.r8", "same.bmp"}, 0, "", {{"dir/t.r8", Texture(picture)}}},
+        {{"to-bmp", "--template", "header8x2", "demo.0af"}, 0, "", {{"demo.0af.bmp", Joined(header8x2, Counting(8, 1))}}},
+        {{"to-texture", "--template", "header8x2", "big.bmp"}, 0, "", {{"big", Texture(bigPicture)}}},
+
+        // What Save as Texture makes of each kind of picture.
+        {{"to-texture", "rle.bmp"}, 0, "", {{"rle", Texture(runs)}}},
+        {{"to-texture", "other.bmp"},
+         0,
+         "pelvane-convert: other.bmp: note: its palette differs from the header template's; its colour numbers "
+         "were kept (--match-colours matches its colours instead)\n",
+         {{"other", Texture(picture)}}},
+        {{"to-texture", "--match-colours", "other.bmp"}, 0, "", {{"other", Plus(Texture(picture), 1)}}},
+        {{"to-texture", "true.bmp"},
+         1,
+         "pelvane-convert: true.bmp: is not an 8-bit bitmap; use --match-colours to give each pixel the nearest "
+         "colour of the header template's palette\n",
+         {}},
+        {{"to-texture", "--match-colours", "true.bmp"},
+         0,
+         "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
+         "lacks; each took the nearest colour the palette has\n",
+         {{"true", matched}}},
+        {{"to-texture", "big.bmp"},
+         1,
+         "pelvane-convert: big.bmp: This bitmap is 8 \u00D7 2 pixels; a texture for this header template must be "
+         "4 \u00D7 2. Nothing was saved. Make a template of its size with pelvane-header --size 8x2 and pass it "
+         "with --template.\n",
+         {}},
+
+        // Refusals, and the run going on past them.
+        {{"to-bmp", "same.bmp"}, 1, "pelvane-convert: same.bmp: is a bitmap already; use to-texture\n", {}},
+        {{"to-texture", "demo.r8"}, 1, "pelvane-convert: demo.r8: does not end in .bmp; name its texture with -o\n", {}},
+        {{"to-texture", "-o", "demo.tex", "demo.r8"}, 1, "pelvane-convert: demo.r8: is not a picture\n", {}},
+        {{"to-texture", "junk.bmp", "same.bmp"},
+         1,
+         "pelvane-convert: junk.bmp: is not a picture\n",
+         {{"same", Texture(picture)}}},
+        {{"to-bmp", "demo.0af", "missing.0af", "same.bmp", "demo.1af"},
+         1,
+         "pelvane-convert: missing.0af: Cannot read \"missing.0af\": No such file or directory\n"
+         "pelvane-convert: same.bmp: is a bitmap already; use to-texture\n",
+         {{"demo.0af.bmp", Joined(header, Counting(8, 1))}, {"demo.1af.bmp", Joined(header, Counting(8, 101))}}},
+        {{"to-bmp", "-o", "dir", "demo.0af", "sub/demo.0af"},
+         1,
+         "pelvane-convert: sub/demo.0af: its output \"dir/demo.0af.bmp\" is an earlier input's output too\n",
+         {{"dir/demo.0af.bmp", Joined(header, Counting(8, 1))}}},
+        {{"to-bmp", "-o", "dir/missing/x.bmp", "demo.0af"},
+         1,
+         "pelvane-convert: demo.0af: Cannot write \"dir/missing/x.bmp\": No such file or directory\n",
+         {}},
+
+        // Templates that will not do: nothing is converted.
+        {{"to-bmp", "--template", "nope", "demo.0af"},
+         1,
+         "pelvane-convert: Cannot read \"nope\": No such file or directory\n",
+         {}},
+        {{"to-bmp", "--template", "short", "demo.0af"},
+         1,
+         "pelvane-convert: \"short\" holds 100 bytes; a header template needs 1078\n",
+         {}},
+        {{"to-bmp", "--template", "dir", "demo.0af"}, 1, "pelvane-convert: Cannot read \"dir\": Is a directory\n", {}},
+
+        // Usage errors: nothing is read or written.
+        {{}, 2, usageError("say to-bmp or to-texture"), {}},
+        {{"convert", "demo.0af"}, 2, usageError("unknown command convert; say to-bmp or to-texture"), {}},
+        {{"-o", "dir", "to-bmp", "demo.0af"}, 2, usageError("the command comes first: to-bmp or to-texture"), {}},
+        {{"to-bmp"}, 2, usageError("no input files"), {}},
+        {{"to-bmp", "--match-colours", "demo.0af"}, 2, usageError("--match-colours is for to-texture only"), {}},
+        {{"to-bmp", "--frob", "demo.0af"}, 2, usageError("unknown option --frob"), {}},
+        {{"to-bmp", "demo.0af", "-o"}, 2, usageError("-o needs a value"), {}},
+        {{"to-bmp", "-o", "dir", "-o", "dir", "demo.0af"}, 2, usageError("-o is given twice"), {}},
+        {{"to-bmp", "-o", "out", "demo.0af", "demo.1af"},
+         2,
+         usageError("with several inputs -o names an existing folder, and \"out\" is none"),
+         {}},
+        {{"to-bmp", "-o", "file", "demo.0af", "demo.1af"},
+         2,
+         usageError("with several inputs -o names an existing folder, and \"file\" is none"),
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += " " + arg;
+        SCOPED_TRACE("pelvane-convert" + line);
+        const Outcome run = RunWith(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        // Exactly these files, and no temporary file, are new or changed.
+        EXPECT_EQ(Written(), c.written);
+        for (auto& [name, bytes] : c.written)
+            fs::remove(name);
+    }
+}
+
+TEST_F(Convert, HelpAndVersionGoToStandardOutput)
+{
+    EXPECT_EQ(usage.rfind("usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n", 0), 0u);
+    const Outcome version = RunWith({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "pelvane-convert 0.1\n");
+    EXPECT_EQ(version.err, "");
+    const Outcome help = RunWith({"to-texture", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usage);
+}
+
+TEST_F(Convert, BitmapWrittenOutByHandGivesItsTexture)
+{
+    // 3 x 2 pixels, top row first (a negative height), palette entries 0
+    // and 1 of the template's, rows padded with 0xAA.
+    const Bytes bitmap = {
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header: 70 bytes, pixels at 62
+        40, 0, 0, 0, 3, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,  // 3 x -2
+        1, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0,               // 8 bits, uncompressed, 8 pixel bytes
+        0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+        7, 255, 0, 0, 7, 254, 1, 0,                       // (0, 255, 7) and (1, 254, 7), as blue, green, red
+        1, 0, 1, 0xAA,                                    // top row
+        0, 0, 1, 0xAA,                                    // bottom row
+    };
+    WriteFile("header3x2", tools::MakeHeader(3, 2, palette));
+    WriteFile("hand.bmp", bitmap);
+    const Outcome run = RunWith({"to-texture", "--template", "header3x2", "hand.bmp"});
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile("hand"), (Bytes{0, 0, 1, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(Convert, RoundTripKeepsTheSimulatorsNamesAndBytes)
+{
+    WriteFile("header2", tools::MakeHeader(256, 256, tools::RampPalette()));
+    std::vector<std::string> textures = {"to-bmp"}, bitmaps = {"to-texture"};
+    for (int slot = 0; slot < 10; ++slot) {
+        WriteFile("demo." + std::to_string(slot) + "af", tools::AircraftTexture(slot));
+        textures.push_back("demo." + std::to_string(slot) + "af");
+        bitmaps.push_back(textures.back() + ".bmp");
+    }
+    ASSERT_EQ(RunWith(textures).status, 0);
+    for (int slot = 0; slot < 10; ++slot)
+        fs::remove("demo." + std::to_string(slot) + "af");
+    const Outcome run = RunWith(bitmaps);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    for (int slot = 0; slot < 10; ++slot)
+        EXPECT_EQ(ReadFile("demo." + std::to_string(slot) + "af"), tools::AircraftTexture(slot)) << slot;
+}
+
+TEST_F(Convert, TemplateIsLookedForAsAtStart)
+{
+    fs::remove("header2");
+    const DataFolders folders{folder / "home", {folder / "system"}};
+    const Outcome missing = RunWith({"to-bmp", "demo.0af"}, folders);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "pelvane-convert: No header template was found. Looked for \"" + folder / "header2"
+                               + "\", \"" + folder / "home/pelvane/header2" + "\", \""
+                               + folder / "system/pelvane/header2" + "\"\n");
+    EXPECT_FALSE(Exists("demo.0af.bmp"));
+
+    fs::create_directories(folder / "system/pelvane");
+    const Bytes systemHeader = tools::MakeHeader(4, 2, tools::RampPalette());
+    WriteFile(folder / "system/pelvane/header2", systemHeader);
+    const Outcome found = RunWith({"to-bmp", "demo.0af"}, folders);
+    EXPECT_EQ(found.err, "");
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(ReadFile("demo.0af.bmp"), Joined(systemHeader, Counting(8, 1)));
+}
+
+TEST_F(Convert, AnUnwritableFolderFailsItsFilesAlone)
+{
+    if (RerunUnprivileged())
+        return;
+    fs::create_directory("locked");
+    WriteFile("locked/demo.5af", Counting(8, 5));
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string denied = std::strerror(EACCES);
+
+    Outcome run = RunWith({"to-bmp", "locked/demo.5af", "demo.0af"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pelvane-convert: locked/demo.5af: Cannot write \"locked/demo.5af.bmp\": " + denied + "\n");
+    EXPECT_EQ(ReadFile("demo.0af.bmp"), Joined(header, Counting(8, 1)));
+
+    run = RunWith({"to-bmp", "-o", "locked", "demo.0af", "demo.1af"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pelvane-convert: demo.0af: Cannot write \"locked/demo.0af.bmp\": " + denied
+                           + "\npelvane-convert: demo.1af: Cannot write \"locked/demo.1af.bmp\": " + denied + "\n");
+    EXPECT_EQ(FilesUnder("locked").size(), 1u);
+}
+
+}  // namespace
