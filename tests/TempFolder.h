@@ -5,7 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include <csignal>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
 #include "core/Bytes.h"
+#include "core/FailureCode.h"
 
 namespace pelvane::testing {
 
@@ -31,6 +37,33 @@ Bytes ReadFile(const std::string& path);
 bool Exists(const std::string& path);  // also true for a dangling link
 // Bytes 0, 1, 2, ... of the given length, wrapping at 256.
 Bytes Counting(std::size_t length, unsigned char first = 0);
+// Runs `operation`, which must fail, and gives what it threw.
+template <class F> FailureCode FailureOf(F operation)
+{
+    try {
+        operation();
+    } catch (const FailureCode& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return FailureCode(0, "");
+}
+
+// Runs `operation` with files limited to `bytes`, so that a write past it
+// fails part way (EFBIG), as a full disk would, and gives the failure.
+template <class F> FailureCode FailureWithFilesLimitedTo(rlim_t bytes, F operation)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const FailureCode failure = FailureOf(operation);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    return failure;
+}
+
 // Permission bits stop root from nothing, so a test of them runs as an
 // unprivileged user. Under root this runs the current test again in a
 // child process as the user "nobody", records its result and gives true:

@@ -55,17 +55,6 @@ Bytes Rle8File(const Bytes& stream)
     return BitmapFile(spec, stream);
 }
 
-template <class F> FailureCode FailureOf(F operation)
-{
-    try {
-        operation();
-    } catch (const FailureCode& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return FailureCode(0, "");
-}
-
 std::string Refusal(const Bytes& file)
 {
     const FailureCode failure = FailureOf([&] { ReadBitmapInfo(file); });

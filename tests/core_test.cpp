@@ -24,6 +24,8 @@
 
 using namespace pelvane;
 using pelvane::testing::Counting;
+using pelvane::testing::FailureOf;
+using pelvane::testing::FailureWithFilesLimitedTo;
 using pelvane::testing::Exists;
 using pelvane::testing::ReadFile;
 using pelvane::testing::TempFolder;
@@ -36,18 +38,6 @@ namespace fs = std::filesystem;
 Bytes Text(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-// Runs `operation`, which must fail, and gives what it threw.
-template <class F> FailureCode FailureOf(F operation)
-{
-    try {
-        operation();
-    } catch (const FailureCode& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return FailureCode(0, "");
 }
 
 // `action "path": <the system's text for error>`, as the file operations
@@ -374,14 +364,8 @@ TEST_F(CoreTest, ReplaceFileThatFailsHalfWayKeepsTheOldFile)
     // A file size limit makes the write fail part way, as a full disk would,
     // and works under root too.
     WriteFile(folder / "texture.r8", Counting(100));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const FailureCode failure = FailureOf([&] { ReplaceFile(folder / "texture.r8", Counting(5000)); });
-    ::setrlimit(RLIMIT_FSIZE, &old);
+    const FailureCode failure =
+        FailureWithFilesLimitedTo(1000, [&] { ReplaceFile(folder / "texture.r8", Counting(5000)); });
 
     EXPECT_EQ(failure.Number, EFBIG);
     EXPECT_EQ(ReadFile(folder / "texture.r8"), Counting(100));
@@ -470,14 +454,7 @@ TEST_F(CoreTest, ScratchRoundTripThatFailsLeavesNoScratchFile)
     EXPECT_EQ(FailureOf([&] { ScratchRoundTrip(scratch, Counting(10)); }).Number, EISDIR);
     fs::remove(scratch);
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const FailureCode failure = FailureOf([&] { ScratchRoundTrip(scratch, Counting(5000)); });
-    ::setrlimit(RLIMIT_FSIZE, &old);
+    const FailureCode failure = FailureWithFilesLimitedTo(1000, [&] { ScratchRoundTrip(scratch, Counting(5000)); });
     EXPECT_EQ(failure.Number, EFBIG);
     EXPECT_FALSE(Exists(scratch));
 }
