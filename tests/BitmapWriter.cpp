@@ -7,10 +7,11 @@ namespace pelvane::testing {
 
 namespace {
 
+// Little-endian; bytes beyond the value's four are 0.
 void Add(Bytes& out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        out.push_back(i < 4 ? static_cast<unsigned char>(value >> (8 * i)) : 0);
 }
 
 std::size_t RowBytes(std::size_t width)

@@ -1,0 +1,125 @@
+// Feeds a header template and a texture, of any bytes, through what the
+// program does with them: the start-up reads the template from the start
+// folder, Open Texture reads the texture file and puts the template in front
+// of it, the picture goes through the scratch file, and the Save commands
+// write it back. Every step must give exactly the bytes it promises or fail
+// with a FailureCode, and never read or write out of bounds.
+//
+// Input: a 2-byte little-endian template length, the template, the texture.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "core/AppState.h"
+#include "core/Bitmap.h"
+#include "core/Conversions.h"
+#include "core/FailureCode.h"
+#include "core/Files.h"
+
+namespace {
+
+using pelvane::Bytes;
+
+// A bitmap whose texture would be larger is not converted: a few bytes of
+// RLE may stand for gigabytes of pixels.
+constexpr std::uint64_t LargestTexture = 64u << 20;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// The start folder for every input, removed when the fuzzer ends.
+std::string folder;
+
+void RemoveFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // In memory where there is such a folder: every input is written and
+    // flushed several times.
+    const std::filesystem::path base =
+        ::access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "pelvane-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    folder = pattern;
+    std::atexit(RemoveFolder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::size_t templateLength = std::min<std::size_t>(data[0] | data[1] << 8, size - 2);
+    const Bytes templateFile(data + 2, data + 2 + templateLength);
+    const Bytes texture(data + 2 + templateLength, data + size);
+
+    // The start-up takes the template's first HeaderSize bytes, or refuses.
+    pelvane::ReplaceFile(folder + "/header2", templateFile);
+    pelvane::AppState state;
+    try {
+        pelvane::StartUp(state, folder);
+        Check(templateFile.size() >= pelvane::HeaderSize);
+        Check(state.HeaderTemplate == Bytes(templateFile.begin(), templateFile.begin() + pelvane::HeaderSize));
+    } catch (const pelvane::FailureCode& failure) {
+        Check(templateFile.size() < pelvane::HeaderSize && failure.Number == EINVAL);
+        return 0;
+    }
+    const Bytes& header = state.HeaderTemplate;
+
+    // The conversions, byte for byte.
+    const Bytes bitmap = pelvane::TextureToBitmap(header, texture);
+    Check(bitmap.size() == header.size() + texture.size());
+    Check(pelvane::BitmapToTexture(bitmap) == texture);
+    Check(pelvane::LooksLikeBitmap(texture)
+          == (texture.size() >= 3 && texture[0] == 'B' && texture[1] == 'M' && texture[2] == '6'));
+
+    // Open Texture.
+    const std::string texturePath = folder + "/texture.r8";
+    pelvane::ReplaceFile(texturePath, texture);
+    const pelvane::TextureFile file = pelvane::ReadTextureFile(texturePath, header);
+    Check(file.isBitmap == pelvane::LooksLikeBitmap(texture));
+    Check(file.image == (file.isBitmap ? texture : bitmap));
+
+    // Showing it: through the scratch file, which is gone afterwards.
+    const std::string scratch = pelvane::ScratchPath(state);
+    Check(pelvane::ScratchRoundTrip(scratch, file.image) == file.image);
+    Check(!std::filesystem::exists(std::filesystem::symlink_status(scratch)));
+
+    // Save as BMP and Save as Texture over the file read.
+    pelvane::ReplaceFile(texturePath, file.image);
+    Check(pelvane::ReadWholeFile(texturePath) == file.image);
+    pelvane::ReplaceFile(texturePath, pelvane::BitmapToTexture(file.image));
+    Check(pelvane::ReadWholeFile(texturePath) == pelvane::BitmapToTexture(file.image));
+
+    // What the bitmap reader makes of the template and the image.
+    try {
+        pelvane::ReadBitmapHeader(header);
+    } catch (const pelvane::FailureCode& failure) {
+        Check(failure.Number == pelvane::NotAPicture);
+    }
+    try {
+        const pelvane::BitmapInfo info = pelvane::ReadBitmapInfo(file.image);
+        Check(pelvane::IsWellFormedBitmap(file.image));
+        const std::uint64_t textureSize = (static_cast<std::uint64_t>(info.width) + 3) / 4 * 4
+                                          * static_cast<std::uint64_t>(info.height);
+        if (info.bitsPerPixel == 8 && textureSize <= LargestTexture)
+            Check(pelvane::ColourNumbers(file.image, info).size() == textureSize);
+    } catch (const pelvane::FailureCode& failure) {
+        Check(failure.Number == pelvane::NotAPicture && !pelvane::IsWellFormedBitmap(file.image));
+    }
+    return 0;
+}
