@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -397,7 +398,8 @@ TEST_F(ToolCommandTest, TheProgramSaysWhyItCannotStart)
         std::vector<char*> env;
         std::string platform = "QT_QPA_PLATFORM=offscreen";
         for (char** e = environ; *e; ++e)
-            env.push_back(*e);
+            if (std::string_view(*e).substr(0, 16) != "QT_QPA_PLATFORM=")
+                env.push_back(*e);
         env.push_back(platform.data());
         env.push_back(nullptr);
         char program[] = PELVANE_PROGRAM;

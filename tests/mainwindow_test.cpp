@@ -246,17 +246,21 @@ TEST_F(MainWindowTest, SaveAsTextureDropsExactly1078Bytes)
 
 TEST_F(MainWindowTest, OpenTextureRefusesABitmapThatBeginsBM6)
 {
-    OpenTexture(Put("before.r8", TestTexture()));
     Bytes bm6 = TestHeader();
     bm6.insert(bm6.end(), 500, 9);
     const std::string path = Put("looks.bmp", bm6);
-    OpenTexture(path);
-
-    ExpectOneMessage("Oops, that seems to be a BMP file...");
-    EXPECT_TRUE(SavesEnabled());
-    EXPECT_EQ(form->StatusText().toStdString(), path);
-    EXPECT_EQ(state.ImageBuffer, bm6);
-    EXPECT_TRUE(ViewEmpty()) << "the view showed a picture that Save would not write";
+    // Right after start, and once a texture is shown.
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first" : "after a texture");
+        if (!first)
+            OpenTexture(Put("before.r8", TestTexture()));
+        OpenTexture(path);
+        ExpectOneMessage("Oops, that seems to be a BMP file...");
+        EXPECT_TRUE(SavesEnabled());
+        EXPECT_EQ(form->StatusText().toStdString(), path);
+        EXPECT_EQ(state.ImageBuffer, bm6);
+        EXPECT_TRUE(ViewEmpty()) << "the view showed a picture that Save would not write";
+    }
 
     prompter.Answer({folder / "out.r8", folder / "out.bmp"});
     Choose("mTexSave");
@@ -442,6 +446,23 @@ TEST_F(MainWindowTest, SaveFailuresKeepTheOldFileAndTheProgram)
     EXPECT_TRUE(SavesEnabled());
 }
 
+TEST_F(MainWindowTest, AFileTooLargeForTheMemoryLeftIsReported)
+{
+    if (!MemoryCap::Possible())
+        GTEST_SKIP() << "a sanitizer's runtime cannot run with its memory capped";
+    OpenTexture(Put("a.r8", TestTexture()));
+    const Bytes image = state.ImageBuffer;
+    const std::string big = Put("big.r8", {});
+    std::filesystem::resize_file(big, 200 << 20);
+    {
+        const MemoryCap cap(64 << 20);
+        OpenTexture(big);
+    }
+    ExpectOneMessage("Error 12: Not enough memory for the whole file");
+    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(MainWindowTest, PermissionFailuresAreReportedAndLoseNothing)
 {
     if (RerunUnprivileged())
@@ -518,6 +539,18 @@ TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)
     // As much of the path's end as Liberation Sans at 8.25 points fits in.
     EXPECT_EQ(strip->text(), u'…' + QString(39, u'f') + "/aircraft-with-a-long-name.0af");
     EXPECT_LE(strip->fontMetrics().horizontalAdvance(strip->text()), strip->contentsRect().width());
+    // The label lies 2 pixels into the status bar and indents its text 3
+    // more; the ellipsis starts a pixel into its own width.
+    const QImage shot = form->statusBar()->grab().toImage();
+    int firstInk = -1;
+    for (int x = 0; x < shot.width() && firstInk < 0; ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (qGray(shot.pixel(x, y)) < 128) {
+                firstInk = x;
+                break;
+            }
+    EXPECT_EQ(strip->geometry(), QRect(2, 3, 272, 12));
+    EXPECT_EQ(firstInk, 2 + 3 + 1);
 }
 
 // Every one-line label of the three windows, with its real text (a long
