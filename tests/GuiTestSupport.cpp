@@ -1,6 +1,9 @@
 #include "GuiTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -69,6 +72,52 @@ int FakePrompter::Ask(QWidget*, const QString& text, const QString& title, const
     const auto index = buttons.indexOf(answer);
     EXPECT_GE(index, 0) << answer.toStdString() << " is not one of the buttons";
     return static_cast<int>(index);
+}
+
+bool MemoryCap::Possible()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+MemoryCap::MemoryCap(std::size_t headroom)
+{
+    if (!Possible())
+        return;
+    // The size of everything mapped now, in pages, is the first field.
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    rlimit old{};
+    if (!statm || ::getrlimit(RLIMIT_AS, &old) != 0) {
+        ADD_FAILURE() << "cannot read this process's memory use";
+        return;
+    }
+    old_[0] = old.rlim_cur;
+    old_[1] = old.rlim_max;
+    rlimit cap = old;
+    cap.rlim_cur = pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + headroom;
+    set_ = ::setrlimit(RLIMIT_AS, &cap) == 0;
+    EXPECT_TRUE(set_) << "cannot cap this process's memory";
+}
+
+MemoryCap::~MemoryCap()
+{
+    if (!set_)
+        return;
+    rlimit old{};
+    old.rlim_cur = old_[0];
+    old.rlim_max = old_[1];
+    ::setrlimit(RLIMIT_AS, &old);
 }
 
 Bytes TestHeader()

@@ -80,6 +80,22 @@ Bytes TestHeader();
 // A 256 x 256 texture whose pixels count up from `first`.
 Bytes TestTexture(unsigned char first = 0);
 
+// While it lives, the process may map only `headroom` more bytes, so that
+// a large allocation fails as it would on a machine short of memory.
+// Possible() is false where a sanitizer's runtime needs large mappings.
+class MemoryCap {
+public:
+    explicit MemoryCap(std::size_t headroom);
+    ~MemoryCap();
+    MemoryCap(const MemoryCap&) = delete;
+    MemoryCap& operator=(const MemoryCap&) = delete;
+    static bool Possible();
+
+private:
+    bool set_ = false;
+    unsigned long long old_[2] = {};
+};
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

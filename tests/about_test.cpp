@@ -40,36 +40,53 @@ TEST_F(AboutTest, ShowsItsTextsWhereDesigned)
 
     QLabel* shadow = Label(about, "Label1", 0);
     QLabel* title = Label(about, "Label1", 1);
+    QLabel* description = Label(about, "Label2");
+    QLabel* notice = Label(about, "Label3");
+    QLabel* contact = Label(about, "Label4");
+    auto* exit = about->findChild<QPushButton*>("Command1");
+    ASSERT_NE(exit, nullptr);
     EXPECT_EQ(shadow->text(), "FS98 Pelvane 0.1");
     EXPECT_EQ(title->text(), "FS98 Pelvane 0.1");
-    // The dark red copy lies 45 twips left of and 30 above the grey one.
-    EXPECT_EQ(shadow->pos() - title->pos(), QPoint(3, 2));
-    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(128, 0, 0));
-    EXPECT_EQ(shadow->palette().color(QPalette::WindowText), QColor(96, 96, 96));
-    EXPECT_TRUE(title->font().bold() && title->font().italic());
-    EXPECT_EQ(title->font().pointSizeF(), 24.0);
-    EXPECT_EQ(QFontInfo(title->font()).family(), "Liberation Serif");
-
-    EXPECT_EQ(Label(about, "Label2")->text(),
+    EXPECT_EQ(description->text(),
               "A simple converter for Win95, supports long filenames, and uses standard file dialogs for file "
               "selections. Basic bitmap editing functions will  soon be added. ");
-    EXPECT_EQ(Label(about, "Label2")->geometry(), QRect(8, 88, 369, 41));
-    // The description wraps onto three lines, all within its label.
-    QLabel* description = Label(about, "Label2");
-    EXPECT_EQ(description->heightForWidth(369), 39);
-
-    QLabel* notice = Label(about, "Label3");
-    EXPECT_EQ(notice->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     EXPECT_EQ(notice->text(), "Notices: see README.md");
-    EXPECT_EQ(QFontInfo(notice->font()).family(), "Liberation Sans");
-    EXPECT_EQ(notice->font().pointSizeF(), 12.0);
-    EXPECT_TRUE(notice->font().bold());
-    EXPECT_EQ(notice->geometry(), QRect(8, 43, 244, 22));
-    QLabel* contact = Label(about, "Label4");
     EXPECT_EQ(contact->text(), "Questions and bug reports: see README.md");
-    EXPECT_EQ(contact->font().pointSizeF(), 9.75);
-    EXPECT_TRUE(contact->font().bold());
-    EXPECT_EQ(about->findChild<QPushButton*>("Command1")->text(), "Exit");
+    EXPECT_EQ(exit->text(), "Exit");
+
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    EXPECT_EQ(shadow->palette().color(QPalette::WindowText), QColor(96, 96, 96));
+    EXPECT_EQ(notice->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    // The dark red title lies 45 twips left of and 30 above its grey shadow.
+    struct Place {
+        QWidget* widget;
+        QRect geometry;
+        const char* family;
+        double points;
+        bool bold, italic;
+    };
+    const Place places[] = {
+        {shadow, {8, 8, 377, 33}, "Liberation Serif", 24, true, true},
+        {title, {5, 6, 377, 33}, "Liberation Serif", 24, true, true},
+        {description, {8, 88, 369, 41}, "Liberation Sans", 8.25, false, false},
+        {notice, {8, 43, 244, 22}, "Liberation Sans", 12, true, false},
+        {contact, {8, 144, 289, 25}, "Liberation Sans", 9.75, true, false},
+        {exit, {320, 144, 57, 25}, "Liberation Sans", 8.25, false, false},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.widget->objectName().toStdString() + " " + p.widget->property("text").toString().toStdString());
+        EXPECT_EQ(p.widget->geometry(), p.geometry);
+        EXPECT_EQ(QFontInfo(p.widget->font()).family(), p.family);
+        EXPECT_EQ(p.widget->font().pointSizeF(), p.points);
+        EXPECT_EQ(p.widget->font().bold(), p.bold);
+        EXPECT_EQ(p.widget->font().italic(), p.italic);
+        if (auto* label = qobject_cast<QLabel*>(p.widget)) {
+            EXPECT_EQ(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        }
+    }
+    // The description wraps onto three lines, all within its label.
+    EXPECT_TRUE(description->wordWrap());
+    EXPECT_EQ(description->heightForWidth(369), 39);
 }
 
 // What the box looks like: the grey window, the dark red title over its

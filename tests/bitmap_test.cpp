@@ -176,10 +176,13 @@ TEST(BitmapTest, OtherDepthsAreWellFormed)
     masked.masks = Bytes(12, 0xF0);
     BitmapSpec alphaMasked = DepthSpec(32, BiAlphaBitfields);
     alphaMasked.masks = Bytes(16, 0xF0);
+    BitmapSpec maskedInHeader = DepthSpec(16, BiBitfields);  // a 52-byte header holds its masks
+    maskedInHeader.infoHeaderSize = 52;
     const Depth depths[] = {
         {DepthSpec(1, BiRgb, 2), 4, 2},   {DepthSpec(4, BiRgb, 16), 4, 16}, {DepthSpec(16), 12, 0},
         {DepthSpec(24), 16, 0},           {DepthSpec(32), 20, 0},           {masked, 12, 0},
         {alphaMasked, 20, 0},             {DepthSpec(24, BiRgb, 3), 16, 3},  // an optional palette
+        {maskedInHeader, 12, 0},
     };
     for (const Depth& d : depths) {
         SCOPED_TRACE(std::to_string(d.spec.bitsPerPixel) + " bits, compression " + std::to_string(d.spec.compression));

@@ -403,7 +403,8 @@ TEST_F(ToolCommandTest, TheProgramSaysWhyItCannotStart)
         std::string platform = "QT_QPA_PLATFORM=offscreen";
         std::string dataHome = "XDG_DATA_HOME=" + folder / "data", dataDirs = "XDG_DATA_DIRS=" + folder / "system";
         for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).substr(0, 9) != "XDG_DATA_")
+            if (std::string_view(*e).substr(0, 9) != "XDG_DATA_"
+                && std::string_view(*e).substr(0, 16) != "QT_QPA_PLATFORM=")
                 env.push_back(*e);
         env.push_back(platform.data());
         env.push_back(dataHome.data());

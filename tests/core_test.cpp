@@ -204,7 +204,11 @@ TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
         }
         ::close(writer);
     });
-    EXPECT_EQ(ReadWholeFile(pipe.path()).size(), ReadLimit);
+    try {
+        EXPECT_EQ(ReadWholeFile(pipe.path()).size(), ReadLimit);
+    } catch (const FailureCode& failure) {
+        ADD_FAILURE() << failure.Description;
+    }
     // The idle reader goes, so that a writer still writing fails.
     pipe.CloseOtherEnd();
     writing.join();
@@ -306,8 +310,11 @@ TEST_F(CoreTest, ReplaceFileKeepsPermissionsAndLinks)
     // file's private one.
     const mode_t old = ::umask(022);
     ReplaceFile(folder / "new", Counting(10));
+    ::umask(077);
+    ReplaceFile(folder / "private", Counting(10));
     ::umask(old);
     EXPECT_EQ(fs::status(folder / "new").permissions(), mode | fs::perms::others_read);
+    EXPECT_EQ(fs::status(folder / "private").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
     // A chain of links, relative to the folder each lies in.
     fs::create_directory(folder / "sub");

@@ -85,6 +85,7 @@ TEST_F(GalleryTest, WindowAsDesigned)
         EXPECT_EQ(box, QRect(8 + 88 * (slot % 5), slot < 5 ? 16 : 112, 81, 65)) << slot;
         EXPECT_EQ(gallery->Caption(slot)->objectName(), QStringLiteral("Label%1").arg(slot + 1));
         EXPECT_EQ(gallery->Caption(slot)->pos(), QPoint(box.x(), slot < 5 ? 88 : 184)) << slot;
+        EXPECT_EQ(gallery->Caption(slot)->alignment(), Qt::AlignLeft | Qt::AlignTop) << slot;
     }
     const QSize labelSizes[] = {{81, 17}, {81, 17}, {81, 17}, {81, 17}, {73, 17},
                                 {89, 17}, {81, 17}, {81, 25}, {81, 25}, {81, 25}};
@@ -141,6 +142,23 @@ TEST_F(GalleryTest, FillStopsQuietlyAtTheFirstMissingTexture)
         EXPECT_TRUE(prompter.messages.empty());
         EXPECT_FALSE(Exists(ScratchPath()));
     }
+}
+
+// A texture too large for the memory left ends the gallery there, quietly.
+TEST_F(GalleryTest, FillStopsQuietlyWhereMemoryRunsOut)
+{
+    if (!MemoryCap::Possible())
+        GTEST_SKIP() << "a sanitizer's runtime cannot run with its memory capped";
+    WriteAircraft("cessna", 10);
+    std::filesystem::resize_file(folder / "planes/cessna.3af", 200 << 20);
+    Form3* gallery = nullptr;
+    {
+        const MemoryCap cap(64 << 20);
+        gallery = ShowAircraft(folder / "planes/cessna.0af");
+    }
+    EXPECT_EQ(Captions(gallery), Expected("cessna", 3));
+    EXPECT_EQ(FilledSlots(gallery), 3);
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(GalleryTest, AnyOfTheTenFilesGivesTheSameGallery)
@@ -253,9 +271,13 @@ TEST_F(GalleryTest, EachSlotIsPickedOnceByItsOwnClick)
         EXPECT_EQ(prompter.messages[0].title, "I/O Error");
         prompter.messages.clear();
 
-        // Other buttons pick nothing.
+        // Other buttons pick nothing, nor a press whose release is outside.
         QTest::mouseClick(gallery->Picture(slot), Qt::RightButton);
         RealDoubleClick(gallery->Picture(slot), Qt::MiddleButton);
+        QTest::mousePress(gallery->Picture(slot), Qt::LeftButton);
+        QTest::mouseRelease(gallery->Picture(slot), Qt::LeftButton, {}, QPoint(-1, 10));
+        QTest::mousePress(gallery->Picture(slot), Qt::LeftButton);
+        QTest::mouseRelease(gallery->Picture(slot), Qt::LeftButton, {}, QPoint(81, 10));
         EXPECT_TRUE(prompter.messages.empty());
     }
     EXPECT_TRUE(form->isVisible());

@@ -432,9 +432,11 @@ TEST_F(MainWindowTest, OpenTextureRefusesAWellFormedBitmap)
         {"\"BM6\", the template's header", plain},
         {"\"BM\\x8A\", a 124-byte information header", Bitmap(large, painted.picture)},
     };
+    // The first right after start, the second once a texture is shown.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenTexture(Put("before.r8", TestTexture()));
+        if (&c != &cases[0])
+            OpenTexture(Put("before.r8", TestTexture()));
         const std::string path = Put("looks.0af", c.file);
         OpenTexture(path);
         ExpectOneMessage("Oops, that seems to be a BMP file...");
@@ -637,6 +639,23 @@ TEST_F(MainWindowTest, SaveFailuresKeepTheOldFileAndTheProgram)
     EXPECT_TRUE(SavesEnabled());
 }
 
+TEST_F(MainWindowTest, AFileTooLargeForTheMemoryLeftIsReported)
+{
+    if (!MemoryCap::Possible())
+        GTEST_SKIP() << "a sanitizer's runtime cannot run with its memory capped";
+    OpenTexture(Put("a.r8", TestTexture()));
+    const Bytes image = state.ImageBuffer;
+    const std::string big = Put("big.r8", {});
+    std::filesystem::resize_file(big, 200 << 20);
+    {
+        const MemoryCap cap(64 << 20);
+        OpenTexture(big);
+    }
+    ExpectOneMessage("Error 12: Not enough memory for the whole file");
+    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(MainWindowTest, PermissionFailuresAreReportedAndLoseNothing)
 {
     if (RerunUnprivileged())
@@ -786,6 +805,18 @@ TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)
     // As much of the path's end as Liberation Sans at 8.25 points fits in.
     EXPECT_EQ(strip->text(), u'…' + QString(39, u'f') + "/aircraft-with-a-long-name.0af");
     EXPECT_LE(strip->fontMetrics().horizontalAdvance(strip->text()), strip->contentsRect().width());
+    // The label lies 2 pixels into the status bar and indents its text 3
+    // more; the ellipsis starts a pixel into its own width.
+    const QImage shot = form->statusBar()->grab().toImage();
+    int firstInk = -1;
+    for (int x = 0; x < shot.width() && firstInk < 0; ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (qGray(shot.pixel(x, y)) < 128) {
+                firstInk = x;
+                break;
+            }
+    EXPECT_EQ(strip->geometry(), QRect(2, 3, 272, 12));
+    EXPECT_EQ(firstInk, 2 + 3 + 1);
 }
 
 // Every one-line label of the three windows, with its real text (a long
