@@ -84,14 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes bitmap = pelvane::TextureToBitmap(header, texture);
     Check(bitmap.size() == header.size() + texture.size());
     Check(pelvane::BitmapToTexture(bitmap) == texture);
-    Check(pelvane::LooksLikeBitmap(texture)
-          == (texture.size() >= 3 && texture[0] == 'B' && texture[1] == 'M' && texture[2] == '6'));
 
     // Open Texture.
     const std::string texturePath = folder + "/texture.r8";
     pelvane::ReplaceFile(texturePath, texture);
     const pelvane::TextureFile file = pelvane::ReadTextureFile(texturePath, header);
-    Check(file.isBitmap == pelvane::LooksLikeBitmap(texture));
+    Check(file.isBitmap == pelvane::IsWellFormedBitmap(texture));
     Check(file.image == (file.isBitmap ? texture : bitmap));
 
     // Showing it: through the scratch file, which is gone afterwards.
