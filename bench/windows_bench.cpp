@@ -12,6 +12,7 @@
 #include "core/AppState.h"
 #include "core/Conversions.h"
 #include "core/Files.h"
+#include "core/Memory.h"
 #include "gallery/Form3.h"
 #include "mainwindow/Look.h"
 #include "mainwindow/PictureBox.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepFreedMemoryForReuse();  // as the program's main does
     QApplication application(argc, argv);
     InstallFontSubstitutes();
     benchmark::Initialize(&argc, argv);

@@ -8,6 +8,7 @@
 
 #include "core/AppState.h"
 #include "core/FailureCode.h"
+#include "core/Memory.h"
 #include "core/Version.h"
 #include "mainwindow/Failures.h"
 #include "mainwindow/Form1.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     const CommandLine line = ReadCommandLine(argc, argv);
     if (line.exitStatus >= 0)
         return line.exitStatus;
+    pelvane::KeepFreedMemoryForReuse();
     QApplication application(argc, argv);
     pelvane::InstallFontSubstitutes();
     pelvane::QtPrompter prompter;

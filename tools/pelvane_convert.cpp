@@ -1,20 +1,18 @@
 // pelvane-convert: turns textures into bitmaps and bitmaps into textures,
 // from a shell. Needs no display.
 #include <cstdlib>
-#include <malloc.h>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "core/AppState.h"
 #include "core/FailureCode.h"
+#include "core/Memory.h"
 #include "tools/ConvertCommand.h"
 
 int main(int argc, char** argv)
 {
-    // Each file's buffers are freed before the next file's are taken: keep
-    // that memory for them rather than give it back after every file.
-    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    pelvane::KeepFreedMemoryForReuse();
     std::string startFolder = ".";
     try {
         startFolder = pelvane::CurrentFolder();
