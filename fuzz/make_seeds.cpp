@@ -45,53 +45,43 @@ Picture Drawing(int colours)
     return picture;
 }
 
-BitmapSpec Spec(std::size_t infoHeaderSize, std::uint16_t bits, std::uint32_t compression, std::size_t colours)
-{
-    BitmapSpec spec;
-    spec.infoHeaderSize = infoHeaderSize;
-    spec.bitsPerPixel = bits;
-    spec.compression = compression;
-    spec.palette = TestPalette(colours);
-    return spec;
-}
-
 // Uncompressed pixels of any depth: `rowBytes` bytes a row, counting up.
-Bytes DeepFile(BitmapSpec spec, int width, int height, std::size_t rowBytes)
+Bytes DeepFile(BitmapLayout layout, int width, int height, std::size_t rowBytes)
 {
-    spec.width = width;
-    spec.height = height;
+    layout.width = width;
+    layout.height = height;
     Bytes pixels;
     for (int y = 0; y < height; ++y) {
         Bytes row = Counting(rowBytes, static_cast<unsigned char>(y * 17));
         row.resize((rowBytes + 3) & ~std::size_t{3}, 0);
         pixels.insert(pixels.end(), row.begin(), row.end());
     }
-    return BitmapFile(spec, pixels);
+    return BitmapFile(layout, pixels);
 }
 
 Seeds Bitmaps()
 {
-    BitmapSpec topDown = Spec(40, 8, pelvane::BiRgb, 256);
+    BitmapLayout topDown = LayoutOf(40, 8, pelvane::BiRgb, 256);
     topDown.topDown = true;
-    BitmapSpec rle4 = Spec(40, 4, pelvane::BiRle4, 16);
+    BitmapLayout rle4 = LayoutOf(40, 4, pelvane::BiRle4, 16);
     rle4.width = 6;
     rle4.height = 2;
-    BitmapSpec masked = Spec(40, 16, pelvane::BiBitfields, 0);
+    BitmapLayout masked = LayoutOf(40, 16, pelvane::BiBitfields, 0);
     masked.masks = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0};  // 5-6-5
     const Bytes smallHeader = tools::MakeHeader(16, 16, tools::RampPalette());
     return {
-        {"8-bit.bmp", Bitmap(Spec(40, 8, pelvane::BiRgb, 256), Drawing(256))},
-        {"8-bit-short-palette.bmp", Bitmap(Spec(40, 8, pelvane::BiRgb, 12), Drawing(12))},
+        {"8-bit.bmp", Bitmap(LayoutOf(40, 8, pelvane::BiRgb, 256), Drawing(256))},
+        {"8-bit-short-palette.bmp", Bitmap(LayoutOf(40, 8, pelvane::BiRgb, 12), Drawing(12))},
         {"8-bit-top-down.bmp", Bitmap(topDown, Drawing(256))},
-        {"8-bit-os2.bmp", Bitmap(Spec(12, 8, pelvane::BiRgb, 256), Drawing(256))},
-        {"8-bit-v5.bmp", Bitmap(Spec(124, 8, pelvane::BiRgb, 256), Drawing(256))},
-        {"rle8.bmp", Bitmap(Spec(40, 8, pelvane::BiRle8, 256), Drawing(40))},
+        {"8-bit-os2.bmp", Bitmap(LayoutOf(12, 8, pelvane::BiRgb, 256), Drawing(256))},
+        {"8-bit-v5.bmp", Bitmap(LayoutOf(124, 8, pelvane::BiRgb, 256), Drawing(256))},
+        {"rle8.bmp", Bitmap(LayoutOf(40, 8, pelvane::BiRle8, 256), Drawing(40))},
         {"rle4.bmp", BitmapFile(rle4, {6, 0x12, 0, 0, 0, 3, 0x34, 0x50, 3, 0x56, 0, 1})},
-        {"1-bit.bmp", DeepFile(Spec(40, 1, pelvane::BiRgb, 2), 20, 4, 3)},
-        {"4-bit.bmp", DeepFile(Spec(40, 4, pelvane::BiRgb, 16), 9, 4, 5)},
+        {"1-bit.bmp", DeepFile(LayoutOf(40, 1, pelvane::BiRgb, 2), 20, 4, 3)},
+        {"4-bit.bmp", DeepFile(LayoutOf(40, 4, pelvane::BiRgb, 16), 9, 4, 5)},
         {"16-bit-masks.bmp", DeepFile(masked, 5, 3, 10)},
-        {"24-bit.bmp", DeepFile(Spec(40, 24, pelvane::BiRgb, 0), 5, 3, 15)},
-        {"32-bit.bmp", DeepFile(Spec(108, 32, pelvane::BiRgb, 0), 4, 3, 16)},
+        {"24-bit.bmp", DeepFile(LayoutOf(40, 24, pelvane::BiRgb, 0), 5, 3, 15)},
+        {"32-bit.bmp", DeepFile(LayoutOf(108, 32, pelvane::BiRgb, 0), 4, 3, 16)},
         {"template-16x16.bmp", pelvane::TextureToBitmap(smallHeader, Counting(256))},
         {"template-256x256.bmp",
          pelvane::TextureToBitmap(tools::MakeHeader(256, 256, tools::RampPalette()), tools::GroundTexture())},

@@ -20,32 +20,32 @@ std::size_t RowBytes(std::size_t width)
 }
 
 // The header-size-dependent fields after the size itself.
-void AddInfoHeader(Bytes& out, const BitmapSpec& spec, std::size_t pixelBytes)
+void AddInfoHeader(Bytes& out, const BitmapLayout& layout, std::size_t pixelBytes)
 {
     const std::size_t start = out.size();
-    Add(out, static_cast<std::uint32_t>(spec.infoHeaderSize), 4);
-    if (spec.infoHeaderSize == 12) {
-        Add(out, static_cast<std::uint32_t>(spec.width), 2);
-        Add(out, static_cast<std::uint32_t>(spec.height), 2);
+    Add(out, static_cast<std::uint32_t>(layout.infoHeaderSize), 4);
+    if (layout.infoHeaderSize == 12) {
+        Add(out, static_cast<std::uint32_t>(layout.width), 2);
+        Add(out, static_cast<std::uint32_t>(layout.height), 2);
         Add(out, 1, 2);
-        Add(out, spec.bitsPerPixel, 2);
+        Add(out, layout.bitsPerPixel, 2);
         return;
     }
-    Add(out, static_cast<std::uint32_t>(spec.width), 4);
-    Add(out, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height), 4);
+    Add(out, static_cast<std::uint32_t>(layout.width), 4);
+    Add(out, static_cast<std::uint32_t>(layout.topDown ? -layout.height : layout.height), 4);
     Add(out, 1, 2);                                   // planes
-    Add(out, spec.bitsPerPixel, 2);
-    Add(out, spec.compression, 4);
+    Add(out, layout.bitsPerPixel, 2);
+    Add(out, layout.compression, 4);
     Add(out, static_cast<std::uint32_t>(pixelBytes), 4);
     Add(out, 2835, 4);                                // 72 dots an inch
     Add(out, 2835, 4);
-    Add(out, static_cast<std::uint32_t>(spec.palette.size()), 4);
+    Add(out, static_cast<std::uint32_t>(layout.palette.size()), 4);
     Add(out, 0, 4);                                   // all colours important
-    if (spec.infoHeaderSize >= 108) {
+    if (layout.infoHeaderSize >= 108) {
         Add(out, 0, 16);                              // masks
         Add(out, 0x73524742, 4);                      // 'sRGB'
     }
-    out.resize(start + spec.infoHeaderSize, 0);
+    out.resize(start + layout.infoHeaderSize, 0);
 }
 
 void AddLiteral(Bytes& out, const unsigned char* from, std::size_t count)
@@ -83,17 +83,17 @@ void AddRle8Row(Bytes& out, const Bytes& row)
 
 }  // namespace
 
-Bytes BitmapFile(const BitmapSpec& spec, const Bytes& pixels)
+Bytes BitmapFile(const BitmapLayout& layout, const Bytes& pixels)
 {
-    const std::size_t entryBytes = spec.infoHeaderSize == 12 ? 3 : 4;
-    const std::size_t pixelOffset = 14 + spec.infoHeaderSize + spec.masks.size() + spec.palette.size() * entryBytes;
+    const std::size_t entryBytes = layout.infoHeaderSize == 12 ? 3 : 4;
+    const std::size_t pixelOffset = 14 + layout.infoHeaderSize + layout.masks.size() + layout.palette.size() * entryBytes;
     Bytes out{'B', 'M'};
     Add(out, static_cast<std::uint32_t>(pixelOffset + pixels.size()), 4);
     Add(out, 0, 4);
     Add(out, static_cast<std::uint32_t>(pixelOffset), 4);
-    AddInfoHeader(out, spec, pixels.size());
-    out.insert(out.end(), spec.masks.begin(), spec.masks.end());
-    for (const Colour& c : spec.palette) {
+    AddInfoHeader(out, layout, pixels.size());
+    out.insert(out.end(), layout.masks.begin(), layout.masks.end());
+    for (const Colour& c : layout.palette) {
         out.insert(out.end(), {c.blue, c.green, c.red});
         if (entryBytes == 4)
             out.push_back(0);
@@ -123,16 +123,28 @@ Bytes Rle8(const Picture& picture)
     return out;
 }
 
-Bytes Bitmap(BitmapSpec spec, const Picture& picture)
+Bytes Bitmap(BitmapLayout layout, const Picture& picture)
 {
-    spec.width = static_cast<std::int32_t>(picture.front().size());
-    spec.height = static_cast<std::int32_t>(picture.size());
-    return BitmapFile(spec, spec.compression == BiRle8 ? Rle8(picture) : Uncompressed(picture, spec.topDown));
+    layout.width = static_cast<std::int32_t>(picture.front().size());
+    layout.height = static_cast<std::int32_t>(picture.size());
+    return BitmapFile(layout, layout.compression == BiRle8 ? Rle8(picture) : Uncompressed(picture, layout.topDown));
 }
 
 Bytes Texture(const Picture& picture)
 {
     return Uncompressed(picture, false);
+}
+
+BitmapLayout LayoutOf(std::size_t infoHeaderSize, std::uint16_t bitsPerPixel, std::uint32_t compression,
+                      std::size_t colours, bool topDown)
+{
+    BitmapLayout layout;
+    layout.infoHeaderSize = infoHeaderSize;
+    layout.bitsPerPixel = bitsPerPixel;
+    layout.compression = compression;
+    layout.topDown = topDown;
+    layout.palette = TestPalette(colours);
+    return layout;
 }
 
 std::vector<Colour> TestPalette(std::size_t count)

@@ -14,7 +14,7 @@ namespace pelvane::testing {
 // A picture as colour numbers, top row first.
 using Picture = std::vector<Bytes>;
 
-struct BitmapSpec {
+struct BitmapLayout {
     std::size_t infoHeaderSize = 40;  // 12, 40, 52, 56, 108 or 124
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -25,8 +25,8 @@ struct BitmapSpec {
     Bytes masks;                      // written between the information header and the palette
 };
 
-// The headers of `spec` followed by `pixels` as they are.
-Bytes BitmapFile(const BitmapSpec& spec, const Bytes& pixels);
+// The headers of `layout` followed by `pixels` as they are.
+Bytes BitmapFile(const BitmapLayout& layout, const Bytes& pixels);
 // The uncompressed rows of an 8-bit picture in the file's order, each
 // padded to 4 bytes with `padding`.
 Bytes Uncompressed(const Picture& picture, bool topDown, unsigned char padding = 0);
@@ -35,10 +35,13 @@ Bytes Uncompressed(const Picture& picture, bool topDown, unsigned char padding =
 // an end of bitmap after that.
 Bytes Rle8(const Picture& picture);
 // A whole 8-bit bitmap of `picture`, uncompressed or RLE8 as
-// spec.compression says; the width and height are the picture's.
-Bytes Bitmap(BitmapSpec spec, const Picture& picture);
+// layout.compression says; the width and height are the picture's.
+Bytes Bitmap(BitmapLayout layout, const Picture& picture);
 // The picture as a texture: rows bottom-up, padded to 4 with 0.
 Bytes Texture(const Picture& picture);
+// A layout whose palette is `colours` entries of TestPalette.
+BitmapLayout LayoutOf(std::size_t infoHeaderSize, std::uint16_t bitsPerPixel = 8, std::uint32_t compression = BiRgb,
+                      std::size_t colours = 256, bool topDown = false);
 // `count` palette entries whose red, green and blue all differ.
 std::vector<Colour> TestPalette(std::size_t count);
 

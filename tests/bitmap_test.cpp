@@ -19,40 +19,35 @@ namespace {
 // 5 x 3, so that every row of the texture has 3 bytes of padding.
 const Picture Numbers = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}};
 
-BitmapSpec Spec(std::size_t infoHeaderSize, bool topDown = false, std::uint32_t compression = BiRgb,
-                std::size_t colours = 256)
+BitmapLayout Layout(std::size_t infoHeaderSize, bool topDown = false, std::uint32_t compression = BiRgb,
+                    std::size_t colours = 256)
 {
-    BitmapSpec spec;
-    spec.infoHeaderSize = infoHeaderSize;
-    spec.topDown = topDown;
-    spec.compression = compression;
-    spec.palette = TestPalette(colours);
-    return spec;
+    return LayoutOf(infoHeaderSize, 8, compression, colours, topDown);
 }
 
 // A 5 x 3 bitmap of `bits` per pixel with zero pixels.
-BitmapSpec DepthSpec(std::uint16_t bits, std::uint32_t compression = BiRgb, std::size_t colours = 0)
+BitmapLayout DepthLayout(std::uint16_t bits, std::uint32_t compression = BiRgb, std::size_t colours = 0)
 {
-    BitmapSpec spec = Spec(40, false, compression, colours);
-    spec.width = 5;
-    spec.height = 3;
-    spec.bitsPerPixel = bits;
-    return spec;
+    BitmapLayout layout = Layout(40, false, compression, colours);
+    layout.width = 5;
+    layout.height = 3;
+    layout.bitsPerPixel = bits;
+    return layout;
 }
 
-Bytes Zeros(const BitmapSpec& spec)
+Bytes Zeros(const BitmapLayout& layout)
 {
-    const std::size_t stride = (static_cast<std::size_t>(spec.width) * spec.bitsPerPixel + 31) / 32 * 4;
-    return Bytes(stride * static_cast<std::size_t>(spec.height), 0);
+    const std::size_t stride = (static_cast<std::size_t>(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
+    return Bytes(stride * static_cast<std::size_t>(layout.height), 0);
 }
 
 // An RLE8 file 5 x 3 with a stream written by hand.
 Bytes Rle8File(const Bytes& stream)
 {
-    BitmapSpec spec = Spec(40, false, BiRle8);
-    spec.width = 5;
-    spec.height = 3;
-    return BitmapFile(spec, stream);
+    BitmapLayout layout = Layout(40, false, BiRle8);
+    layout.width = 5;
+    layout.height = 3;
+    return BitmapFile(layout, stream);
 }
 
 std::string Refusal(const Bytes& file)
@@ -90,16 +85,16 @@ TEST(BitmapTest, ReadsAFileWrittenByHand)
     EXPECT_EQ(ColourNumbers(HandFile, info), HandTexture);
 
     // The test bitmaps below come from the same writer.
-    BitmapSpec spec = Spec(40);
-    spec.palette = info.palette;
-    spec.width = 5;
-    spec.height = 2;
-    EXPECT_EQ(BitmapFile(spec, Uncompressed({{0, 1, 1, 0, 1}, {1, 1, 0, 0, 0}}, false, 0xAA)), HandFile);
+    BitmapLayout layout = Layout(40);
+    layout.palette = info.palette;
+    layout.width = 5;
+    layout.height = 2;
+    EXPECT_EQ(BitmapFile(layout, Uncompressed({{0, 1, 1, 0, 1}, {1, 1, 0, 0, 0}}, false, 0xAA)), HandFile);
 }
 
 struct Variant {
     const char* name;
-    BitmapSpec spec;
+    BitmapLayout layout;
     Bytes file;
     Bytes texture;
 };
@@ -109,25 +104,25 @@ std::vector<Variant> Variants()
     const Picture runs = {{4, 4, 4, 4, 4}, {1, 2, 3, 9, 9}, {7, 8, 7, 7, 6}};
     const Picture twoColours = {{0, 1, 1, 0, 1}, {1, 0, 0, 1, 1}, {1, 1, 1, 1, 0}};
     std::vector<Variant> variants;
-    const auto add = [&](const char* name, const BitmapSpec& spec, const Picture& picture) {
-        variants.push_back({name, spec, Bitmap(spec, picture), Texture(picture)});
+    const auto add = [&](const char* name, const BitmapLayout& layout, const Picture& picture) {
+        variants.push_back({name, layout, Bitmap(layout, picture), Texture(picture)});
     };
-    add("40-byte header", Spec(40), Numbers);
-    add("12-byte OS/2 header", Spec(12), Numbers);
-    add("52-byte header", Spec(52), Numbers);
-    add("56-byte header", Spec(56), Numbers);
-    add("108-byte header", Spec(108), Numbers);
-    add("124-byte header", Spec(124), Numbers);
-    add("top-down", Spec(40, true), Numbers);
-    add("top-down, 124-byte header", Spec(124, true), Numbers);
-    add("palette of 2 entries", Spec(40, false, BiRgb, 2), twoColours);
-    add("RLE8", Spec(40, false, BiRle8), runs);
-    add("RLE8, 124-byte header", Spec(124, false, BiRle8), Numbers);
-    variants.push_back({"padding bytes not 0", Spec(40), BitmapFile(DepthSpec(8, BiRgb, 256), Uncompressed(Numbers, false, 0xEE)),
+    add("40-byte header", Layout(40), Numbers);
+    add("12-byte OS/2 header", Layout(12), Numbers);
+    add("52-byte header", Layout(52), Numbers);
+    add("56-byte header", Layout(56), Numbers);
+    add("108-byte header", Layout(108), Numbers);
+    add("124-byte header", Layout(124), Numbers);
+    add("top-down", Layout(40, true), Numbers);
+    add("top-down, 124-byte header", Layout(124, true), Numbers);
+    add("palette of 2 entries", Layout(40, false, BiRgb, 2), twoColours);
+    add("RLE8", Layout(40, false, BiRle8), runs);
+    add("RLE8, 124-byte header", Layout(124, false, BiRle8), Numbers);
+    variants.push_back({"padding bytes not 0", Layout(40), BitmapFile(DepthLayout(8, BiRgb, 256), Uncompressed(Numbers, false, 0xEE)),
                         Texture(Numbers)});
     // Rows from the bottom: 2 x 7, absolute 1 2 3, end of line; 5, delta
     // 2 right 1 up; 2 x 9, end of bitmap.
-    variants.push_back({"RLE8 written by hand", Spec(40, false, BiRle8),
+    variants.push_back({"RLE8 written by hand", Layout(40, false, BiRle8),
                         Rle8File({2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 1, 5, 0, 2, 2, 1, 2, 9, 0, 1}),
                         {7, 7, 1, 2, 3, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 0, 0, 0}});
     return variants;
@@ -139,10 +134,10 @@ TEST(BitmapTest, EveryVariantGivesTheTexture)
         SCOPED_TRACE(v.name);
         EXPECT_TRUE(IsWellFormedBitmap(v.file));
         const BitmapInfo info = ReadBitmapInfo(v.file);
-        EXPECT_EQ(info.infoHeaderSize, v.spec.infoHeaderSize);
-        EXPECT_EQ(info.topDown, v.spec.topDown);
-        EXPECT_EQ(info.compression, v.spec.compression);
-        EXPECT_EQ(info.palette, v.spec.palette);
+        EXPECT_EQ(info.infoHeaderSize, v.layout.infoHeaderSize);
+        EXPECT_EQ(info.topDown, v.layout.topDown);
+        EXPECT_EQ(info.compression, v.layout.compression);
+        EXPECT_EQ(info.palette, v.layout.palette);
         EXPECT_EQ(ColourNumbers(v.file, info), v.texture);
     }
 }
@@ -168,32 +163,32 @@ TEST(BitmapTest, AStandardBitmapGivesTheBytesAfterItsHeader)
 TEST(BitmapTest, OtherDepthsAreWellFormed)
 {
     struct Depth {
-        BitmapSpec spec;
+        BitmapLayout layout;
         std::size_t stride;
         std::size_t paletteEntries;
     };
-    BitmapSpec masked = DepthSpec(16, BiBitfields);
+    BitmapLayout masked = DepthLayout(16, BiBitfields);
     masked.masks = Bytes(12, 0xF0);
-    BitmapSpec alphaMasked = DepthSpec(32, BiAlphaBitfields);
+    BitmapLayout alphaMasked = DepthLayout(32, BiAlphaBitfields);
     alphaMasked.masks = Bytes(16, 0xF0);
-    BitmapSpec maskedInHeader = DepthSpec(16, BiBitfields);  // a 52-byte header holds its masks
+    BitmapLayout maskedInHeader = DepthLayout(16, BiBitfields);  // a 52-byte header holds its masks
     maskedInHeader.infoHeaderSize = 52;
     const Depth depths[] = {
-        {DepthSpec(1, BiRgb, 2), 4, 2},   {DepthSpec(4, BiRgb, 16), 4, 16}, {DepthSpec(16), 12, 0},
-        {DepthSpec(24), 16, 0},           {DepthSpec(32), 20, 0},           {masked, 12, 0},
-        {alphaMasked, 20, 0},             {DepthSpec(24, BiRgb, 3), 16, 3},  // an optional palette
+        {DepthLayout(1, BiRgb, 2), 4, 2},   {DepthLayout(4, BiRgb, 16), 4, 16}, {DepthLayout(16), 12, 0},
+        {DepthLayout(24), 16, 0},           {DepthLayout(32), 20, 0},           {masked, 12, 0},
+        {alphaMasked, 20, 0},             {DepthLayout(24, BiRgb, 3), 16, 3},  // an optional palette
         {maskedInHeader, 12, 0},
     };
     for (const Depth& d : depths) {
-        SCOPED_TRACE(std::to_string(d.spec.bitsPerPixel) + " bits, compression " + std::to_string(d.spec.compression));
-        const Bytes file = BitmapFile(d.spec, Zeros(d.spec));
+        SCOPED_TRACE(std::to_string(d.layout.bitsPerPixel) + " bits, compression " + std::to_string(d.layout.compression));
+        const Bytes file = BitmapFile(d.layout, Zeros(d.layout));
         const BitmapInfo info = ReadBitmapInfo(file);
         EXPECT_EQ(info.stride, d.stride);
         EXPECT_EQ(info.palette.size(), d.paletteEntries);
-        EXPECT_EQ(info.pixelOffset, file.size() - Zeros(d.spec).size());
+        EXPECT_EQ(info.pixelOffset, file.size() - Zeros(d.layout).size());
     }
     // A deeper bitmap's palette that is listed but not there is left out.
-    const Bytes listedOnly = With32(BitmapFile(DepthSpec(24), Zeros(DepthSpec(24))), 46, 5);
+    const Bytes listedOnly = With32(BitmapFile(DepthLayout(24), Zeros(DepthLayout(24))), 46, 5);
     EXPECT_TRUE(ReadBitmapInfo(listedOnly).palette.empty());
 }
 
@@ -213,10 +208,10 @@ TEST(BitmapTest, RowsArePaddedToFourBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, width " + std::to_string(c.width));
-        BitmapSpec spec = DepthSpec(c.bits, BiRgb, c.bits <= 8 ? 2 : 0);
-        spec.width = c.width;
-        spec.height = 2;
-        const Bytes file = BitmapFile(spec, Bytes(2 * c.stride, 1));
+        BitmapLayout layout = DepthLayout(c.bits, BiRgb, c.bits <= 8 ? 2 : 0);
+        layout.width = c.width;
+        layout.height = 2;
+        const Bytes file = BitmapFile(layout, Bytes(2 * c.stride, 1));
         EXPECT_EQ(ReadBitmapInfo(file).stride, c.stride);
         EXPECT_EQ(Refusal(Cut(file, file.size() - 1)), "its pixels end after " + std::to_string(2 * c.stride - 1)
                                                             + " of the " + std::to_string(2 * c.stride)
@@ -226,10 +221,10 @@ TEST(BitmapTest, RowsArePaddedToFourBytes)
     const Picture widths[] = {{{1}}, {{1, 2}}, {{1, 2, 3}}, {{1, 2, 3, 4}}, {{1, 2, 3, 4, 5}}};
     const Bytes textures[] = {{1, 0, 0, 0}, {1, 2, 0, 0}, {1, 2, 3, 0}, {1, 2, 3, 4}, {1, 2, 3, 4, 5, 0, 0, 0}};
     for (std::size_t i = 0; i < std::size(widths); ++i) {
-        BitmapSpec spec = DepthSpec(8, BiRgb, 256);
-        spec.width = static_cast<std::int32_t>(i + 1);
-        spec.height = 1;
-        const Bytes bitmap = BitmapFile(spec, Uncompressed(widths[i], false, 0xEE));
+        BitmapLayout layout = DepthLayout(8, BiRgb, 256);
+        layout.width = static_cast<std::int32_t>(i + 1);
+        layout.height = 1;
+        const Bytes bitmap = BitmapFile(layout, Uncompressed(widths[i], false, 0xEE));
         EXPECT_EQ(ColourNumbers(bitmap, ReadBitmapInfo(bitmap)), textures[i]) << "width " << i + 1;
     }
 }
@@ -244,13 +239,13 @@ struct Malformed {
 
 std::vector<Malformed> MalformedFiles()
 {
-    const Bytes good = Bitmap(Spec(40), Numbers);  // 1102 bytes, pixels from byte 1078
-    const Bytes deep = BitmapFile(DepthSpec(24), Zeros(DepthSpec(24)));  // 102 bytes, pixels from 54
-    const Bytes deepest = BitmapFile(DepthSpec(32), Zeros(DepthSpec(32)));
-    const Bytes rle = Bitmap(Spec(40, false, BiRle8), Numbers);
-    const Bytes core = Bitmap(Spec(12), Numbers);
-    BitmapSpec rle4 = DepthSpec(4, BiRle4, 16);  // pixels from byte 118
-    BitmapSpec masked = DepthSpec(16, BiBitfields);
+    const Bytes good = Bitmap(Layout(40), Numbers);  // 1102 bytes, pixels from byte 1078
+    const Bytes deep = BitmapFile(DepthLayout(24), Zeros(DepthLayout(24)));  // 102 bytes, pixels from 54
+    const Bytes deepest = BitmapFile(DepthLayout(32), Zeros(DepthLayout(32)));
+    const Bytes rle = Bitmap(Layout(40, false, BiRle8), Numbers);
+    const Bytes core = Bitmap(Layout(12), Numbers);
+    BitmapLayout rle4 = DepthLayout(4, BiRle4, 16);  // pixels from byte 118
+    BitmapLayout masked = DepthLayout(16, BiBitfields);
     masked.masks = Bytes(12, 0xF0);
     const std::string rle8 = "its RLE8 data runs past ";
     return {
@@ -294,9 +289,9 @@ std::vector<Malformed> MalformedFiles()
          "its colour masks take bytes 54 to 65, past the end of the 60-byte file"},
         {"300 palette entries", With32(good, 46, 300), "it claims 300 palette entries; an 8-bit bitmap has at most 256"},
         {"257 palette entries", With32(good, 46, 257), "it claims 257 palette entries; an 8-bit bitmap has at most 256"},
-        {"3 palette entries at 1 bit", With32(BitmapFile(DepthSpec(1, BiRgb, 2), Zeros(DepthSpec(1))), 46, 3),
+        {"3 palette entries at 1 bit", With32(BitmapFile(DepthLayout(1, BiRgb, 2), Zeros(DepthLayout(1))), 46, 3),
          "it claims 3 palette entries; a 1-bit bitmap has at most 2"},
-        {"17 palette entries at 4 bits", With32(BitmapFile(DepthSpec(4, BiRgb, 16), Zeros(DepthSpec(4))), 46, 17),
+        {"17 palette entries at 4 bits", With32(BitmapFile(DepthLayout(4, BiRgb, 16), Zeros(DepthLayout(4))), 46, 17),
          "it claims 17 palette entries; a 4-bit bitmap has at most 16"},
         {"palette cut short", Cut(good, 600), "its palette of 256 entries takes bytes 54 to 1077, past the end of the 600-byte file"},
         {"palette less a byte", Cut(good, 1077),
@@ -340,7 +335,7 @@ TEST(BitmapTest, MalformedFilesAreRefusedWithTheReason)
 
 TEST(BitmapTest, AHeaderIsCheckedAsAFileIs)
 {
-    const Bytes good = Bitmap(Spec(40), Numbers);
+    const Bytes good = Bitmap(Layout(40), Numbers);
     EXPECT_EQ(FailureOf([&] { ReadBitmapHeader(Cut(good, 600)); }).Description,
               "its palette of 256 entries takes bytes 54 to 1077, past the end of the 600-byte file");
     EXPECT_EQ(FailureOf([&] { ReadBitmapHeader(With32(Cut(good, 1078), 10, 1100)); }).Description,
@@ -349,12 +344,12 @@ TEST(BitmapTest, AHeaderIsCheckedAsAFileIs)
 
 TEST(BitmapTest, ColourNumbersComeOnlyFromWholeEightBitBitmaps)
 {
-    const Bytes deep = BitmapFile(DepthSpec(24), Zeros(DepthSpec(24)));
+    const Bytes deep = BitmapFile(DepthLayout(24), Zeros(DepthLayout(24)));
     const FailureCode notEightBits = FailureOf([&] { ColourNumbers(deep, ReadBitmapInfo(deep)); });
     EXPECT_EQ(notEightBits.Number, NotAPicture);
     EXPECT_EQ(notEightBits.Description, "it is a 24-bit bitmap; colour numbers come only from an 8-bit bitmap");
 
-    const Bytes good = Bitmap(Spec(40, true), Numbers);
+    const Bytes good = Bitmap(Layout(40, true), Numbers);
     EXPECT_EQ(FailureOf([&] { ColourNumbers(Cut(good, 1097), ReadBitmapInfo(good)); }).Description,
               "its pixels end after 19 of the 24 bytes its size needs");
     const Bytes rle = Rle8File({5, 1, 0, 1});

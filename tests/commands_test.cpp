@@ -82,12 +82,12 @@ std::vector<Colour> OurPalette()
 // An 8-bit palette bitmap of 4 x 1 pixels holding `entries` palette entries.
 Bytes PaletteBitmap(std::size_t entries, std::size_t infoHeaderSize = 40)
 {
-    BitmapSpec spec;
-    spec.infoHeaderSize = infoHeaderSize;
-    spec.width = 4;
-    spec.height = 1;
-    spec.palette = TestPalette(entries);
-    return BitmapFile(spec, {0, 1, 1, 0});
+    BitmapLayout layout;
+    layout.infoHeaderSize = infoHeaderSize;
+    layout.width = 4;
+    layout.height = 1;
+    layout.palette = TestPalette(entries);
+    return BitmapFile(layout, {0, 1, 1, 0});
 }
 
 class ToolCommandTest : public ::testing::Test {
@@ -225,7 +225,7 @@ TEST_F(ToolCommandTest, FailuresSayWhyAndWriteNothing)
     const auto notPalette = [&](const std::string& path, const std::string& why) {
         return "pelvane-header: " + path + " is not an 8-bit palette BMP: " + why + "\n";
     };
-    BitmapSpec deep;
+    BitmapLayout deep;
     deep.width = 1;
     deep.height = 1;
     deep.bitsPerPixel = 24;

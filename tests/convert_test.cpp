@@ -66,11 +66,11 @@ Bytes TrueColourBitmap(const std::vector<std::vector<Colour>>& rows)
     for (auto row = rows.rbegin(); row != rows.rend(); ++row)
         for (const Colour& c : *row)
             pixels.insert(pixels.end(), {c.blue, c.green, c.red});
-    BitmapSpec spec;
-    spec.width = static_cast<std::int32_t>(rows.front().size());
-    spec.height = static_cast<std::int32_t>(rows.size());
-    spec.bitsPerPixel = 24;
-    return BitmapFile(spec, pixels);
+    BitmapLayout layout;
+    layout.width = static_cast<std::int32_t>(rows.front().size());
+    layout.height = static_cast<std::int32_t>(rows.size());
+    layout.bitsPerPixel = 24;
+    return BitmapFile(layout, pixels);
 }
 
 // Every file under the folder, by its path relative to it.
@@ -102,17 +102,17 @@ protected:
         fs::create_directory("dir");
         WriteFile("file", Counting(3));
 
-        BitmapSpec same;
+        BitmapLayout same;
         same.palette = Colours(palette, 0, 16);
         WriteFile("same.bmp", Bitmap(same, picture));
         WriteFile("SHOUT.BMP", Bitmap(same, picture));
         WriteFile("big.bmp", Bitmap(same, bigPicture));
-        BitmapSpec rle;
+        BitmapLayout rle;
         rle.infoHeaderSize = 124;
         rle.compression = BiRle8;
         rle.palette = Colours(palette, 0, 256);
         WriteFile("rle.bmp", Bitmap(rle, runs));
-        BitmapSpec other;  // each number shows the colour of the template's next one
+        BitmapLayout other;  // each number shows the colour of the template's next one
         other.palette = Colours(palette, 1, 16);
         WriteFile("other.bmp", Bitmap(other, picture));
         // The picture's colours, but for one the palette lacks, off entry 13

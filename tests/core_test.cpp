@@ -585,10 +585,12 @@ TEST_F(CoreTest, CurrentFolderSaysWhenThereIsNone)
 
 TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
 {
+    // The template is found in the user's data folder, whatever the root
+    // folder holds; the work folder is the root all the same.
+    fs::create_directories(folder / "data/pelvane");
+    WriteFile(folder / "data/pelvane/header2", Bytes(HeaderSize, 5));
     AppState state;
-    if (Exists("/header2"))
-        GTEST_SKIP() << "this machine has a /header2";
-    EXPECT_EQ(FailureOf([&] { StartUp(state, "/"); }).Number, ENOENT);
+    StartUp(state, "/", DataFolders{folder / "data", {}});
     EXPECT_EQ(state.WorkFolder, "//");
     EXPECT_EQ(ScratchPath(state), "//~temp.bmp");
 }

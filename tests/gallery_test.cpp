@@ -307,22 +307,22 @@ TEST_F(GalleryTest, APickThatCannotBeDecodedNamesTheSlotsFile)
 TEST_F(GalleryTest, ASlotThatIsABitmapIsShownAndPickedAsThatBitmap)
 {
     WriteAircraft("cessna", 10);
-    BitmapSpec spec;
-    spec.infoHeaderSize = 124;
+    BitmapLayout layout;
+    layout.infoHeaderSize = 124;
     for (const auto& entry : tools::RampPalette())
-        spec.palette.push_back({entry.red, entry.green, entry.blue});
+        layout.palette.push_back({entry.red, entry.green, entry.blue});
     Picture picture(256, Bytes(256));
     for (std::size_t y = 0; y < 256; ++y)
         for (std::size_t x = 0; x < 256; ++x)
             picture[y][x] = static_cast<unsigned char>(16 + (x / 16 + y) % 200);
-    const Bytes bitmap = Bitmap(spec, picture);
+    const Bytes bitmap = Bitmap(layout, picture);
     WriteFile(folder / "planes/cessna.3af", bitmap);
 
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
     EXPECT_EQ(FilledSlots(gallery), 10);
     const QImage& thumbnail = gallery->Picture(3)->Picture();
     ASSERT_EQ(thumbnail.size(), QSize(256, 256));
-    const Colour topLeft = spec.palette[picture[0][0]];
+    const Colour topLeft = layout.palette[picture[0][0]];
     EXPECT_EQ(thumbnail.pixel(0, 0), qRgb(topLeft.red, topLeft.green, topLeft.blue));
 
     RealDoubleClick(gallery->Picture(3));

@@ -260,10 +260,10 @@ public:
                 if (bytes == 4)
                     pixels.push_back(0);
             }
-        BitmapSpec spec;
-        spec.width = spec.height = 256;
-        spec.bitsPerPixel = static_cast<std::uint16_t>(bitsPerPixel);
-        return BitmapFile(spec, pixels);
+        BitmapLayout layout;
+        layout.width = layout.height = 256;
+        layout.bitsPerPixel = static_cast<std::uint16_t>(bitsPerPixel);
+        return BitmapFile(layout, pixels);
     }
     // The picture as a PNG file, which Open BMP shows as well.
     Bytes Png() const
@@ -287,9 +287,9 @@ public:
         for (Bytes& row : turned)
             for (unsigned char& n : row)
                 n = static_cast<unsigned char>(255 - n);
-        BitmapSpec spec;
-        spec.palette.assign(palette.rbegin(), palette.rend());
-        return Bitmap(spec, turned);
+        BitmapLayout layout;
+        layout.palette.assign(palette.rbegin(), palette.rend());
+        return Bitmap(layout, turned);
     }
 
     std::vector<Colour> palette;
@@ -301,8 +301,8 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
 {
     const PaintedBitmaps painted;
     const Bytes texture = Texture(painted.picture);
-    const auto spec = [&](std::size_t header, std::uint32_t compression, bool topDown, std::size_t colours) {
-        BitmapSpec s;
+    const auto layout = [&](std::size_t header, std::uint32_t compression, bool topDown, std::size_t colours) {
+        BitmapLayout s;
         s.infoHeaderSize = header;
         s.compression = compression;
         s.topDown = topDown;
@@ -337,11 +337,11 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
     };
     const Case cases[] = {
         {"the template's own header", plain, {}, {}, texture, {}},
-        {"124-byte information header", Bitmap(spec(124, BiRgb, false, 256), painted.picture), {}, {}, texture, {}},
-        {"OS/2 12-byte header", Bitmap(spec(12, BiRgb, false, 256), painted.picture), {}, {}, texture, {}},
-        {"RLE8", Bitmap(spec(124, BiRle8, false, 256), painted.picture), {}, {}, texture, {}},
-        {"top-down rows", Bitmap(spec(40, BiRgb, true, 256), painted.picture), {}, {}, texture, {}},
-        {"100-colour palette", Bitmap(spec(40, BiRgb, false, 100), fewColours), {}, {}, Texture(fewColours), {}},
+        {"124-byte information header", Bitmap(layout(124, BiRgb, false, 256), painted.picture), {}, {}, texture, {}},
+        {"OS/2 12-byte header", Bitmap(layout(12, BiRgb, false, 256), painted.picture), {}, {}, texture, {}},
+        {"RLE8", Bitmap(layout(124, BiRle8, false, 256), painted.picture), {}, {}, texture, {}},
+        {"top-down rows", Bitmap(layout(40, BiRgb, true, 256), painted.picture), {}, {}, texture, {}},
+        {"100-colour palette", Bitmap(layout(40, BiRgb, false, 100), fewColours), {}, {}, Texture(fewColours), {}},
         {"reordered palette, keep numbers", painted.Reordered(), keepOrMatch, "Keep numbers", turned, {}},
         {"reordered palette, match colours", painted.Reordered(), keepOrMatch, "Match colours", texture, {}},
         {"reordered palette, cancel", painted.Reordered(), keepOrMatch, "Cancel", std::nullopt, {}},
@@ -386,11 +386,11 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
 
 TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
 {
-    BitmapSpec spec;
-    spec.palette = PaintedBitmaps().palette;
+    BitmapLayout layout;
+    layout.palette = PaintedBitmaps().palette;
     const Picture big(512, Bytes(512, 7));
     const std::string out = Put("out.r8", Bytes(5, 'o'));
-    prompter.Answer({Put("big.bmp", Bitmap(spec, big)), out});
+    prompter.Answer({Put("big.bmp", Bitmap(layout, big)), out});
     Choose("mBMPopen");
     Choose("mTexSave");
     ExpectOneMessage("This bitmap is 512 \u00D7 512 pixels; a texture for this header template must be 256 \u00D7 256. "
@@ -419,7 +419,7 @@ TEST_F(MainWindowTest, SaveAsTextureOfBytesThatAreNoPictureDropsTheirFirst1078)
 TEST_F(MainWindowTest, OpenTextureRefusesAWellFormedBitmap)
 {
     const PaintedBitmaps painted;
-    BitmapSpec large;
+    BitmapLayout large;
     large.infoHeaderSize = 124;
     large.palette = painted.palette;
     struct Case {
