@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "core/Version.h"
-#include "mainwindow/Look.h"
-#include "mainwindow/Twips.h"
+#include "widgets/Look.h"
+#include "widgets/Twips.h"
 
 namespace pelvane {
 

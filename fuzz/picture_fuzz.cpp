@@ -15,8 +15,8 @@
 #include <QImageReader>
 
 #include "core/FailureCode.h"
-#include "mainwindow/PictureBox.h"
-#include "mainwindow/Pictures.h"
+#include "widgets/PictureBox.h"
+#include "picture/Pictures.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
-#include "mainwindow/ElidedLabel.h"
-#include "mainwindow/Look.h"
-#include "mainwindow/Paths.h"
-#include "mainwindow/PictureBox.h"
-#include "mainwindow/Pictures.h"
-#include "mainwindow/Twips.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/Look.h"
+#include "picture/Paths.h"
+#include "widgets/PictureBox.h"
+#include "picture/Pictures.h"
+#include "widgets/Twips.h"
 
 namespace pelvane {
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "mainwindow/Prompter.h"
+#include "widgets/Prompter.h"
 
 namespace pelvane {
 

@@ -10,11 +10,11 @@
 #include "core/FailureCode.h"
 #include "core/Memory.h"
 #include "core/Version.h"
-#include "mainwindow/Failures.h"
+#include "widgets/Failures.h"
 #include "mainwindow/Form1.h"
-#include "mainwindow/Look.h"
-#include "mainwindow/Paths.h"
-#include "mainwindow/Prompter.h"
+#include "widgets/Look.h"
+#include "picture/Paths.h"
+#include "widgets/Prompter.h"
 
 namespace {
 

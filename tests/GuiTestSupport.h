@@ -18,7 +18,7 @@
 #include "TempFolder.h"
 #include "core/AppState.h"
 #include "mainwindow/Form1.h"
-#include "mainwindow/Prompter.h"
+#include "widgets/Prompter.h"
 
 // Failures print texts, places and colours readably, not as bytes.
 inline void PrintTo(const QString& text, std::ostream* out)

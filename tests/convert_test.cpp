@@ -14,7 +14,7 @@
 #include "TempFolder.h"
 #include "core/AppState.h"
 #include "tools/BitmapHeader.h"
-#include "tools/ConvertCommand.h"
+#include "convert/ConvertCommand.h"
 #include "tools/SampleTextures.h"
 
 using namespace pelvane;

@@ -12,8 +12,8 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "gallery/Form3.h"
-#include "mainwindow/ElidedLabel.h"
-#include "mainwindow/PictureBox.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/PictureBox.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;

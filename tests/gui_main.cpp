@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mainwindow/Look.h"
+#include "widgets/Look.h"
 
 namespace {
 

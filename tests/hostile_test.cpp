@@ -27,8 +27,8 @@
 #include "core/FileHandle.h"
 #include "core/Files.h"
 #include "gallery/Form3.h"
-#include "mainwindow/ElidedLabel.h"
-#include "mainwindow/PictureBox.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/PictureBox.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;

@@ -26,10 +26,10 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "gallery/Form3.h"
-#include "mainwindow/ElidedLabel.h"
+#include "widgets/ElidedLabel.h"
 #include "mainwindow/Form1.h"
-#include "mainwindow/PictureBox.h"
-#include "mainwindow/Pictures.h"
+#include "widgets/PictureBox.h"
+#include "picture/Pictures.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;

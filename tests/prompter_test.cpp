@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "mainwindow/Prompter.h"
+#include "widgets/Prompter.h"
 
 using namespace pelvane;
 using pelvane::testing::TempFolder;

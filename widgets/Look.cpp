@@ -1,4 +1,4 @@
-#include "mainwindow/Look.h"
+#include "widgets/Look.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "mainwindow/ElidedLabel.h"
+#include "widgets/ElidedLabel.h"
 
 #include <algorithm>
 

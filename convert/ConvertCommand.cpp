@@ -1,4 +1,4 @@
-#include "tools/ConvertCommand.h"
+#include "convert/ConvertCommand.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +15,7 @@
 #include "core/FailureCode.h"
 #include "core/Files.h"
 #include "core/Version.h"
-#include "mainwindow/TextureFromImage.h"
+#include "picture/TextureFromImage.h"
 
 namespace pelvane::tools {
 

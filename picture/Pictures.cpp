@@ -1,4 +1,4 @@
-#include "mainwindow/Pictures.h"
+#include "picture/Pictures.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "mainwindow/TextureFromImage.h"
+#include "picture/TextureFromImage.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/Memory.h"
-#include "tools/ConvertCommand.h"
+#include "convert/ConvertCommand.h"
 
 int main(int argc, char** argv)
 {

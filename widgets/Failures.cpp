@@ -1,7 +1,7 @@
-#include "mainwindow/Failures.h"
+#include "widgets/Failures.h"
 
 #include "core/FailureCode.h"
-#include "mainwindow/Prompter.h"
+#include "widgets/Prompter.h"
 
 namespace pelvane {
 
