@@ -8,8 +8,6 @@
 #include <set>
 #include <sys/stat.h>
 
-#include <QImage>
-
 #include "core/Bitmap.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
@@ -23,7 +21,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n"
-    "       pelvane-convert to-texture [--template FILE] [--match-colours] [-o OUT] BITMAP...\n"
+    "       pelvane-convert to-texture [--template FILE] [--match-colours | --keep-numbers] [-o OUT] BITMAP...\n"
     "       pelvane-convert --help | --version\n"
     "to-bmp puts the header template in front of each texture and writes the\n"
     "bitmap NAME.bmp beside it. to-texture turns each bitmap back into a\n"
@@ -31,17 +29,18 @@ constexpr const char* Usage =
     "With one input, -o names the output file (or a folder to write it into);\n"
     "with several, an existing folder. The header template is header2 in the\n"
     "current folder, else pelvane/header2 in the user's or the system's data\n"
-    "folders, unless --template names one. A bitmap whose palette is not the\n"
-    "template's keeps its colour numbers; --match-colours gives each pixel the\n"
-    "number of the nearest colour of the template's palette instead, and is\n"
-    "needed for any picture that is not an 8-bit bitmap.\n";
+    "folders, unless --template names one. A picture whose every colour is in\n"
+    "the template's palette becomes a texture by colour. Where some colours are\n"
+    "missing, --match-colours gives those pixels the nearest colour the palette\n"
+    "has, and --keep-numbers keeps each pixel's palette number (8-bit bitmaps\n"
+    "only); with neither, such a file is not converted.\n";
 
 enum class Direction { ToBitmap, ToTexture };
 
 struct Options {
     Direction direction = Direction::ToBitmap;
     std::string templatePath;  // empty: looked for
-    bool matchColours = false;
+    TextureAnswer missingColours = TextureAnswer::Cancel;  // the answer when colours are missing
     std::string output;        // empty: beside each input
     bool outputIsFolder = false;
     std::vector<std::string> inputs;
@@ -114,20 +113,6 @@ Bytes ReadTemplate(const std::string& path)
     }
 }
 
-bool BeginsWith(const Bytes& image, const Bytes& start)
-{
-    return image.size() >= start.size() && std::equal(start.begin(), start.end(), image.begin());
-}
-
-// The image is some picture: one of ours (made with this template), a
-// bitmap, or any other picture that Qt decodes.
-bool IsPicture(const Bytes& image, const Bytes& headerTemplate)
-{
-    if (BeginsWith(image, headerTemplate) || IsWellFormedBitmap(image))
-        return true;
-    return !QImage::fromData(image.data(), static_cast<int>(std::min<std::size_t>(image.size(), INT32_MAX))).isNull();
-}
-
 Bytes ToBitmap(const std::string& input, const Bytes& headerTemplate)
 {
     TextureFile file = ReadTextureFile(input, headerTemplate);
@@ -136,49 +121,45 @@ Bytes ToBitmap(const std::string& input, const Bytes& headerTemplate)
     return std::move(file.image);
 }
 
-// Save as Texture's bytes for the image, without its questions: a bitmap
-// whose palette differs keeps its numbers (the window's first answer)
-// unless colours are to be matched; any other picture needs matching.
-Bytes ToTexture(const std::string& input, const Bytes& headerTemplate, bool matchColours, std::ostream& err)
+// Save as Texture's bytes for the image; the question it would ask is
+// answered by the option given, and without one the file is refused.
+Bytes ToTexture(const std::string& input, const Bytes& headerTemplate, TextureAnswer missingColours,
+                std::ostream& err)
 {
     using Kind = TextureAssessment::Kind;
     const Bytes image = ReadWholeFile(input);
     const TextureAssessment assessment = AssessForTexture(image, headerTemplate);
-    const std::string note = "pelvane-convert: " + input + ": note: ";
+    TextureAnswer answer = TextureAnswer::MatchColours;
     switch (assessment.kind) {
     case Kind::AfterHeader:
         // The window would keep the bytes after the first 1078 of anything;
         // a script is better told.
-        if (!IsPicture(image, headerTemplate))
+        if (!assessment.isPicture)
             throw Refusal("is not a picture");
-        return TextureKeepingNumbers(image, assessment);
-    case Kind::SamePalette:
-        return TextureKeepingNumbers(image, assessment);
+        break;
+    case Kind::ByColour:
+        break;
     case Kind::WrongSize:
         throw Refusal(WrongSizeText(assessment) + " Make a template of its size with pelvane-header --size "
                       + std::to_string(assessment.width) + "x" + std::to_string(assessment.height)
                       + " and pass it with --template.");
-    case Kind::OtherPalette:
-        if (!matchColours) {
-            err << note
-                << "its palette differs from the header template's; its colour numbers were kept "
-                   "(--match-colours matches its colours instead)\n";
-            return TextureKeepingNumbers(image, assessment);
-        }
-        break;
-    case Kind::OtherPicture:
-        if (!matchColours)
-            throw Refusal("is not an 8-bit bitmap; use --match-colours to give each pixel the nearest colour of "
-                          "the header template's palette");
+    case Kind::ColoursMissing:
+        if (missingColours == TextureAnswer::Cancel)
+            throw Refusal(MissingColoursText(assessment)
+                          + " Nothing was written; use --match-colours to give them the nearest colour the palette "
+                            "has"
+                          + (assessment.hasNumbers ? ", or --keep-numbers to keep each pixel's palette number."
+                                                   : " (--keep-numbers is for 8-bit bitmaps only)."));
+        if (missingColours == TextureAnswer::KeepNumbers && !assessment.hasNumbers)
+            throw Refusal("is not an 8-bit bitmap and has no palette numbers to keep; "
+                          "--match-colours gives its pixels the nearest colour the palette has");
+        answer = missingColours;
         break;
     }
-    MatchedTexture matched = TextureMatchingColours(image, headerTemplate);
-    if (matched.changedPixels > 0)
-        err << note << matched.changedPixels << " of its "
-            << static_cast<long long>(assessment.width) * assessment.height
-            << " pixels had colours that the header template's palette lacks; each took the nearest colour the "
-               "palette has\n";
-    return std::move(matched.texture);
+    MadeTexture made = MakeTexture(image, assessment, answer);
+    for (const std::string& note : TextureNotes(assessment, made))
+        err << "pelvane-convert: " << input << ": note: " << note << "\n";
+    return std::move(made.texture);
 }
 
 }  // namespace
@@ -217,10 +198,14 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             options.inputs.push_back(arg);
         } else if (arg == "--") {
             optionsEnd = true;
-        } else if (arg == "--match-colours") {
+        } else if (arg == "--match-colours" || arg == "--keep-numbers") {
             if (options.direction != Direction::ToTexture)
-                return usageError("--match-colours is for to-texture only");
-            options.matchColours = true;
+                return usageError(arg + " is for to-texture only");
+            const TextureAnswer answer =
+                arg == "--keep-numbers" ? TextureAnswer::KeepNumbers : TextureAnswer::MatchColours;
+            if (options.missingColours != TextureAnswer::Cancel && options.missingColours != answer)
+                return usageError("--match-colours and --keep-numbers exclude each other");
+            options.missingColours = answer;
         } else if (arg == "--template" || arg == "-o") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return usageError(arg + " needs a value");
@@ -267,7 +252,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             batch.Add(output, options.direction == Direction::ToBitmap
                                   ? ToBitmap(input, headerTemplate)
-                                  : ToTexture(input, headerTemplate, options.matchColours, err));
+                                  : ToTexture(input, headerTemplate, options.missingColours, err));
             outputs.insert(output);
             inputOfEntry.push_back(&input);
         } catch (const FailureCode& failure) {

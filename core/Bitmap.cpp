@@ -1,6 +1,8 @@
 #include "core/Bitmap.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace pelvane {
 
 namespace {
 
-constexpr std::size_t FileHeaderSize = 14;
+constexpr std::size_t FileHeaderSize = BitmapFileHeaderSize;
 // Every size in a bitmap's headers is a 32-bit number.
 constexpr std::uint64_t LargestFile = std::numeric_limits<std::uint32_t>::max();
 
@@ -164,7 +166,7 @@ void CheckPlace(const Bytes& file, const BitmapInfo& info, const std::string& wh
 // A 40-byte information header is followed by its colour masks.
 std::size_t MaskBytes(const BitmapInfo& info)
 {
-    if (info.infoHeaderSize != 40)
+    if (info.infoHeaderSize != BitmapInfoHeaderSize)
         return 0;
     return info.compression == BiBitfields ? 12 : info.compression == BiAlphaBitfields ? 16 : 0;
 }
@@ -195,6 +197,26 @@ std::vector<Colour> ReadPalette(const Bytes& file, const BitmapInfo& info, std::
     return palette;
 }
 
+// Bit-field masks lie right after the 40 bytes of an information header,
+// whether they end it (a longer header) or follow it.
+void SetMasks(BitmapInfo& info, const Fields& field)
+{
+    if (info.compression == BiBitfields || info.compression == BiAlphaBitfields) {
+        const std::size_t at = FileHeaderSize + BitmapInfoHeaderSize;
+        info.redMask = field.U32(at);
+        info.greenMask = field.U32(at + 4);
+        info.blueMask = field.U32(at + 8);
+    } else if (info.bitsPerPixel == 16) {
+        info.redMask = 0x7C00;
+        info.greenMask = 0x03E0;
+        info.blueMask = 0x001F;
+    } else if (info.bitsPerPixel == 32) {
+        info.redMask = 0xFF0000;
+        info.greenMask = 0x00FF00;
+        info.blueMask = 0x0000FF;
+    }
+}
+
 // Everything before the pixels: the file header, the information header,
 // the colour masks and the palette, and where the pixels start.
 BitmapInfo ReadHeaders(const Bytes& file)
@@ -218,6 +240,7 @@ BitmapInfo ReadHeaders(const Bytes& file)
     const std::size_t paletteStart = masksStart + MaskBytes(info);
     CheckPlace(file, info, "its colour masks take", masksStart, paletteStart);
     info.palette = ReadPalette(file, info, paletteStart, core ? 0 : field.U32(h + 32));
+    SetMasks(info, field);
     if (info.pixelOffset > file.size())
         RefusePixelsPastTheEnd(file, info);
     return info;
@@ -321,17 +344,87 @@ struct Unpainted {
     void Absolute(std::uint64_t, std::uint64_t, const unsigned char*, unsigned) {}
 };
 
-// Paints RLE8 runs on a texture.
-struct TexturePainter {
-    Bytes& texture;
-    std::size_t rowBytes;
+// The colour of a channel of a 16- or 32-bit pixel, widened or narrowed
+// to 8 bits.
+std::uint32_t Channel(std::uint32_t pixel, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t most = mask >> shift;
+    const int width = std::bit_width(most);
+    const std::uint32_t value = (pixel & mask) >> shift;
+    return width >= 8 ? value >> (width - 8) : value * 255 / most;
+}
 
-    unsigned char* At(std::uint64_t x, std::uint64_t y) { return &texture[y * rowBytes + x]; }
-    void Run(std::uint64_t x, std::uint64_t y, unsigned count, unsigned char value) { std::fill_n(At(x, y), count, value); }
+// Writes pixels onto PixelRows, rows counted from the top.
+class Painter {
+public:
+    Painter(const BitmapInfo& info, PixelRows rows) : info_(info), rows_(rows) {}
+
+    // Uncompressed pixels: `count` of them from `from`, packed as the file
+    // packs them.
+    void Packed(std::uint64_t x, std::uint64_t row, const unsigned char* from, std::uint64_t count)
+    {
+        const unsigned bits = info_.bitsPerPixel;
+        if (bits <= 8) {
+            unsigned char* to = At(x, row, 1);
+            for (std::uint64_t i = 0; i < count; ++i)
+                to[i] = Number(from, i, bits);
+            return;
+        }
+        const std::size_t bytes = bits / 8;
+        for (std::uint64_t i = 0; i < count; ++i, from += bytes) {
+            std::uint32_t colour;
+            if (bits == 24) {
+                colour = std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0];
+            } else {
+                std::uint32_t pixel = 0;
+                for (std::size_t b = bytes; b-- > 0;)
+                    pixel = pixel << 8 | from[b];
+                colour = Channel(pixel, info_.redMask) << 16 | Channel(pixel, info_.greenMask) << 8
+                         | Channel(pixel, info_.blueMask);
+            }
+            colour |= 0xFF000000u;
+            std::memcpy(At(x + i, row, 4), &colour, 4);
+        }
+    }
+
+    // An RLE walk's sink: its y counts from the bottom row.
+    void Run(std::uint64_t x, std::uint64_t y, unsigned count, unsigned char value)
+    {
+        // An RLE4 run alternates the two numbers of its byte.
+        unsigned char* to = At(x, Bottom(y), 1);
+        for (unsigned i = 0; i < count; ++i)
+            to[i] = RleBits() == 8 ? value : Number(&value, i % 2, 4);
+    }
     void Absolute(std::uint64_t x, std::uint64_t y, const unsigned char* from, unsigned count)
     {
-        std::copy_n(from, count, At(x, y));
+        unsigned char* to = At(x, Bottom(y), 1);
+        for (unsigned i = 0; i < count; ++i)
+            to[i] = Number(from, i, RleBits());
     }
+
+private:
+    // The i-th colour number of packed pixels, the high bits first.
+    static unsigned char Number(const unsigned char* from, std::uint64_t i, unsigned bits)
+    {
+        if (bits == 8)
+            return from[i];
+        const unsigned perByte = 8 / bits;
+        const unsigned shift = 8 - bits * static_cast<unsigned>(i % perByte + 1);
+        return static_cast<unsigned char>(from[i / perByte] >> shift & ((1u << bits) - 1));
+    }
+    unsigned RleBits() const { return info_.compression == BiRle8 ? 8 : 4; }
+    std::uint64_t Bottom(std::uint64_t y) const { return static_cast<std::uint64_t>(info_.height) - 1 - y; }
+    unsigned char* At(std::uint64_t x, std::uint64_t row, std::size_t pixelBytes) const
+    {
+        return rows_.top + static_cast<std::ptrdiff_t>(row) * rows_.rowStep
+               + static_cast<std::ptrdiff_t>(x * pixelBytes);
+    }
+
+    const BitmapInfo& info_;
+    const PixelRows rows_;
 };
 
 void CheckPixels(const Bytes& file, const BitmapInfo& info)
@@ -342,19 +435,6 @@ void CheckPixels(const Bytes& file, const BitmapInfo& info)
         RleWalk(file, info).Run(Unpainted{});
     } else {
         CheckUncompressedPixels(file, info.pixelOffset, std::uint64_t{info.stride} * static_cast<std::uint64_t>(info.height));
-    }
-}
-
-// Copies uncompressed rows, bottom row first, leaving the padding 0.
-void CopyRows(const Bytes& file, const BitmapInfo& info, Bytes& texture, std::size_t rowBytes)
-{
-    const std::size_t width = static_cast<std::size_t>(info.width);
-    const std::size_t height = static_cast<std::size_t>(info.height);
-    CheckUncompressedPixels(file, info.pixelOffset, std::uint64_t{rowBytes} * height);
-    for (std::size_t row = 0; row < height; ++row) {
-        const std::size_t fileRow = info.topDown ? height - 1 - row : row;
-        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(info.pixelOffset + fileRow * rowBytes), width,
-                    texture.begin() + static_cast<std::ptrdiff_t>(row * rowBytes));
     }
 }
 
@@ -388,12 +468,34 @@ Bytes ColourNumbers(const Bytes& file, const BitmapInfo& info)
         Refuse("it is " + BitmapOfDepth(info.bitsPerPixel) + "; colour numbers come only from an 8-bit bitmap");
     CheckCompression(info);
     const std::size_t rowBytes = CheckedStride(info.width, info.height, 8);
+    CheckPixels(file, info);
     Bytes texture(rowBytes * static_cast<std::size_t>(info.height), 0);
-    if (info.compression == BiRle8)
-        RleWalk(file, info).Run(TexturePainter{texture, rowBytes});
-    else
-        CopyRows(file, info, texture, rowBytes);
+    const auto lastRow = static_cast<std::ptrdiff_t>(rowBytes * (static_cast<std::size_t>(info.height) - 1));
+    PaintPixels(file, info, {texture.data() + lastRow, -static_cast<std::ptrdiff_t>(rowBytes)});
     return texture;
+}
+
+void PaintPixels(const Bytes& file, const BitmapInfo& info, PixelRows rows)
+{
+    Painter painter(info, rows);
+    if (info.compression == BiRle8 || info.compression == BiRle4) {
+        try {
+            RleWalk(file, info).Run(painter);
+        } catch (const FailureCode&) {
+            // The walk refuses a command before it paints anything of it:
+            // what came before stays painted, the rest as it was.
+        }
+        return;
+    }
+    const std::uint64_t width = static_cast<std::uint64_t>(info.width);
+    const std::uint64_t height = static_cast<std::uint64_t>(info.height);
+    const std::uint64_t held = file.size() - std::min(info.pixelOffset, file.size());
+    for (std::uint64_t fileRow = 0; fileRow < height && fileRow * info.stride < held; ++fileRow) {
+        const std::uint64_t bytes = std::min<std::uint64_t>(info.stride, held - fileRow * info.stride);
+        const std::uint64_t count = std::min(width, bytes * 8 / info.bitsPerPixel);
+        painter.Packed(0, info.topDown ? fileRow : height - 1 - fileRow,
+                       file.data() + info.pixelOffset + fileRow * info.stride, count);
+    }
 }
 
 }  // namespace pelvane

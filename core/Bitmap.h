@@ -11,6 +11,13 @@
 
 namespace pelvane {
 
+// The parts of a bitmap file that paint programs and our header template
+// share: the file header, the information header of 40 bytes, and both
+// with a palette of 256 entries (where a texture's pixels start).
+inline constexpr std::size_t BitmapFileHeaderSize = 14;
+inline constexpr std::size_t BitmapInfoHeaderSize = 40;
+inline constexpr std::size_t FullPaletteHeaderSize = BitmapFileHeaderSize + BitmapInfoHeaderSize + 256 * 4;
+
 struct Colour {
     std::uint8_t red, green, blue;
     bool operator==(const Colour&) const = default;
@@ -35,6 +42,8 @@ struct BitmapInfo {
     std::vector<Colour> palette;  // the palette entries the file holds (0..256)
     std::size_t pixelOffset;      // where the pixels start (bfOffBits)
     std::size_t stride;           // bytes per uncompressed row, padded to 4
+    // Where red, green and blue lie in a 16- or 32-bit pixel; 0 otherwise.
+    std::uint32_t redMask, greenMask, blueMask;
 };
 
 // Reads and checks the file header, the information header, the colour
@@ -56,5 +65,21 @@ bool IsWellFormedBitmap(const Bytes& file) noexcept;
 // Pixels an RLE stream skips are 0. Throws FailureCode(NotAPicture, reason)
 // when the bitmap is not 8-bit or its pixels are cut short or run astray.
 Bytes ColourNumbers(const Bytes& file, const BitmapInfo& info);
+
+// Where PaintPixels writes: row after row from the top one, each
+// `rowStep` bytes after the one above it (negative to lay rows bottom-up).
+struct PixelRows {
+    unsigned char* top;
+    std::ptrdiff_t rowStep;
+};
+
+// Paints the pixels of a bitmap whose headers `info` describes (from
+// ReadBitmapHeader) onto `rows`: a bitmap of up to 8 bits per pixel as one
+// colour number a byte, a deeper one as one 32-bit 0xFFRRGGBB word a pixel.
+// What the file does not hold stays as the caller left it: rows after a
+// cut, and pixels an RLE stream skips, leaves out, or leaves after a
+// command that runs astray. Never reads outside the file, nor writes
+// outside width x height pixels of the rows.
+void PaintPixels(const Bytes& file, const BitmapInfo& info, PixelRows rows);
 
 }  // namespace pelvane

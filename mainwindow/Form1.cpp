@@ -295,39 +295,32 @@ void Form1::SaveAsTexture()
         return;
     // The current image keeps its header, so that saving again, either way,
     // writes the same image.
-    using Kind = TextureAssessment::Kind;
     const TextureAssessment assessment = AssessForTexture(state_.ImageBuffer, state_.HeaderTemplate);
     const QString title = QStringLiteral("Save as Texture");
-    if (assessment.kind == Kind::WrongSize) {
+    if (assessment.kind == TextureAssessment::Kind::WrongSize) {
         prompter_.ShowMessage(this, QString::fromStdString(WrongSizeText(assessment)), title);
         return;
     }
-    if (assessment.kind == Kind::AfterHeader || assessment.kind == Kind::SamePalette) {
-        ReplaceFile(state_.TargetPath, TextureKeepingNumbers(state_.ImageBuffer, assessment));
+    TextureAnswer answer = TextureAnswer::MatchColours;  // by colour, losslessly, when none is missing
+    if (assessment.kind == TextureAssessment::Kind::ColoursMissing) {
+        const TextureQuestion question = QuestionFor(assessment);
+        QStringList buttons;
+        for (TextureAnswer a : question.answers)
+            buttons << QString::fromStdString(Caption(a));
+        const int chosen = prompter_.Ask(this, QString::fromStdString(question.text), title, buttons, 0);
+        answer = chosen < 0 ? TextureAnswer::Cancel : question.answers.at(static_cast<std::size_t>(chosen));
+    }
+    if (answer == TextureAnswer::Cancel)
         return;
-    }
-
-    const QString keep = QStringLiteral("Keep numbers"), match = QStringLiteral("Match colours"),
-                  cancel = QStringLiteral("Cancel");
-    const QStringList buttons = assessment.kind == Kind::OtherPalette ? QStringList{keep, match, cancel}
-                                                                      : QStringList{match, cancel};
-    const int answer = prompter_.Ask(this, QStringLiteral("This bitmap's palette differs from the header template's."),
-                                     title, buttons, 0);
-    const QString chosen = buttons.value(answer, cancel);
-    if (chosen == keep) {
-        ReplaceFile(state_.TargetPath, TextureKeepingNumbers(state_.ImageBuffer, assessment));
-    } else if (chosen == match) {
-        const MatchedTexture matched = TextureMatchingColours(state_.ImageBuffer, state_.HeaderTemplate);
-        ReplaceFile(state_.TargetPath, matched.texture);
-        if (matched.changedPixels > 0)
-            prompter_.ShowMessage(this,
-                                  QStringLiteral("The texture was saved. %1 of its %2 pixels had colours that the "
-                                                 "header template's palette lacks; each took the nearest colour "
-                                                 "the palette has.")
-                                      .arg(matched.changedPixels)
-                                      .arg(static_cast<qint64>(assessment.width) * assessment.height),
-                                  title);
-    }
+    const MadeTexture made = MakeTexture(state_.ImageBuffer, assessment, answer);
+    ReplaceFile(state_.TargetPath, made.texture);
+    const std::vector<std::string> notes = TextureNotes(assessment, made);
+    if (notes.empty())
+        return;
+    QString report = QStringLiteral("The texture was saved.");
+    for (const std::string& note : notes)
+        report += u' ' + QString::fromStdString(note);
+    prompter_.ShowMessage(this, report, title);
 }
 
 void Form1::SaveAsBmp()

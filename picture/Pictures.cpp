@@ -1,5 +1,7 @@
 #include "picture/Pictures.h"
 
+#include <new>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
@@ -13,21 +15,52 @@ namespace {
 
 constexpr int FullColourTable = 256;
 
-}  // namespace
+bool StartsLikeABitmap(const Bytes& bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
 
-QImage DecodePicture(const Bytes& bytes, const std::string& shownPath)
+// Qt's readers refuse a picture larger than their allocation limit before
+// they allocate anything; ours does the same.
+void CheckAllocation(const BitmapInfo& info, int bytesPerPixel)
+{
+    const int limitMiB = QImageReader::allocationLimit();
+    const std::uint64_t bytes = std::uint64_t(info.width) * std::uint64_t(info.height) * bytesPerPixel;
+    if (limitMiB > 0 && bytes > std::uint64_t(limitMiB) << 20)
+        throw FailureCode(NotAPicture, "its " + std::to_string(info.width) + " \u00D7 " + std::to_string(info.height)
+                                           + " pixels need more than the " + std::to_string(limitMiB)
+                                           + " MiB a picture may take");
+}
+
+QImage DecodeBitmap(const Bytes& bytes, const BitmapInfo& info)
+{
+    const bool indexed = info.bitsPerPixel <= 8;
+    CheckAllocation(info, indexed ? 1 : 4);
+    QImage image(info.width, info.height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::bad_alloc();
+    // Colour 0 wherever the file leaves a pixel out.
+    image.fill(indexed ? 0u : qRgb(0, 0, 0));
+    if (indexed) {
+        QList<QRgb> table(FullColourTable, qRgb(0, 0, 0));
+        for (std::size_t i = 0; i < info.palette.size(); ++i)
+            table[static_cast<qsizetype>(i)] = qRgb(info.palette[i].red, info.palette[i].green, info.palette[i].blue);
+        image.setColorTable(table);
+    }
+    PaintPixels(bytes, info, {image.bits(), image.bytesPerLine()});
+    return image;
+}
+
+QImage DecodeWithQt(const Bytes& bytes)
 {
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    // The reader refuses headers that claim more pixels than its allocation
-    // limit before it allocates anything.
     QImageReader reader(&buffer);
     QImage image = reader.read();
     if (image.isNull())
-        throw FailureCode(NotAPicture, "\"" + shownPath + "\" cannot be decoded as a picture: "
-                                           + reader.errorString().toStdString());
+        throw FailureCode(NotAPicture, reader.errorString().toStdString());
     // A palette shorter than the highest colour number in the pixels would
     // make painting read past it.
     if (image.format() == QImage::Format_Indexed8 && image.colorCount() < FullColourTable) {
@@ -36,6 +69,41 @@ QImage DecodePicture(const Bytes& bytes, const std::string& shownPath)
         image.setColorTable(table);
     }
     return image;
+}
+
+}  // namespace
+
+DecodedPicture Decode(const Bytes& bytes)
+{
+    DecodedPicture decoded;
+    // Qt leaves the pixels of a short or skipping bitmap unwritten, so
+    // bitmaps are ours to decode.
+    if (!StartsLikeABitmap(bytes)) {
+        decoded.image = DecodeWithQt(bytes);
+        return decoded;
+    }
+    decoded.bitmap = ReadBitmapHeader(bytes);
+    // A bitmap without a single byte of pixels is none (Qt refused it too).
+    if (decoded.bitmap->pixelOffset >= bytes.size())
+        ReadBitmapInfo(bytes);
+    decoded.image = DecodeBitmap(bytes, *decoded.bitmap);
+    try {
+        ReadBitmapInfo(bytes);
+    } catch (const FailureCode& failure) {
+        decoded.shortfall = failure.Description;
+    }
+    return decoded;
+}
+
+QImage DecodePicture(const Bytes& bytes, const std::string& shownPath)
+{
+    try {
+        return Decode(bytes).image;
+    } catch (const FailureCode& failure) {
+        if (failure.Number != NotAPicture)
+            throw;
+        throw FailureCode(NotAPicture, "\"" + shownPath + "\" cannot be decoded as a picture: " + failure.Description);
+    }
 }
 
 QImage LoadPictureFile(const std::string& path)

@@ -1,20 +1,36 @@
-// Decoding pictures for the screen. Each function returns the decoded
-// picture or throws the failure; showing it is the picture box's work.
+// Decoding pictures for the screen and for Save as Texture. Each function
+// returns the decoded picture or throws the failure; showing it is the
+// picture box's work.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QImage>
 
+#include "core/Bitmap.h"
 #include "core/Bytes.h"
 
 namespace pelvane {
 
-// Decodes picture bytes with Qt's image reader. Throws FailureCode
-// NotAPicture (481), naming `shownPath`, when they are no picture Qt can
-// decode. An indexed picture comes back with a full 256-entry colour table
-// (entries its file lacks are black), so that no pixel can paint from
-// beyond it.
+struct DecodedPicture {
+    QImage image;
+    // A bitmap's headers; none for a picture of another format.
+    std::optional<BitmapInfo> bitmap;
+    // Why a bitmap's pixels are not all there, or empty when they are.
+    std::string shortfall;
+};
+
+// Decodes picture bytes: a bitmap with our own reader, any other format
+// with Qt's. A bitmap's pixels that its file does not hold (rows cut off,
+// pixels an RLE stream skips) are colour 0, the same every time, never
+// memory left from before. A picture of up to 8 bits per pixel comes back
+// as Format_Indexed8 with a full 256-entry colour table (entries its file
+// lacks are black), so that no pixel can paint from beyond it; a deeper
+// bitmap as Format_RGB32. Throws FailureCode NotAPicture, saying why, when
+// the bytes are no picture that can be decoded.
+DecodedPicture Decode(const Bytes& bytes);
+// Decode's picture; a failure names `shownPath`.
 QImage DecodePicture(const Bytes& bytes, const std::string& shownPath);
 // Reads and decodes the picture file at `path`.
 QImage LoadPictureFile(const std::string& path);

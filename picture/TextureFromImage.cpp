@@ -1,23 +1,21 @@
 #include "picture/TextureFromImage.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <limits>
 #include <optional>
-#include <vector>
+#include <unordered_map>
 
-#include <QImage>
-#include <QList>
-
-#include "core/AppState.h"
-#include "core/Bitmap.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "picture/Pictures.h"
 
 namespace pelvane {
 
 namespace {
 
 using Kind = TextureAssessment::Kind;
+
+constexpr int Missing = -1;
 
 std::optional<BitmapInfo> TemplateInfo(const Bytes& headerTemplate)
 {
@@ -28,118 +26,181 @@ std::optional<BitmapInfo> TemplateInfo(const Bytes& headerTemplate)
     }
 }
 
-QImage Decode(const Bytes& image)
-{
-    QImage picture;
-    picture.loadFromData(image.data(), static_cast<int>(std::min<std::size_t>(image.size(), INT32_MAX)));
-    return picture;
-}
-
 bool BeginsWithTemplate(const Bytes& image, const Bytes& headerTemplate)
 {
     return image.size() >= headerTemplate.size()
            && std::equal(headerTemplate.begin(), headerTemplate.end(), image.begin());
 }
 
-// The bitmap's palette is the template's, or its first entries in order.
-bool SamePalette(const BitmapInfo& bitmap, const BitmapInfo& headerTemplate)
+QRgb RgbOf(const Colour& colour)
 {
-    return bitmap.palette.size() <= headerTemplate.palette.size()
-           && std::equal(bitmap.palette.begin(), bitmap.palette.end(), headerTemplate.palette.begin());
+    return qRgb(colour.red, colour.green, colour.blue);
 }
 
-QList<QRgb> ColourTable(const BitmapInfo& headerTemplate)
+// The template's number for each colour it holds: the first, where it
+// holds a colour more than once.
+std::unordered_map<QRgb, int> FirstNumbers(const std::vector<Colour>& palette)
 {
-    QList<QRgb> table;
-    for (const Colour& colour : headerTemplate.palette)
-        table << qRgb(colour.red, colour.green, colour.blue);
-    return table;
+    std::unordered_map<QRgb, int> first;
+    for (std::size_t i = palette.size(); i-- > 0;)
+        first[RgbOf(palette[i])] = static_cast<int>(i);
+    return first;
 }
 
-// The distinct colours of a picture, each with its place in the list: an
-// open-addressing table, since a texture has 65,536 pixels but seldom more
-// than 256 colours, most of them in runs.
-class DistinctColours {
-public:
-    DistinctColours() : slots_(std::size_t(1) << bits_, Empty) {}
+int NumberOf(const std::unordered_map<QRgb, int>& first, QRgb colour)
+{
+    const auto found = first.find(colour);
+    return found == first.end() ? Missing : found->second;
+}
 
-    // The colour's place in the list, where it is added if new.
-    std::size_t Add(QRgb colour)
-    {
-        if (colour == last_)
-            return lastIndex_;
-        last_ = colour;
-        std::size_t& slot = Slot(colour);
-        if (slot == Empty) {
-            slot = colours_.size();
-            colours_.push_back(colour);
-            if (colours_.size() * 2 > slots_.size()) {
-                Grow();
-                return lastIndex_ = colours_.size() - 1;
+// An 8-bit bitmap's colours are its palette entries. Each keeps its number
+// where the template has its colour there, so that a template's duplicate
+// colours keep theirs; else it takes the first entry of its colour. A
+// number past the bitmap's palette has no colour to go by and is kept.
+void ColoursOfPaletteEntries(TextureAssessment& a, const BitmapInfo& bitmap)
+{
+    const std::unordered_map<QRgb, int> first = FirstNumbers(a.templatePalette);
+    const QList<QRgb> table = a.picture.colorTable();
+    a.colours.assign(table.begin(), table.end());
+    a.numbers.resize(a.colours.size());
+    for (std::size_t i = 0; i < a.numbers.size(); ++i) {
+        if (i >= bitmap.palette.size())
+            a.numbers[i] = static_cast<int>(i);
+        else if (i < a.templatePalette.size() && a.templatePalette[i] == bitmap.palette[i])
+            a.numbers[i] = static_cast<int>(i);
+        else
+            a.numbers[i] = NumberOf(first, a.colours[i]);
+    }
+    std::vector<std::size_t> count(a.colours.size());
+    for (int y = 0; y < a.picture.height(); ++y) {
+        const uchar* row = a.picture.constScanLine(y);
+        for (int x = 0; x < a.picture.width(); ++x)
+            ++count[row[x]];
+    }
+    for (std::size_t i = 0; i < count.size(); ++i)
+        if (a.numbers[i] == Missing)
+            a.missingPixels += count[i];
+}
+
+// Any other picture's colours are its distinct ones; most come in runs,
+// so the last one found is tried first.
+void DistinctColoursOfPixels(TextureAssessment& a)
+{
+    a.picture = a.picture.convertToFormat(QImage::Format_RGB32);
+    if (a.picture.isNull())
+        throw std::bad_alloc();
+    const std::unordered_map<QRgb, int> first = FirstNumbers(a.templatePalette);
+    std::unordered_map<QRgb, std::uint32_t> place;
+    a.colourOfPixel.reserve(static_cast<std::size_t>(a.picture.width()) * a.picture.height());
+    QRgb last = 0;  // never a colour here: every colour is opaque
+    std::uint32_t lastPlace = 0;
+    for (int y = 0; y < a.picture.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(a.picture.constScanLine(y));
+        for (int x = 0; x < a.picture.width(); ++x) {
+            const QRgb colour = row[x] | 0xFF000000u;
+            if (colour != last) {
+                const auto [found, added] = place.try_emplace(colour, static_cast<std::uint32_t>(a.colours.size()));
+                if (added) {
+                    a.colours.push_back(colour);
+                    a.numbers.push_back(NumberOf(first, colour));
+                }
+                last = colour;
+                lastPlace = found->second;
             }
+            a.colourOfPixel.push_back(lastPlace);
+            a.missingPixels += a.numbers[lastPlace] == Missing;
         }
-        return lastIndex_ = slot;
     }
-    const std::vector<QRgb>& Colours() const { return colours_; }
+}
 
-private:
-    static constexpr std::size_t Empty = ~std::size_t(0);
-
-    std::size_t& Slot(QRgb colour)
-    {
-        // Fibonacci hashing: the product's high bits depend on every bit of
-        // the colour.
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = static_cast<std::uint32_t>(colour * 2654435769u) >> (32 - bits_);; i = (i + 1) & mask)
-            if (slots_[i] == Empty || colours_[slots_[i]] == colour)
-                return slots_[i];
+// The texture's rows run bottom-up, as the template's do, each padded to
+// 4 bytes with 0; `number(x, y)` gives a pixel's, y from the top.
+template <class Number> Bytes TextureOf(int width, int height, Number&& number)
+{
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t(3);
+    Bytes texture(stride * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = texture.data() + stride * static_cast<std::size_t>(height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            row[x] = number(x, y);
     }
-    void Grow()
-    {
-        slots_.assign(std::size_t(1) << ++bits_, Empty);
-        for (std::size_t i = 0; i < colours_.size(); ++i)
-            Slot(colours_[i]) = i;
-    }
-
-    int bits_ = 10;
-    std::vector<std::size_t> slots_;
-    std::vector<QRgb> colours_;
-    QRgb last_ = 0;  // never a colour here: every colour is opaque
-    std::size_t lastIndex_ = 0;
-};
+    return texture;
+}
 
 }  // namespace
 
 TextureAssessment AssessForTexture(const Bytes& image, const Bytes& headerTemplate)
 {
-    TextureAssessment assessment;
-    const std::optional<BitmapInfo> pattern = TemplateInfo(headerTemplate);
+    TextureAssessment a;
     // An image made from a texture, or saved with the template's own header,
     // holds the texture after it, byte for byte.
-    if (!pattern || BeginsWithTemplate(image, headerTemplate))
-        return assessment;
-    assessment.templateWidth = pattern->width;
-    assessment.templateHeight = pattern->height;
-
-    std::optional<BitmapInfo> bitmap;
-    try {
-        bitmap = ReadBitmapInfo(image);
-        assessment.width = bitmap->width;
-        assessment.height = bitmap->height;
-    } catch (const FailureCode&) {
-        const QImage picture = Decode(image);
-        if (picture.isNull())
-            return assessment;  // no picture at all: kept as it is
-        assessment.width = picture.width();
-        assessment.height = picture.height();
+    if (BeginsWithTemplate(image, headerTemplate)) {
+        a.isPicture = true;
+        return a;
     }
-    if (assessment.width != pattern->width || assessment.height != pattern->height)
-        assessment.kind = Kind::WrongSize;
-    else if (!bitmap || bitmap->bitsPerPixel != 8)
-        assessment.kind = Kind::OtherPicture;
+    DecodedPicture decoded;
+    try {
+        decoded = Decode(image);
+    } catch (const FailureCode& failure) {
+        if (failure.Number != NotAPicture)
+            throw;
+        return a;  // no picture at all: kept as it is
+    }
+    a.isPicture = true;
+    const std::optional<BitmapInfo> pattern = TemplateInfo(headerTemplate);
+    if (!pattern)
+        return a;
+    a.templateWidth = pattern->width;
+    a.templateHeight = pattern->height;
+    a.width = decoded.image.width();
+    a.height = decoded.image.height();
+    if (a.width != a.templateWidth || a.height != a.templateHeight) {
+        a.kind = Kind::WrongSize;
+        return a;
+    }
+    a.templatePalette = pattern->palette;
+    a.shortfall = decoded.shortfall;
+    a.picture = std::move(decoded.image);
+    a.hasNumbers = decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
+    if (a.hasNumbers)
+        ColoursOfPaletteEntries(a, *decoded.bitmap);
     else
-        assessment.kind = SamePalette(*bitmap, *pattern) ? Kind::SamePalette : Kind::OtherPalette;
-    return assessment;
+        DistinctColoursOfPixels(a);
+    a.kind = a.missingPixels > 0 ? Kind::ColoursMissing : Kind::ByColour;
+    return a;
+}
+
+TextureQuestion QuestionFor(const TextureAssessment& a)
+{
+    TextureQuestion question;
+    question.text = MissingColoursText(a) + "\n\nMatch colours gives each of them the nearest colour the palette has.";
+    question.answers = {TextureAnswer::MatchColours};
+    if (a.hasNumbers) {
+        question.text += " Keep numbers keeps each pixel's palette number instead, for a bitmap painted in another "
+                         "palette on purpose.";
+        question.answers.push_back(TextureAnswer::KeepNumbers);
+    }
+    question.answers.push_back(TextureAnswer::Cancel);
+    return question;
+}
+
+std::string Caption(TextureAnswer answer)
+{
+    switch (answer) {
+    case TextureAnswer::MatchColours:
+        return "Match colours";
+    case TextureAnswer::KeepNumbers:
+        return "Keep numbers";
+    case TextureAnswer::Cancel:
+        break;
+    }
+    return "Cancel";
+}
+
+std::string MissingColoursText(const TextureAssessment& a)
+{
+    return WithThousands(a.missingPixels) + " of the " + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))
+           + " pixels have colours that the header template's palette lacks.";
 }
 
 std::string WrongSizeText(const TextureAssessment& a)
@@ -149,54 +210,73 @@ std::string WrongSizeText(const TextureAssessment& a)
            + std::to_string(a.templateHeight) + ". Nothing was saved.";
 }
 
-Bytes TextureKeepingNumbers(const Bytes& image, const TextureAssessment& assessment)
+MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureAnswer answer)
 {
-    if (assessment.kind == Kind::AfterHeader)
-        return BitmapToTexture(image);
-    return ColourNumbers(image, ReadBitmapInfo(image));
+    MadeTexture made;
+    if (a.kind == Kind::AfterHeader) {
+        made.texture = BitmapToTexture(image);
+        return made;
+    }
+    const QImage& picture = a.picture;
+    if (answer == TextureAnswer::KeepNumbers) {
+        made.texture = TextureOf(picture.width(), picture.height(),
+                                 [&](int x, int y) { return picture.constScanLine(y)[x]; });
+        return made;
+    }
+    std::vector<unsigned char> number(a.colours.size());
+    std::vector<unsigned char> changed(a.colours.size());
+    for (std::size_t i = 0; i < a.colours.size(); ++i) {
+        changed[i] = a.numbers[i] == Missing;
+        number[i] = static_cast<unsigned char>(changed[i] ? NearestPaletteEntry(a.colours[i], a.templatePalette)
+                                                          : a.numbers[i]);
+    }
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    made.texture = TextureOf(picture.width(), picture.height(), [&](int x, int y) {
+        const std::size_t colour = a.hasNumbers ? picture.constScanLine(y)[x]
+                                                : a.colourOfPixel[static_cast<std::size_t>(y) * width
+                                                                  + static_cast<std::size_t>(x)];
+        made.changedPixels += changed[colour];
+        return number[colour];
+    });
+    return made;
 }
 
-MatchedTexture TextureMatchingColours(const Bytes& image, const Bytes& headerTemplate)
+std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeTexture& made)
 {
-    const QImage picture = Decode(image).convertToFormat(QImage::Format_RGB32);
-    if (picture.isNull())
-        throw FailureCode(NotAPicture, "the current image cannot be decoded as a picture");
-    const QList<QRgb> table = ColourTable(ReadBitmapHeader(headerTemplate));
+    std::vector<std::string> notes;
+    if (made.changedPixels > 0)
+        notes.push_back(WithThousands(made.changedPixels) + " of its "
+                        + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))
+                        + " pixels had colours that the header template's palette lacks; each took the nearest "
+                          "colour the palette has.");
+    if (a.kind != Kind::AfterHeader && !a.shortfall.empty())
+        notes.push_back("The bitmap's pixels are not all in its file (" + a.shortfall
+                        + "); the missing ones are colour 0.");
+    return notes;
+}
 
-    // Qt matches each distinct colour once: a picture of its colours, one
-    // pixel each, converted with the template's colour table takes for each
-    // colour the first palette entry nearest to it.
-    DistinctColours distinct;
-    std::vector<std::uint32_t> places(static_cast<std::size_t>(picture.width()) * picture.height());
-    auto place = places.begin();
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb* colours = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            *place++ = static_cast<std::uint32_t>(distinct.Add(colours[x] | 0xFF000000u));
-    }
-    const std::vector<QRgb>& colours = distinct.Colours();
-    QImage strip(static_cast<int>(colours.size()), 1, QImage::Format_RGB32);
-    std::copy(colours.begin(), colours.end(), reinterpret_cast<QRgb*>(strip.scanLine(0)));
-    const QImage matches = strip.convertToFormat(QImage::Format_Indexed8, table);
-    const uchar* numbers = matches.constScanLine(0);
-    std::vector<unsigned char> approximated(colours.size());
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        approximated[i] = table.value(numbers[i]) != colours[i];
-
-    MatchedTexture matched;
-    const std::size_t width = static_cast<std::size_t>(picture.width());
-    const std::size_t stride = (width + 3) & ~std::size_t(3);
-    matched.texture.assign(stride * static_cast<std::size_t>(picture.height()), 0);
-    place = places.begin();
-    for (int y = 0; y < picture.height(); ++y) {
-        // The texture's rows run bottom-up, as the template's do.
-        unsigned char* row = matched.texture.data() + stride * static_cast<std::size_t>(picture.height() - 1 - y);
-        for (std::size_t x = 0; x < width; ++x, ++place) {
-            row[x] = numbers[*place];
-            matched.changedPixels += approximated[*place];
+int NearestPaletteEntry(QRgb colour, const std::vector<Colour>& palette)
+{
+    int nearest = 0;
+    int best = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const int red = qRed(colour) - palette[i].red, green = qGreen(colour) - palette[i].green,
+                  blue = qBlue(colour) - palette[i].blue;
+        const int distance = red * red + green * green + blue * blue;
+        if (distance < best) {
+            best = distance;
+            nearest = static_cast<int>(i);
         }
     }
-    return matched;
+    return nearest;
+}
+
+std::string WithThousands(std::uint64_t n)
+{
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
 }
 
 }  // namespace pelvane

@@ -69,6 +69,8 @@ int FakePrompter::Ask(QWidget*, const QString& text, const QString& title, const
     }
     const QString answer = buttonAnswers.front();
     buttonAnswers.erase(buttonAnswers.begin());
+    if (answer == PressEnter)
+        return defaultButton;
     const auto index = buttons.indexOf(answer);
     EXPECT_GE(index, 0) << answer.toStdString() << " is not one of the buttons";
     return static_cast<int>(index);

@@ -49,6 +49,8 @@ struct Message {
     QString title;
 };
 
+inline const QString PressEnter = QStringLiteral("<Enter>");
+
 class FakePrompter : public Prompter {
 public:
     // The names the next file dialogs give, in order; "" is a cancel.
@@ -59,7 +61,8 @@ public:
             int defaultButton) override;
 
     std::vector<std::string> answers;
-    // The buttons the next question boxes are answered with, in order.
+    // The buttons the next question boxes are answered with, in order;
+    // PressEnter chooses the default button, as Enter does.
     std::vector<QString> buttonAnswers;
     struct Question {
         QString text, title;

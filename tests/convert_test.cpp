@@ -73,6 +73,13 @@ Bytes TrueColourBitmap(const std::vector<std::vector<Colour>>& rows)
     return BitmapFile(layout, pixels);
 }
 
+BitmapLayout Sized(BitmapLayout layout, std::int32_t width, std::int32_t height)
+{
+    layout.width = width;
+    layout.height = height;
+    return layout;
+}
+
 // Every file under the folder, by its path relative to it.
 std::map<std::string, Bytes> FilesUnder(const std::string& folder)
 {
@@ -112,9 +119,18 @@ protected:
         rle.compression = BiRle8;
         rle.palette = Colours(palette, 0, 256);
         WriteFile("rle.bmp", Bitmap(rle, runs));
+        // Runs of two 9s, a delta one right and one up, one 200, and an
+        // early end: the pixels it skips are colour 0.
+        WriteFile("skips.bmp", BitmapFile(Sized(rle, 4, 2), {2, 9, 0, 2, 1, 1, 1, 200, 0, 1}));
+        WriteFile("endonly.bmp", BitmapFile(Sized(rle, 4, 2), {0, 1}));
+        // Its top row cut off.
+        WriteFile("cut.bmp", Cut(Bitmap(same, picture), 118 + 4));
         BitmapLayout other;  // each number shows the colour of the template's next one
         other.palette = Colours(palette, 1, 16);
         WriteFile("other.bmp", Bitmap(other, picture));
+        BitmapLayout foreign = same;  // entry 3 off the template's 13 by its blue alone
+        foreign.palette[3] = {13, 242, 9};
+        WriteFile("foreign.bmp", Bitmap(foreign, picture));
         // The picture's colours, but for one the palette lacks, off entry 13
         // by its blue alone.
         std::vector<std::vector<Colour>> colours;
@@ -163,6 +179,8 @@ TEST_F(Convert, CommandLines)
     const Bytes header8x2 = tools::MakeHeader(8, 2, palette);
     Bytes matched = Texture(picture);
     matched[4 + 1] = 13;  // the top row's second pixel, in the texture's upper row
+    Bytes foreignMatched = Texture(picture);
+    foreignMatched[4 + 2] = 13;  // each 3 took the template's nearest colour
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -190,21 +208,45 @@ TEST_F(Convert, CommandLines)
 
         // What Save as Texture makes of each kind of picture.
         {{"to-texture", "rle.bmp"}, 0, "", {{"rle", Texture(runs)}}},
-        {{"to-texture", "other.bmp"},
+        {{"to-texture", "skips.bmp"}, 0, "", {{"skips", {9, 9, 0, 0, 0, 0, 0, 200}}}},
+        {{"to-texture", "endonly.bmp"}, 0, "", {{"endonly", Bytes(8, 0)}}},
+        {{"to-texture", "cut.bmp"},
          0,
-         "pelvane-convert: other.bmp: note: its palette differs from the header template's; its colour numbers "
-         "were kept (--match-colours matches its colours instead)\n",
-         {{"other", Texture(picture)}}},
+         "pelvane-convert: cut.bmp: note: The bitmap's pixels are not all in its file (its pixels end after 4 of "
+         "the 8 bytes its size needs); the missing ones are colour 0.\n",
+         {{"cut", {5, 6, 7, 8, 0, 0, 0, 0}}}},
+        // Colours the template holds elsewhere go by colour, whatever the option.
+        {{"to-texture", "other.bmp"}, 0, "", {{"other", Plus(Texture(picture), 1)}}},
         {{"to-texture", "--match-colours", "other.bmp"}, 0, "", {{"other", Plus(Texture(picture), 1)}}},
+        {{"to-texture", "--keep-numbers", "other.bmp"}, 0, "", {{"other", Plus(Texture(picture), 1)}}},
+        // Colours it lacks: an option must say what to do.
+        {{"to-texture", "foreign.bmp", "same.bmp"},
+         1,
+         "pelvane-convert: foreign.bmp: 1 of the 8 pixels have colours that the header template's palette lacks. "
+         "Nothing was written; use --match-colours to give them the nearest colour the palette has, or "
+         "--keep-numbers to keep each pixel's palette number.\n",
+         {{"same", Texture(picture)}}},
+        {{"to-texture", "--keep-numbers", "foreign.bmp"}, 0, "", {{"foreign", Texture(picture)}}},
+        {{"to-texture", "--match-colours", "foreign.bmp"},
+         0,
+         "pelvane-convert: foreign.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
+         "lacks; each took the nearest colour the palette has.\n",
+         {{"foreign", foreignMatched}}},
         {{"to-texture", "true.bmp"},
          1,
-         "pelvane-convert: true.bmp: is not an 8-bit bitmap; use --match-colours to give each pixel the nearest "
-         "colour of the header template's palette\n",
+         "pelvane-convert: true.bmp: 1 of the 8 pixels have colours that the header template's palette lacks. "
+         "Nothing was written; use --match-colours to give them the nearest colour the palette has (--keep-numbers "
+         "is for 8-bit bitmaps only).\n",
+         {}},
+        {{"to-texture", "--keep-numbers", "true.bmp"},
+         1,
+         "pelvane-convert: true.bmp: is not an 8-bit bitmap and has no palette numbers to keep; --match-colours "
+         "gives its pixels the nearest colour the palette has\n",
          {}},
         {{"to-texture", "--match-colours", "true.bmp"},
          0,
          "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
-         "lacks; each took the nearest colour the palette has\n",
+         "lacks; each took the nearest colour the palette has.\n",
          {{"true", matched}}},
         {{"to-texture", "big.bmp"},
          1,
@@ -252,6 +294,11 @@ TEST_F(Convert, CommandLines)
         {{"-o", "dir", "to-bmp", "demo.0af"}, 2, usageError("the command comes first: to-bmp or to-texture"), {}},
         {{"to-bmp"}, 2, usageError("no input files"), {}},
         {{"to-bmp", "--match-colours", "demo.0af"}, 2, usageError("--match-colours is for to-texture only"), {}},
+        {{"to-bmp", "--keep-numbers", "demo.0af"}, 2, usageError("--keep-numbers is for to-texture only"), {}},
+        {{"to-texture", "--keep-numbers", "--match-colours", "foreign.bmp"},
+         2,
+         usageError("--match-colours and --keep-numbers exclude each other"),
+         {}},
         {{"to-bmp", "--frob", "demo.0af"}, 2, usageError("unknown option --frob"), {}},
         {{"to-bmp", "demo.0af", "-o"}, 2, usageError("-o needs a value"), {}},
         {{"to-bmp", "-o", "dir", "-o", "dir", "demo.0af"}, 2, usageError("-o is given twice"), {}},

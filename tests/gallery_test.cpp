@@ -295,7 +295,8 @@ TEST_F(GalleryTest, APickThatCannotBeDecodedNamesTheSlotsFile)
     RealDoubleClick(gallery->Picture(4));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text,
-              QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: Unable to read image data")
+              QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: its pixels end after 0 of the 65536 "
+                             "bytes its size needs")
                   .arg(QString::fromStdString(path)));
     EXPECT_FALSE(SavesEnabled());
     EXPECT_TRUE(state.ImageBuffer.empty());

@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString ErrorTitle = QStringLiteral("I/O Error");
-// What Qt's image reader says of a header template with no pixels after it.
-const QString NoPixels = QStringLiteral("Unable to read image data");
+// What the bitmap reader says of a header template with no pixels after it.
+const QString NoPixels = QStringLiteral("its pixels end after 0 of the 65536 bytes its size needs");
 
 // Everything under a folder, each entry with what tells it apart: a regular
 // file's bytes (a large one's size, inode and change time), a link's

@@ -313,59 +313,103 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
     for (Bytes& row : fewColours)
         for (unsigned char& n : row)
             n %= 100;
-    Bytes turned = Texture(painted.picture);
-    for (unsigned char& n : turned)
-        n = static_cast<unsigned char>(255 - n);
+    // Every number 256 times, the template's duplicate blacks and whites
+    // among them.
+    Picture everyNumber(256, Bytes(256));
+    for (std::size_t y = 0; y < 256; ++y)
+        for (std::size_t x = 0; x < 256; ++x)
+            everyNumber[y][x] = static_cast<unsigned char>(x + y);
     Bytes plain = TestHeader();
     plain.insert(plain.end(), texture.begin(), texture.end());
+
     const Colour odd{1, 2, 3};
     Bytes oddTexture = texture;
     oddTexture[255 * 256] = 0;  // the top left pixel: black is nearest, and 0 the lowest black
-    const QString changedOne = QStringLiteral(
-        "The texture was saved. 1 of its 65536 pixels had colours that the header template's palette lacks; each "
-        "took the nearest colour the palette has.");
-    const QStringList keepOrMatch = {"Keep numbers", "Match colours", "Cancel"};
+    // The template's palette but for one entry, a shade off another one.
+    const unsigned char foreign = tools::RampIndex(2, 5), near = tools::RampIndex(1, 5);
+    BitmapLayout foreignLayout = layout(40, BiRgb, false, 256);
+    foreignLayout.palette[foreign] = painted.palette[near];
+    foreignLayout.palette[foreign].blue ^= 1;
+    ASSERT_EQ(std::count(painted.palette.begin(), painted.palette.end(), foreignLayout.palette[foreign]), 0);
+    Bytes foreignMatched = Texture(everyNumber);
+    std::replace(foreignMatched.begin(), foreignMatched.end(), foreign, near);
+
+    // The top half of its rows cut off: they are colour 0.
+    const Bytes cut = Cut(Bitmap(layout(124, BiRgb, false, 256), painted.picture), 14 + 124 + 1024 + 128 * 256);
+    Bytes cutTexture = texture;
+    std::fill(cutTexture.begin() + 128 * 256, cutTexture.end(), 0);
+    // A delta 5 right, a run of three whites numbered 15, an early end.
+    BitmapLayout rle = layout(40, BiRle8, false, 256);
+    rle.width = rle.height = 256;
+    Bytes skipsTexture(65536, 0);
+    std::fill_n(skipsTexture.begin() + 5, 3, 15);
+
+    const QString lacks = QStringLiteral(" of the 65,536 pixels have colours that the header template's palette "
+                                         "lacks.\n\nMatch colours gives each of them the nearest colour the palette "
+                                         "has.");
+    const QString keepSays = QStringLiteral(" Keep numbers keeps each pixel's palette number instead, for a bitmap "
+                                            "painted in another palette on purpose.");
+    const QStringList matchOrKeep = {"Match colours", "Keep numbers", "Cancel"};
     const QStringList matchOnly = {"Match colours", "Cancel"};
+    const QString saved = QStringLiteral("The texture was saved. ");
+    const QString took = QStringLiteral(" had colours that the header template's palette lacks; each took the "
+                                        "nearest colour the palette has.");
 
     struct Case {
         const char* name;
         Bytes file;
-        QStringList buttons;  // the question's, none when no question is asked
+        QString question;     // none when no question is asked
+        QStringList buttons;  // the question's
         QString answer;
         std::optional<Bytes> texture;  // none: nothing is written
         QString message;               // after the save
     };
     const Case cases[] = {
-        {"the template's own header", plain, {}, {}, texture, {}},
-        {"124-byte information header", Bitmap(layout(124, BiRgb, false, 256), painted.picture), {}, {}, texture, {}},
-        {"OS/2 12-byte header", Bitmap(layout(12, BiRgb, false, 256), painted.picture), {}, {}, texture, {}},
-        {"RLE8", Bitmap(layout(124, BiRle8, false, 256), painted.picture), {}, {}, texture, {}},
-        {"top-down rows", Bitmap(layout(40, BiRgb, true, 256), painted.picture), {}, {}, texture, {}},
-        {"100-colour palette", Bitmap(layout(40, BiRgb, false, 100), fewColours), {}, {}, Texture(fewColours), {}},
-        {"reordered palette, keep numbers", painted.Reordered(), keepOrMatch, "Keep numbers", turned, {}},
-        {"reordered palette, match colours", painted.Reordered(), keepOrMatch, "Match colours", texture, {}},
-        {"reordered palette, cancel", painted.Reordered(), keepOrMatch, "Cancel", std::nullopt, {}},
-        {"24-bit", painted.TrueColour(24), matchOnly, "Match colours", texture, {}},
-        {"32-bit", painted.TrueColour(32), matchOnly, "Match colours", texture, {}},
-        {"24-bit, cancel", painted.TrueColour(24), matchOnly, "Cancel", std::nullopt, {}},
-        {"24-bit with a colour the palette lacks", painted.TrueColour(24, &odd), matchOnly, "Match colours",
-         oddTexture, changedOne},
-        {"PNG", painted.Png(), matchOnly, "Match colours", texture, {}},
+        // Every colour in the template's palette: by colour, no question.
+        {"the template's own header", plain, {}, {}, {}, texture, {}},
+        {"124-byte information header", Bitmap(layout(124, BiRgb, false, 256), painted.picture), {}, {}, {}, texture, {}},
+        {"OS/2 12-byte header", Bitmap(layout(12, BiRgb, false, 256), painted.picture), {}, {}, {}, texture, {}},
+        {"RLE8", Bitmap(layout(124, BiRle8, false, 256), painted.picture), {}, {}, {}, texture, {}},
+        {"top-down rows", Bitmap(layout(40, BiRgb, true, 256), painted.picture), {}, {}, {}, texture, {}},
+        {"100-colour palette", Bitmap(layout(40, BiRgb, false, 100), fewColours), {}, {}, {}, Texture(fewColours), {}},
+        {"reordered palette", painted.Reordered(), {}, {}, {}, texture, {}},
+        {"duplicate colours keep their numbers", Bitmap(layout(124, BiRgb, false, 256), everyNumber), {}, {}, {},
+         Texture(everyNumber), {}},
+        {"24-bit", painted.TrueColour(24), {}, {}, {}, texture, {}},
+        {"32-bit", painted.TrueColour(32), {}, {}, {}, texture, {}},
+        {"PNG", painted.Png(), {}, {}, {}, texture, {}},
+        {"RLE8 with a delta and an early end", BitmapFile(rle, {0, 2, 5, 0, 3, 15, 0, 1}), {}, {}, {}, skipsTexture,
+         {}},
+        {"truncated", cut, {}, {}, {}, cutTexture,
+         saved + "The bitmap's pixels are not all in its file (its pixels end after 32768 of the 65536 bytes its "
+                 "size needs); the missing ones are colour 0."},
+
+        // Colours the palette lacks: the question, Enter matching them.
+        {"24-bit with a colour the palette lacks", painted.TrueColour(24, &odd), "1" + lacks, matchOnly, PressEnter,
+         oddTexture, saved + "1 of its 65,536 pixels" + took},
+        {"24-bit with a colour the palette lacks, cancel", painted.TrueColour(24, &odd), "1" + lacks, matchOnly,
+         "Cancel", std::nullopt, {}},
+        {"a foreign palette entry", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays, matchOrKeep,
+         PressEnter, foreignMatched, saved + "256 of its 65,536 pixels" + took},
+        {"a foreign palette entry, keep numbers", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays,
+         matchOrKeep, "Keep numbers", Texture(everyNumber), {}},
+        {"a foreign palette entry, cancel", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays, matchOrKeep,
+         "Cancel", std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = Put("out.r8", Bytes(5, 'o'));
         prompter.Answer({Put("painted.bmp", c.file), out});
-        if (!c.buttons.isEmpty())
+        if (!c.question.isEmpty())
             prompter.buttonAnswers.push_back(c.answer);
         Choose("mBMPopen");
         ASSERT_FALSE(ViewEmpty()) << "Open BMP could not show it";
         Choose("mTexSave");
-        if (c.buttons.isEmpty()) {
+        if (c.question.isEmpty()) {
             EXPECT_TRUE(prompter.questions.empty());
         } else {
             ASSERT_EQ(prompter.questions.size(), 1u);
-            EXPECT_EQ(prompter.questions[0].text, "This bitmap's palette differs from the header template's.");
+            EXPECT_EQ(prompter.questions[0].text, c.question);
             EXPECT_EQ(prompter.questions[0].title, "Save as Texture");
             EXPECT_EQ(prompter.questions[0].buttons, c.buttons);
             EXPECT_EQ(prompter.questions[0].defaultButton, 0);
@@ -507,7 +551,8 @@ TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
     };
     const std::string empty = Put("empty.r8", {});
     const auto reason = [](const std::string& path) {
-        return QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: Unable to read image data")
+        return QStringLiteral("Error 481: \"%1\" cannot be decoded as a picture: its pixels end after 0 of the "
+                              "65536 bytes its size needs")
             .arg(QString::fromStdString(path));
     };
     const Case cases[] = {
@@ -556,16 +601,26 @@ TEST_F(MainWindowTest, CancellingOpenTextureAtStartLeavesTheSavesDisabled)
 TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIs)
 {
     // No size test: the reader shows a short texture's rows and leaves the
-    // rest in colour 0; a long texture's extra bytes are not shown.
-    // The status strip says why the picture looks wrong.
-    for (const std::size_t length : {100u, 65535u, 65537u, 70000u}) {
+    // rest in colour 0, never in what the memory held before (here, the
+    // pictures shown just before); a long texture's extra bytes are not
+    // shown. The status strip says why the picture looks wrong.
+    const std::string noisy = Put("noisy.r8", Counting(65536, 7));
+    for (const std::size_t length : {1u, 100u, 65535u, 65537u, 70000u}) {
+        SCOPED_TRACE(length);
+        for (int i = 0; i < 3; ++i)
+            OpenTexture(noisy);
         const std::string path = Put("odd.r8", Bytes(length, 1));
         OpenTexture(path);
-        EXPECT_TRUE(prompter.messages.empty()) << length;
-        EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
+        EXPECT_TRUE(prompter.messages.empty());
+        const QImage& shown = form->View()->Picture();
+        ASSERT_EQ(shown.size(), QSize(256, 256));
         EXPECT_EQ(state.ImageBuffer.size(), HeaderSize + length);
         EXPECT_EQ(form->StatusText().toStdString(),
                   path + " (" + std::to_string(length) + " bytes; the header template expects 65536)");
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < 65536; ++i)
+            wrong += shown.pixelIndex(static_cast<int>(i % 256), static_cast<int>(255 - i / 256)) != (i < length);
+        EXPECT_EQ(wrong, 0u);
     }
 }
 
