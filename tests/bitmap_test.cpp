@@ -1,5 +1,6 @@
 // The bitmap reader: bitmaps as paint programs write them, read to colour
 // numbers laid out as a texture; malformed files refused with the reason.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,69 @@ TEST(BitmapTest, ColourNumbersComeOnlyFromWholeEightBitBitmaps)
     const Bytes rle = Rle8File({5, 1, 0, 1});
     EXPECT_EQ(FailureOf([&] { ColourNumbers(Cut(rle, 1080), ReadBitmapInfo(rle)); }).Description,
               "its RLE8 data ends at byte 1080 without an end-of-bitmap mark");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- pixels painted for the screen ----
+
+// The pixels PaintPixels gives a 3 x 2 picture, top row first, on rows
+// filled with 0xEE first: colour numbers a byte each, or 0xFFRRGGBB words.
+std::vector<std::uint32_t> Painted(const Bytes& file)
+{
+    const BitmapInfo info = ReadBitmapHeader(file);
+    const std::size_t bytes = info.bitsPerPixel <= 8 ? 1 : 4;
+    Bytes rows(6 * bytes, 0xEE);
+    PaintPixels(file, info, {rows.data(), static_cast<std::ptrdiff_t>(3 * bytes)});
+    std::vector<std::uint32_t> pixels;
+    for (std::size_t at = 0; at < rows.size(); at += bytes) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, &rows[at], bytes);
+        pixels.push_back(pixel);
+    }
+    return pixels;
+}
+
+TEST(BitmapTest, EveryDepthIsPaintedAndWhatAFileLacksIsLeftAlone)
+{
+    const auto sized = [](std::uint16_t bits, std::uint32_t compression, std::size_t colours = 0) {
+        BitmapLayout layout = LayoutOf(40, bits, compression, colours);
+        layout.width = 3;
+        layout.height = 2;
+        return layout;
+    };
+    BitmapLayout rgb565 = sized(16, BiBitfields);
+    rgb565.masks = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0x00, 0, 0};
+    constexpr std::uint32_t E = 0xEE;
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<std::uint32_t> pixels;
+    };
+    const Case cases[] = {
+        {"1-bit", BitmapFile(sized(1, BiRgb, 2), {0x40, 0, 0, 0, 0xA0, 0, 0, 0}), {1, 0, 1, 0, 1, 0}},
+        {"4-bit", BitmapFile(sized(4, BiRgb, 16), {0x45, 0x60, 0, 0, 0x12, 0x30, 0, 0}), {1, 2, 3, 4, 5, 6}},
+        {"RLE4 runs alternate their two numbers", BitmapFile(sized(4, BiRle4, 16), {3, 0x12, 0, 0, 0, 3, 0x45, 0x60, 0, 1}),
+         {4, 5, 6, 1, 2, 1}},
+        {"RLE8 delta and early end", BitmapFile(sized(8, BiRle8, 256), {0, 2, 1, 1, 2, 9, 0, 1}), {E, 9, 9, E, E, E}},
+        {"RLE8 astray after a run", BitmapFile(sized(8, BiRle8, 256), {2, 7, 4, 8}), {E, E, E, 7, 7, E}},
+        {"8-bit cut inside its second row", Cut(BitmapFile(sized(8, BiRgb, 256), {1, 2, 3, 0, 4, 5, 6, 0}), 14 + 40 + 1024 + 5),
+         {4, E, E, 1, 2, 3}},
+        {"24-bit", BitmapFile(sized(24, BiRgb), {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0}),
+         {0xFF0C0B0A, 0xFF0F0E0D, 0xFF121110, 0xFF030201, 0xFF060504, 0xFF090807}},
+        {"32-bit, its fourth byte unused", BitmapFile(sized(32, BiRgb), {1, 2, 3, 9, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         {0xFF000000, 0xFF000000, 0xFF000000, 0xFF030201, 0xFF000000, 0xFFFFFFFF}},
+        {"16-bit 5-5-5", BitmapFile(sized(16, BiRgb), {0xFF, 0x7F, 0x00, 0x7C, 0x1F, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         {0xFF000000, 0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF}},
+        {"16-bit 5-6-5 masks", BitmapFile(rgb565, {0x00, 0xF8, 0x20, 0x00, 0x1F, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         {0xFF000000, 0xFF000000, 0xFF000000, 0xFFFF0000, 0xFF000400, 0xFF0000FF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Painted(c.file), c.pixels);
+    }
 }
 
 }  // namespace
