@@ -11,12 +11,10 @@
 
 namespace pelvane {
 
-// The parts of a bitmap file that paint programs and our header template
-// share: the file header, the information header of 40 bytes, and both
-// with a palette of 256 entries (where a texture's pixels start).
+// A bitmap file's file header, and the information header that paint
+// programs and our header template write.
 inline constexpr std::size_t BitmapFileHeaderSize = 14;
 inline constexpr std::size_t BitmapInfoHeaderSize = 40;
-inline constexpr std::size_t FullPaletteHeaderSize = BitmapFileHeaderSize + BitmapInfoHeaderSize + 256 * 4;
 
 struct Colour {
     std::uint8_t red, green, blue;

@@ -73,10 +73,8 @@ Bytes PaletteOf(const Bytes& header)
 
 std::vector<Colour> OurPalette()
 {
-    std::vector<Colour> colours;
-    for (const tools::PaletteEntry& e : tools::RampPalette())
-        colours.push_back({e.red, e.green, e.blue});
-    return colours;
+    const tools::Palette ramp = tools::RampPalette();
+    return {ramp.begin(), ramp.end()};
 }
 
 // An 8-bit palette bitmap of 4 x 1 pixels holding `entries` palette entries.
@@ -195,12 +193,11 @@ TEST_F(ToolCommandTest, PaletteFromABitmap)
         {"colours used 0", With32(PaletteBitmap(256), 46, 0), TestPalette(256)},
         {"colours used 2", PaletteBitmap(2), TestPalette(2)},
         {"colours used 1", PaletteBitmap(1), TestPalette(1)},
-        // More than 256 listed: 256 are read.
-        {"colours used 257", With32(PaletteBitmap(256), 46, 257), TestPalette(256)},
         {"124-byte information header", PaletteBitmap(256, 124), TestPalette(256)},
         {"124-byte header, colours used 0", With32(PaletteBitmap(256, 124), 46, 0), TestPalette(256)},
         {"108-byte header, 3 colours", PaletteBitmap(3, 108), TestPalette(3)},
         {"palette up to the last byte", Cut(PaletteBitmap(256), 1078), TestPalette(256)},
+        {"OS/2 12-byte header, 3-byte entries", PaletteBitmap(256, 12), TestPalette(256)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,15 +232,17 @@ TEST_F(ToolCommandTest, FailuresSayWhyAndWriteNothing)
         std::string why;
     };
     const Case cases[] = {
-        {"text.bmp", Bytes(2000, 'x'), "it is not a BMP file"},
-        {"short.bmp", Cut(PaletteBitmap(256), 53), "it is not a BMP file"},
-        {"bm-only.bmp", {'B', 'M'}, "it is not a BMP file"},
+        {"text.bmp", Bytes(2000, 'x'), "it does not start with \"BM\""},
+        {"short.bmp", Cut(PaletteBitmap(256), 53), "the file ends after 53 bytes, inside its information header"},
+        {"bm-only.bmp", {'B', 'M'}, "the file ends after 2 bytes, inside its file header"},
         {"true-colour.bmp", BitmapFile(deep, {1, 2, 3, 0}), "it has 24 bits a pixel, not 8, and so no 256-colour palette"},
         {"four-bit.bmp", With16(PaletteBitmap(16), 28, 4), "it has 4 bits a pixel, not 8, and so no 256-colour palette"},
-        {"os2.bmp", PaletteBitmap(256, 12), "its information header is of an old kind without a 4-byte palette"},
-        {"cut.bmp", Cut(PaletteBitmap(256), 1077), "it ends inside its palette"},
-        {"cut-two.bmp", Cut(PaletteBitmap(2), 61), "it ends inside its palette"},
-        {"header-past-end.bmp", With32(Cut(PaletteBitmap(256), 60), 14, 124), "it ends inside its palette"},
+        {"too-many.bmp", With32(PaletteBitmap(256), 46, 257), "it claims 257 palette entries; an 8-bit bitmap has at most 256"},
+        {"cut.bmp", Cut(PaletteBitmap(256), 1077),
+         "its palette of 256 entries takes bytes 54 to 1077, past the end of the 1077-byte file"},
+        {"cut-two.bmp", Cut(PaletteBitmap(2), 61), "its palette of 2 entries takes bytes 54 to 61, past the end of the 61-byte file"},
+        {"header-past-end.bmp", With32(Cut(PaletteBitmap(256), 60), 14, 124),
+         "the file ends after 60 bytes, inside its information header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppState.h"
+#include "core/FailureCode.h"
 #include "tools/BitmapHeader.h"
 #include "tools/SampleTextures.h"
 #include "tools/HeaderCommand.h"
@@ -103,7 +104,7 @@ TEST(HeaderTemplate, OurPaletteHasItsRamps)
     };
     const Palette palette = RampPalette();
     for (const Case& c : cases) {
-        const PaletteEntry e = palette[RampIndex(c.ramp, c.shade)];
+        const Colour e = palette[RampIndex(c.ramp, c.shade)];
         EXPECT_EQ((std::vector<int>{e.red, e.green, e.blue}), (std::vector<int>{c.red, c.green, c.blue}))
             << "ramp " << c.ramp << " shade " << c.shade;
     }
@@ -137,7 +138,7 @@ TEST(HeaderTemplate, RefusesWhatIsNotAnEightBitPaletteBitmap)
     cut.resize(500);
     const Bytes notBmp(2000, 'x');
     for (const auto& bytes : {trueColour, cut, notBmp})
-        EXPECT_THROW(PaletteFromBitmap(bytes), std::invalid_argument);
+        EXPECT_THROW(PaletteFromBitmap(bytes), pelvane::FailureCode);
 }
 
 TEST(HeaderCommand, InstallWritesTheUsersTemplateWherePelvaneLooks)

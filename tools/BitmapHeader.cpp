@@ -4,14 +4,17 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/AppState.h"
+#include "core/FailureCode.h"
+
 namespace pelvane::tools {
 
 namespace {
 
-constexpr int FileHeaderSize = 14;
-constexpr int InfoHeaderSize = 40;
-constexpr int PaletteOffset = FileHeaderSize + InfoHeaderSize;
-constexpr int TemplateSize = PaletteOffset + 256 * 4;  // 1078
+constexpr std::size_t FileHeaderSize = BitmapFileHeaderSize;
+constexpr std::size_t PaletteOffset = FileHeaderSize + BitmapInfoHeaderSize;
+constexpr std::size_t TemplateSize = HeaderSize;
+static_assert(TemplateSize == PaletteOffset + 256 * 4);
 
 void Put16(Bytes& out, std::size_t at, std::uint32_t value)
 {
@@ -23,11 +26,6 @@ void Put32(Bytes& out, std::size_t at, std::uint32_t value)
 {
     Put16(out, at, value);
     Put16(out, at + 2, value >> 16);
-}
-
-std::uint32_t Get32(const Bytes& in, std::size_t at)
-{
-    return in[at] | (in[at + 1] << 8) | (in[at + 2] << 16) | (static_cast<std::uint32_t>(in[at + 3]) << 24);
 }
 
 // A colour on the wheel at `hue` (0..1), fully saturated.
@@ -70,27 +68,12 @@ Palette RampPalette()
 
 Palette PaletteFromBitmap(const Bytes& bmp)
 {
-    if (bmp.size() < PaletteOffset || bmp[0] != 'B' || bmp[1] != 'M')
-        throw std::invalid_argument("it is not a BMP file");
-    const std::uint32_t infoSize = Get32(bmp, FileHeaderSize);
-    if (infoSize < InfoHeaderSize)
-        throw std::invalid_argument("its information header is of an old kind without a 4-byte palette");
-    const int bitCount = bmp[FileHeaderSize + 14] | (bmp[FileHeaderSize + 15] << 8);
-    if (bitCount != 8)
-        throw std::invalid_argument("it has " + std::to_string(bitCount)
-                                    + " bits a pixel, not 8, and so no 256-colour palette");
-    std::uint32_t colours = Get32(bmp, FileHeaderSize + 32);
-    if (colours == 0 || colours > 256)
-        colours = 256;
-    const std::size_t start = FileHeaderSize + static_cast<std::size_t>(infoSize);
-    if (start > bmp.size() || (bmp.size() - start) / 4 < colours)
-        throw std::invalid_argument("it ends inside its palette");
-
+    const BitmapInfo info = ReadBitmapHeader(bmp);
+    if (info.bitsPerPixel != 8)
+        throw FailureCode(NotAPicture, "it has " + std::to_string(info.bitsPerPixel)
+                                           + " bits a pixel, not 8, and so no 256-colour palette");
     Palette palette{};  // colours the file does not list stay black
-    for (std::uint32_t i = 0; i < colours; ++i) {
-        const std::size_t at = start + 4 * i;
-        palette[i] = {bmp[at + 2], bmp[at + 1], bmp[at]};
-    }
+    std::copy(info.palette.begin(), info.palette.end(), palette.begin());
     return palette;
 }
 
@@ -107,8 +90,8 @@ Bytes MakeHeader(int width, int height, const Palette& palette)
     header[0] = 'B';
     header[1] = 'M';
     Put32(header, 2, static_cast<std::uint32_t>(TemplateSize + pixelBytes));
-    Put32(header, 10, TemplateSize);                       // where the pixels start
-    Put32(header, FileHeaderSize, InfoHeaderSize);
+    Put32(header, 10, static_cast<std::uint32_t>(TemplateSize));  // where the pixels start
+    Put32(header, FileHeaderSize, static_cast<std::uint32_t>(BitmapInfoHeaderSize));
     Put32(header, FileHeaderSize + 4, static_cast<std::uint32_t>(width));
     Put32(header, FileHeaderSize + 8, static_cast<std::uint32_t>(height));  // bottom-up
     Put16(header, FileHeaderSize + 12, 1);                 // planes

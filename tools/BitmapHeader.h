@@ -5,16 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "core/Bitmap.h"
 #include "core/Bytes.h"
 
 namespace pelvane::tools {
 
 using pelvane::Bytes;
+using pelvane::Colour;
 
-struct PaletteEntry {
-    std::uint8_t red, green, blue;
-};
-using Palette = std::array<PaletteEntry, 256>;
+using Palette = std::array<Colour, 256>;
 
 // Our own palette: sixteen ramps of sixteen shades, dark to light. Ramp 0
 // is grey; ramps 1 to 15 go once round the colour wheel.
@@ -25,8 +25,9 @@ constexpr std::uint8_t RampIndex(int ramp, int shade)
     return static_cast<std::uint8_t>(ramp * 16 + shade);
 }
 
-// The palette of an 8-bit palette BMP file's bytes. Throws
-// std::invalid_argument, saying why, for anything else.
+// The palette of an 8-bit palette BMP file's bytes, its headers read as
+// every bitmap's are (an OS/2 header too); entries it does not list are
+// black. Throws FailureCode NotAPicture, saying why, for anything else.
 Palette PaletteFromBitmap(const Bytes& bmp);
 
 // A bottom-up 8-bit bitmap header for width x height pixels, rows padded

@@ -92,8 +92,10 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (!options.paletteFile.empty()) {
             try {
                 palette = PaletteFromBitmap(ReadWholeFile(options.paletteFile));
-            } catch (const std::invalid_argument& e) {
-                err << "pelvane-header: " << options.paletteFile << " is not an 8-bit palette BMP: " << e.what()
+            } catch (const FailureCode& e) {
+                if (e.Number != NotAPicture)
+                    throw;
+                err << "pelvane-header: " << options.paletteFile << " is not an 8-bit palette BMP: " << e.Description
                     << "\n";
                 return 1;
             }
