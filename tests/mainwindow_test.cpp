@@ -428,6 +428,73 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
     }
 }
 
+// Damaged and RLE bitmaps, each shown, saved as a texture with Enter at
+// any question, and opened as a texture, right after other pictures were
+// shown: the same pixels and bytes whatever those were. script/memcheck
+// runs this under valgrind, which sees any pixel taken from memory that
+// was never written.
+TEST_F(MainWindowTest, DamagedBitmapsGiveTheSamePixelsWhateverCameBefore)
+{
+    const PaintedBitmaps painted;
+    BitmapLayout layout;
+    layout.palette = painted.palette;
+    const Bytes whole = Bitmap(layout, painted.picture);
+    BitmapLayout rle8 = layout;
+    rle8.compression = BiRle8;
+    rle8.width = rle8.height = 256;
+    BitmapLayout rle4 = rle8;
+    rle4.compression = BiRle4;
+    rle4.bitsPerPixel = 4;
+    rle4.palette.resize(16);
+    const Bytes deep = painted.TrueColour(24);
+    const std::pair<const char*, Bytes> corpus[] = {
+        {"one row", Cut(whole, HeaderSize + 256)},
+        {"half a row", Cut(whole, HeaderSize + 128)},
+        {"half the rows", Cut(whole, HeaderSize + 128 * 256)},
+        {"24-bit, one row", Cut(deep, 54 + 3 * 256)},
+        {"RLE8, only an end mark", BitmapFile(rle8, {0, 1})},
+        {"RLE8, a delta and an early end", BitmapFile(rle8, {0, 2, 5, 9, 3, 15, 0, 1})},
+        {"RLE8 without an end", BitmapFile(rle8, {4, 7, 0, 0, 2, 9})},
+        {"RLE8 running astray", BitmapFile(rle8, {4, 7, 255, 9, 255, 9})},
+        {"RLE4, a delta and an early end", BitmapFile(rle4, {0, 2, 5, 9, 3, 0x12, 0, 1})},
+    };
+    for (const auto& [name, file] : corpus) {
+        SCOPED_TRACE(name);
+        QImage firstShown;
+        Bytes firstTexture, firstShort;
+        for (const unsigned char noise : {0x11, 0xEE}) {
+            // Freed memory full of other pictures.
+            OpenTexture(Put("noisy.r8", Counting(65536, noise)));
+            prompter.Answer({Put("noisy.bmp", TextureToBitmap(TestHeader(), Counting(65536, static_cast<unsigned char>(noise + 1))))});
+            Choose("mBMPopen");
+
+            const std::string out = folder / "out.r8";
+            prompter.Answer({Put("damaged.bmp", file), out});
+            prompter.buttonAnswers = {PressEnter};
+            Choose("mBMPopen");
+            const QImage shown = form->View()->Picture();
+            Choose("mTexSave");
+            prompter.messages.clear();
+            prompter.buttonAnswers.clear();
+            const Bytes texture = ReadFile(out);
+            // The damaged bitmap's pixels, read as a texture.
+            OpenTexture(Put("short.r8", BitmapToTexture(file)));
+            const QImage shortShown = form->View()->Picture();
+            const Bytes shortPixels(shortShown.constBits(), shortShown.constBits() + shortShown.sizeInBytes());
+            if (firstShown.isNull()) {
+                firstShown = shown;
+                firstTexture = texture;
+                firstShort = shortPixels;
+                ASSERT_FALSE(shown.isNull()) << "not shown";
+            } else {
+                EXPECT_TRUE(shown == firstShown);
+                EXPECT_EQ(texture, firstTexture);
+                EXPECT_EQ(shortPixels, firstShort);
+            }
+        }
+    }
+}
+
 TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
 {
     BitmapLayout layout;
