@@ -122,16 +122,16 @@ Bytes TrueColourBitmap(const Bytes& headerTemplate)
     return bitmap;
 }
 
-// Save as Texture's work once its question is answered "Match colours".
+// Save as Texture's work on a repainted texture: decode, find each
+// colour's number, write the texture.
 void BM_SaveAsTextureMatchingColours(benchmark::State& state)
 {
     Workplace work;
     const Bytes bitmap = TrueColourBitmap(work.state.HeaderTemplate);
     for (auto _ : state) {
         const TextureAssessment assessment = AssessForTexture(bitmap, work.state.HeaderTemplate);
-        MatchedTexture matched = TextureMatchingColours(bitmap, work.state.HeaderTemplate);
-        benchmark::DoNotOptimize(matched.texture.data());
-        benchmark::DoNotOptimize(&assessment);
+        MadeTexture made = MakeTexture(bitmap, assessment, TextureAnswer::MatchColours);
+        benchmark::DoNotOptimize(made.texture.data());
     }
 }
 BENCHMARK(BM_SaveAsTextureMatchingColours)->Unit(benchmark::kMicrosecond)->UseRealTime();
