@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the bitmap reader: it must refuse them with
-// FailureCode(NotAPicture) or read them, never read out of bounds, and agree
-// with itself on what is well formed.
+// FailureCode(NotAPicture) or read them, never read or paint out of bounds,
+// and agree with itself on what is well formed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,7 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!wellFormed && failure.Number == pelvane::NotAPicture && !failure.Description.empty());
     }
     try {
-        pelvane::ReadBitmapHeader(file);
+        // Headers that pass are painted, however short or astray their
+        // pixels: only within the rows.
+        const pelvane::BitmapInfo info = pelvane::ReadBitmapHeader(file);
+        const std::uint64_t pixelBytes = info.bitsPerPixel <= 8 ? 1 : 4;
+        const std::uint64_t rowBytes = static_cast<std::uint64_t>(info.width) * pixelBytes;
+        if (rowBytes * static_cast<std::uint64_t>(info.height) <= LargestTexture) {
+            pelvane::Bytes rows(rowBytes * static_cast<std::uint64_t>(info.height));
+            pelvane::PaintPixels(file, info, {rows.data(), static_cast<std::ptrdiff_t>(rowBytes)});
+        }
     } catch (const pelvane::FailureCode& failure) {
         Check(failure.Number == pelvane::NotAPicture);
     }
