@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "core/Conversions.h"
@@ -219,6 +220,8 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
     }
     const QImage& picture = a.picture;
     if (answer == TextureAnswer::KeepNumbers) {
+        if (!a.hasNumbers)
+            throw std::invalid_argument("only an 8-bit bitmap has colour numbers to keep");
         made.texture = TextureOf(picture.width(), picture.height(),
                                  [&](int x, int y) { return picture.constScanLine(y)[x]; });
         return made;
