@@ -8,7 +8,6 @@
 #include <set>
 #include <sys/stat.h>
 
-#include "core/Bitmap.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/Files.h"
