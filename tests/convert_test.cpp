@@ -139,6 +139,7 @@ protected:
             for (unsigned char n : row)
                 colours.back().push_back({palette[n].red, palette[n].green, palette[n].blue});
         }
+        WriteFile("exact.bmp", TrueColourBitmap(colours));
         colours[0][1] = {13, 242, 9};
         WriteFile("true.bmp", TrueColourBitmap(colours));
         WriteFile("junk.bmp", Bytes(2000, 'x'));
@@ -232,6 +233,7 @@ TEST_F(Convert, CommandLines)
          "pelvane-convert: foreign.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
          "lacks; each took the nearest colour the palette has.\n",
          {{"foreign", foreignMatched}}},
+        {{"to-texture", "exact.bmp"}, 0, "", {{"exact", Texture(picture)}}},
         {{"to-texture", "true.bmp"},
          1,
          "pelvane-convert: true.bmp: 1 of the 8 pixels have colours that the header template's palette lacks. "
