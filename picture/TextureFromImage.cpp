@@ -222,8 +222,15 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
     if (answer == TextureAnswer::KeepNumbers) {
         if (!a.hasNumbers)
             throw std::invalid_argument("only an 8-bit bitmap has colour numbers to keep");
-        made.texture = TextureOf(picture.width(), picture.height(),
-                                 [&](int x, int y) { return picture.constScanLine(y)[x]; });
+        std::vector<unsigned char> changed(a.colours.size());
+        for (std::size_t i = 0; i < a.colours.size(); ++i)
+            changed[i] = i >= a.templatePalette.size() || RgbOf(a.templatePalette[i]) != a.colours[i];
+        made.numbersKept = true;
+        made.texture = TextureOf(picture.width(), picture.height(), [&](int x, int y) {
+            const unsigned char n = picture.constScanLine(y)[x];
+            made.changedPixels += changed[n];
+            return n;
+        });
         return made;
     }
     std::vector<unsigned char> number(a.colours.size());
@@ -247,11 +254,13 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
 std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeTexture& made)
 {
     std::vector<std::string> notes;
-    if (made.changedPixels > 0)
-        notes.push_back(WithThousands(made.changedPixels) + " of its "
-                        + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))
-                        + " pixels had colours that the header template's palette lacks; each took the nearest "
-                          "colour the palette has.");
+    const std::string pixels = WithThousands(made.changedPixels) + " of its "
+                               + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height)) + " pixels";
+    if (made.changedPixels > 0 && made.numbersKept)
+        notes.push_back(pixels + " show another colour in the header template's palette; each kept its number.");
+    else if (made.changedPixels > 0)
+        notes.push_back(pixels + " had colours that the header template's palette lacks; each took the nearest "
+                                 "colour the palette has.");
     if (a.kind != Kind::AfterHeader && !a.shortfall.empty())
         notes.push_back("The bitmap's pixels are not all in its file (" + a.shortfall
                         + "); the missing ones are colour 0.");

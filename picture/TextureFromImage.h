@@ -75,8 +75,10 @@ std::string WrongSizeText(const TextureAssessment& assessment);
 struct MadeTexture {
     Bytes texture;
     // The pixels whose colour changed: each took the nearest colour the
-    // template's palette has.
+    // template's palette has, or kept its number, which shows another
+    // colour in the template's palette.
     std::size_t changedPixels = 0;
+    bool numbersKept = false;
 };
 // The texture for an assessed image and the answer (MatchColours where no
 // question was asked; never Cancel).

@@ -227,7 +227,11 @@ TEST_F(Convert, CommandLines)
          "Nothing was written; use --match-colours to give them the nearest colour the palette has, or "
          "--keep-numbers to keep each pixel's palette number.\n",
          {{"same", Texture(picture)}}},
-        {{"to-texture", "--keep-numbers", "foreign.bmp"}, 0, "", {{"foreign", Texture(picture)}}},
+        {{"to-texture", "--keep-numbers", "foreign.bmp"},
+         0,
+         "pelvane-convert: foreign.bmp: note: 1 of its 8 pixels show another colour in the header template's "
+         "palette; each kept its number.\n",
+         {{"foreign", Texture(picture)}}},
         {{"to-texture", "--match-colours", "foreign.bmp"},
          0,
          "pelvane-convert: foreign.bmp: note: 1 of its 8 pixels had colours that the header template's palette "

@@ -392,7 +392,9 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
         {"a foreign palette entry", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays, matchOrKeep,
          PressEnter, foreignMatched, saved + "256 of its 65,536 pixels" + took},
         {"a foreign palette entry, keep numbers", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays,
-         matchOrKeep, "Keep numbers", Texture(everyNumber), {}},
+         matchOrKeep, "Keep numbers", Texture(everyNumber),
+         saved + "256 of its 65,536 pixels show another colour in the header template's palette; each kept its "
+                 "number."},
         {"a foreign palette entry, cancel", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays, matchOrKeep,
          "Cancel", std::nullopt, {}},
     };
