@@ -122,6 +122,22 @@ TEST_F(GalleryTest, FullAircraftFillsEverySlot)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A short slot after nine full ones, whose pictures the memory held just
+// before: its missing rows are colour 0.
+TEST_F(GalleryTest, AShortTextureShowsColour0WhereItEnds)
+{
+    WriteAircraft("cessna", 9);
+    WriteFile(folder / "planes/cessna.9af", Bytes(300, 1));
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    ASSERT_EQ(FilledSlots(gallery), 10);
+    const QImage& shown = gallery->Picture(9)->Picture();
+    ASSERT_EQ(shown.size(), QSize(256, 256));
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < 65536; ++i)
+        wrong += shown.pixelIndex(static_cast<int>(i % 256), static_cast<int>(255 - i / 256)) != (i < 300);
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(GalleryTest, FillStopsQuietlyAtTheFirstMissingTexture)
 {
     struct Case {
