@@ -18,6 +18,7 @@
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
 #include "picture/TextureFromImage.h"
+#include "picture/TextureLoader.h"
 #include "tools/BitmapHeader.h"
 #include "tools/SampleTextures.h"
 
@@ -52,11 +53,10 @@ void BM_OpenTextureAndShow(benchmark::State& state)
 {
     Workplace work;
     PictureBox view(QStringLiteral("Image1"), PictureBox::Sizing::OwnSize, nullptr);
+    const TextureLoader loader(work.state.HeaderTemplate, ScratchPath(work.state));
     const std::string path = work / "demo.3af";
-    for (auto _ : state) {
-        const TextureFile file = ReadTextureFile(path, work.state.HeaderTemplate);
-        view.SetPicture(DecodeThroughScratch(file.image, ScratchPath(work.state), path));
-    }
+    for (auto _ : state)
+        view.SetPicture(loader.Load(path).picture);
 }
 BENCHMARK(BM_OpenTextureAndShow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -10,7 +10,7 @@
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
-#include "picture/Pictures.h"
+#include "picture/TextureLoader.h"
 #include "widgets/Twips.h"
 
 namespace pelvane {
@@ -81,12 +81,12 @@ Form3::Form3(const AppState& state, QWidget* parent)
 void Form3::FillGallery()
 {
     const QString name = FromPath(NamePart(state_.AircraftBase));
+    const TextureLoader loader(state_.HeaderTemplate, ScratchPath(state_));
     int slot = 0;
     for (; slot < SlotCount; ++slot) {
         const std::string path = state_.AircraftBase + SlotSuffix(slot);
         try {
-            const TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
-            Picture(slot)->SetPicture(DecodeThroughScratch(file.image, ScratchPath(state_), path));
+            Picture(slot)->SetPicture(loader.Load(path).picture);
         } catch (const FailureCode&) {
             break;  // an aircraft may have fewer than ten textures
         } catch (const std::bad_alloc&) {

@@ -28,6 +28,7 @@
 #include "picture/Pictures.h"
 #include "widgets/Prompter.h"
 #include "picture/TextureFromImage.h"
+#include "picture/TextureLoader.h"
 #include "widgets/Twips.h"
 
 namespace pelvane {
@@ -63,7 +64,10 @@ void Present(QWidget* window)
 }  // namespace
 
 Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent, FixedWindowFlags(Qt::Window)), state_(state), prompter_(prompter)
+    : QMainWindow(parent, FixedWindowFlags(Qt::Window)),
+      state_(state),
+      prompter_(prompter),
+      loader_(state.HeaderTemplate, ScratchPath(state))
 {
     setWindowIcon(ProgramIcon());
     setFont(WindowFont());  // before the menu bar is measured
@@ -177,11 +181,10 @@ void Form1::RunCommand(const std::function<void()>& command)
     }
 }
 
-void Form1::ShowBuffer(Bytes image, const std::string& shownPath)
+void Form1::Show(LoadedFile file)
 {
-    const QImage picture = DecodeThroughScratch(image, ScratchPath(state_), shownPath);
-    state_.ImageBuffer = std::move(image);
-    Image1->SetPicture(picture);
+    state_.ImageBuffer = std::move(file.image);
+    Image1->SetPicture(file.picture);
 }
 
 void Form1::KeepUnshown(Bytes image)
@@ -196,22 +199,24 @@ void Form1::OpenTexture()
                                                    AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
     if (state_.SourcePath.empty())
         return;
-    OpenTextureFile(state_.SourcePath);
+    statusText_->SetFullText(FromPath(state_.SourcePath));
+    OpenTextureFile(loader_.Read(state_.SourcePath));
 }
 
-void Form1::OpenTextureFile(const std::string& path)
+void Form1::OpenTextureFile(LoadedFile file)
 {
-    statusText_->SetFullText(FromPath(path));
-    // Nothing changes until the file has been read and shown.
-    TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
+    // Open Texture's own rule: a bitmap is refused, though it can be saved.
     if (file.isBitmap) {
         KeepUnshown(std::move(file.image));
         EnableSaves();
         prompter_.ShowMessage(this, QStringLiteral("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
     }
+    // Nothing changes until the file has been read and shown.
+    loader_.Decode(file);
+    const std::string path = file.path;
     const std::size_t length = file.image.size() - state_.HeaderTemplate.size();
-    ShowBuffer(std::move(file.image), path);
+    Show(std::move(file));
     EnableSaves();
     // A texture of another length than the template's shows wrong: say why.
     const std::size_t expected = TextureLength(state_.HeaderTemplate);
@@ -227,17 +232,18 @@ void Form1::OpenBmp()
     state_.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
     statusText_->SetFullText(FromPath(state_.SourcePath));
     if (!state_.SourcePath.empty())
-        OpenBmpFile(state_.SourcePath);
+        OpenBmpFile(state_.SourcePath, [](const std::string& path) { return ReadWholeFile(path); });
 }
 
-void Form1::OpenBmpFile(const std::string& path)
+void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const std::string&)>& read)
 {
     statusText_->SetFullText(FromPath(path));
     try {
-        Bytes file = ReadWholeFile(path);
+        Bytes file = read(path);
         EnableSaves();
         try {
-            // The bytes read are the bytes shown, and the bytes Save writes.
+            // Open BMP's own rule: any picture Qt decodes, taken whole. The
+            // bytes read are the bytes shown, and the bytes Save writes.
             const QImage picture = DecodePicture(file, path);
             state_.ImageBuffer = std::move(file);
             Image1->SetPicture(picture);
@@ -256,16 +262,17 @@ void Form1::OpenBmpFile(const std::string& path)
 void Form1::OpenFile(const std::string& path)
 {
     state_.SourcePath = path;
-    bool bitmap = false;
-    try {
-        bitmap = IsWellFormedBitmap(ReadWholeFile(path));
-    } catch (const FailureCode&) {
-        // Opened as a texture, which reports why it cannot be read.
-    }
-    if (bitmap)
-        OpenBmpFile(path);
-    else
-        RunCommand([this, &path] { OpenTextureFile(path); });
+    statusText_->SetFullText(FromPath(path));
+    // Read once: a pipe gives its bytes only once, and what was looked at
+    // is what is opened. A file that cannot be read is reported as Open
+    // Texture reports it.
+    RunCommand([this, &path] {
+        LoadedFile file = loader_.Read(path);
+        if (file.isBitmap)
+            OpenBmpFile(path, [&file](const std::string&) { return std::move(file.image); });
+        else
+            OpenTextureFile(std::move(file));
+    });
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
@@ -360,8 +367,8 @@ void Form1::ShowAircraftTextures()
 
 void Form1::PickTexture(const std::string& path)
 {
-    TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
-    ShowBuffer(std::move(file.image), path);
+    // Unlike the gallery's fill, a pick reports why it cannot load.
+    Show(loader_.Load(path));
     EnableSaves();
 }
 

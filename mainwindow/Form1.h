@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "core/AppState.h"
+#include "picture/TextureLoader.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -54,17 +55,18 @@ private:
     // Runs a command; a failure it does not catch itself is reported in the
     // "I/O Error" box and the program goes on.
     void RunCommand(const std::function<void()>& command);
-    // Makes `image` the current image and shows it in the view, through
-    // the scratch file; a failure names `shownPath` and changes nothing.
-    void ShowBuffer(Bytes image, const std::string& shownPath);
+    // Makes the loaded file the current image and shows its picture.
+    void Show(LoadedFile file);
     // The current image is bytes that cannot be shown: the view shows
     // nothing rather than a picture that Save would not write.
     void KeepUnshown(Bytes image);
 
     void OpenTexture();
-    void OpenTextureFile(const std::string& path);
+    // Open Texture's work on a file read as a texture.
+    void OpenTextureFile(LoadedFile file);
     void OpenBmp();
-    void OpenBmpFile(const std::string& path);
+    // Open BMP's work on the file at `path`, whose bytes `read` gives.
+    void OpenBmpFile(const std::string& path, const std::function<Bytes(const std::string&)>& read);
     void SaveAsTexture();
     void SaveAsBmp();
     void ShowAircraftTextures();
@@ -73,6 +75,7 @@ private:
 
     AppState& state_;
     Prompter& prompter_;
+    const TextureLoader loader_;
     PictureBox* Image1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     ElidedLabel* statusText_ = nullptr;

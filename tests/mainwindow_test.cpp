@@ -5,6 +5,9 @@
 #include <optional>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "core/FileHandle.h"
 #include "gallery/Form3.h"
 #include "widgets/ElidedLabel.h"
 #include "mainwindow/Form1.h"
@@ -742,6 +746,35 @@ TEST_F(MainWindowTest, OpenFileTakesABitmapAsABitmapAndAnythingElseAsATexture)
         } else {
             ExpectOneMessage(c.message);
         }
+    }
+}
+
+// A pipe gives its bytes once: a file named on the command line is read
+// once, and what decided how to open it is what is opened.
+TEST_F(MainWindowTest, OpenFileReadsThePathOnce)
+{
+    const Bytes bitmap = Bitmap(LayoutOf(40), Picture(16, Bytes(16, 5)));
+    const Bytes texture(1000, 7);
+    struct Case {
+        const char* name;
+        Bytes bytes;  // what the pipe holds
+        Bytes image;  // the current image afterwards
+    };
+    for (const Case& c : {Case{"texture.r8", texture, TextureToBitmap(TestHeader(), texture)},
+                          Case{"painted.bmp", bitmap, {}}}) {
+        SCOPED_TRACE(c.name);
+        const std::string pipe = folder / c.name;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        // A reader of our own keeps the bytes in the pipe once the writer
+        // has gone.
+        FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
+        {
+            FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
+            ASSERT_EQ(::write(writer.fd(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        }
+        state.ImageBuffer.clear();
+        form->OpenFile(pipe);
+        EXPECT_EQ(state.ImageBuffer, c.image.empty() ? c.bytes : c.image);
     }
 }
 
