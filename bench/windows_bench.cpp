@@ -74,10 +74,9 @@ BENCHMARK(BM_QtDecodeFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_FillGallery(benchmark::State& state)
 {
     Workplace work;
-    work.state.AircraftBase = work / "demo";
-    Form3 gallery(work.state, nullptr);
+    Form3 gallery(TextureLoader(work.state.HeaderTemplate, ScratchPath(work.state)), nullptr);
     for (auto _ : state)
-        gallery.FillGallery();
+        gallery.Fill(work / "demo");
 }
 BENCHMARK(BM_FillGallery)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

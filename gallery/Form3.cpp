@@ -1,6 +1,7 @@
 #include "gallery/Form3.h"
 
 #include <new>
+#include <utility>
 
 #include <QPushButton>
 
@@ -51,8 +52,8 @@ std::string SlotSuffix(int slot)
     return "." + std::to_string(slot) + "af";
 }
 
-Form3::Form3(const AppState& state, QWidget* parent)
-    : QWidget(parent, FixedWindowFlags(Qt::Dialog)), state_(state)
+Form3::Form3(TextureLoader loader, QWidget* parent)
+    : QWidget(parent, FixedWindowFlags(Qt::Dialog)), loader_(std::move(loader))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     MakeFixedWindow(this, QStringLiteral("Form3"), QStringLiteral("Aircraft textures"),
@@ -69,7 +70,7 @@ Form3::Form3(const AppState& state, QWidget* parent)
         pictures_[static_cast<std::size_t>(slot)] = picture;
         labels_[static_cast<std::size_t>(slot)] = label;
         connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this,
-                [this, slot] { emit picked(FromPath(state_.AircraftBase + SlotSuffix(slot))); });
+                [this, slot] { emit picked(FromPath(base_ + SlotSuffix(slot))); });
     }
 
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
@@ -78,15 +79,15 @@ Form3::Form3(const AppState& state, QWidget* parent)
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Form3::FillGallery()
+void Form3::Fill(const std::string& base)
 {
-    const QString name = FromPath(NamePart(state_.AircraftBase));
-    const TextureLoader loader(state_.HeaderTemplate, ScratchPath(state_));
+    base_ = base;
+    const QString name = FromPath(NamePart(base_));
     int slot = 0;
     for (; slot < SlotCount; ++slot) {
-        const std::string path = state_.AircraftBase + SlotSuffix(slot);
+        const std::string path = base_ + SlotSuffix(slot);
         try {
-            Picture(slot)->SetPicture(loader.Load(path).picture);
+            Picture(slot)->SetPicture(loader_.Load(path).picture);
         } catch (const FailureCode&) {
             break;  // an aircraft may have fewer than ten textures
         } catch (const std::bad_alloc&) {

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "core/AppState.h"
+#include "picture/TextureLoader.h"
 
 namespace pelvane {
 
@@ -19,15 +19,17 @@ class Form3 : public QWidget {
 public:
     static constexpr int SlotCount = 10;
 
-    // Reads the aircraft's base path, the header template and the work
-    // folder from `state`. Closes itself for good: the next showing creates
-    // the gallery anew.
-    Form3(const AppState& state, QWidget* parent);
+    // Loads the slots' textures with `loader`. Closes itself for good: the
+    // next showing creates the gallery anew.
+    Form3(TextureLoader loader, QWidget* parent);
 
-    // Shows AircraftBase's ".0af" to ".9af" in the slots, in order, up to
-    // the first that cannot be read or decoded; it and those after it stay
-    // empty. Leaves the current image alone.
-    void FillGallery();
+    // Shows the aircraft whose texture paths are `base` followed by ".0af"
+    // to ".9af" in the slots, in order, up to the first that cannot be read
+    // or decoded; it and those after it stay empty. Leaves the current
+    // image alone.
+    void Fill(const std::string& base);
+    // The aircraft shown, as given to Fill.
+    const std::string& Base() const { return base_; }
 
     PictureBox* Picture(int slot) const { return pictures_[static_cast<std::size_t>(slot)]; }
     ElidedLabel* Caption(int slot) const { return labels_[static_cast<std::size_t>(slot)]; }
@@ -38,7 +40,8 @@ signals:
     void picked(const QString& path);
 
 private:
-    const AppState& state_;
+    const TextureLoader loader_;
+    std::string base_;
     std::array<PictureBox*, SlotCount> pictures_{};
     std::array<ElidedLabel*, SlotCount> labels_{};
 };

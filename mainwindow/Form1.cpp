@@ -357,11 +357,11 @@ void Form1::ShowAircraftTextures()
     // An open gallery is filled again, so that its thumbnails always show
     // what a pick will load.
     if (!gallery_) {
-        gallery_ = new Form3(state_, this);
+        gallery_ = new Form3(loader_, this);
         connect(gallery_, &Form3::picked, this,
                 [this](const QString& path) { RunCommand([this, path] { PickTexture(ToPath(path)); }); });
     }
-    gallery_->FillGallery();
+    gallery_->Fill(state_.AircraftBase);
     Present(gallery_);
 }
 

@@ -245,6 +245,20 @@ TEST_F(GalleryTest, APickLoadsTheSlotIntoTheMainWindowReadyToSave)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A pick loads the aircraft the gallery shows, whatever the shared record
+// says by then.
+TEST_F(GalleryTest, APickLoadsFromTheAircraftShown)
+{
+    WriteAircraft("cessna", 10);
+    for (int slot = 0; slot < 10; ++slot)
+        WriteFile(folder / ("planes/piper" + SlotSuffix(slot)), TestTexture(7));
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    state.AircraftBase = folder / "planes/piper";
+    RealDoubleClick(gallery->Picture(2));
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), ReadFile(folder / "planes/cessna.2af")));
+    EXPECT_EQ(gallery->Base(), folder / "planes/cessna");
+}
+
 // Every slot, clicked once and double-clicked as a real mouse does: slots
 // 0 to 7 are picked by the double click, 8 and 9 by the single click, and
 // each pick happens once. With the files gone after the fill, each pick
