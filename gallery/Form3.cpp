@@ -8,6 +8,7 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/FileWatcher.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
@@ -70,18 +71,28 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
         pictures_[static_cast<std::size_t>(slot)] = picture;
         labels_[static_cast<std::size_t>(slot)] = label;
         connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this,
-                [this, slot] { emit picked(FromPath(base_ + SlotSuffix(slot))); });
+                [this, slot] {
+                    if (!Picture(slot)->Picture().isNull())
+                        emit picked(FromPath(base_ + SlotSuffix(slot)));
+                });
     }
 
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QStringLiteral("Command1"));
     exit->setGeometry(TwipRect(5760, 3120, 855, 375));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    watcher_ = new FileWatcher(this);
+    connect(watcher_, &FileWatcher::changed, this, [this] { Fill(base_); });
 }
 
 void Form3::Fill(const std::string& base)
 {
     base_ = base;
+    QStringList paths;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        paths << FromPath(base_ + SlotSuffix(slot));
+    watcher_->Watch(paths);
     const QString name = FromPath(NamePart(base_));
     int slot = 0;
     for (; slot < SlotCount; ++slot) {

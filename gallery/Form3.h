@@ -12,6 +12,7 @@
 namespace pelvane {
 
 class ElidedLabel;
+class FileWatcher;
 class PictureBox;
 
 class Form3 : public QWidget {
@@ -26,7 +27,8 @@ public:
     // Shows the aircraft whose texture paths are `base` followed by ".0af"
     // to ".9af" in the slots, in order, up to the first that cannot be read
     // or decoded; it and those after it stay empty. Leaves the current
-    // image alone.
+    // image alone. The gallery then follows the ten files: when any of them
+    // changes on disk, it fills itself again.
     void Fill(const std::string& base);
     // The aircraft shown, as given to Fill.
     const std::string& Base() const { return base_; }
@@ -36,12 +38,13 @@ public:
 
 signals:
     // Slot `path` was picked: a double click on slots 0 to 7, a single
-    // click on slots 8 and 9.
+    // click on slots 8 and 9. An empty slot cannot be picked.
     void picked(const QString& path);
 
 private:
     const TextureLoader loader_;
     std::string base_;
+    FileWatcher* watcher_ = nullptr;
     std::array<PictureBox*, SlotCount> pictures_{};
     std::array<ElidedLabel*, SlotCount> labels_{};
 };

@@ -4,6 +4,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -20,8 +26,10 @@
 #include "core/Version.h"
 #include "gallery/Form3.h"
 #include "mainwindow/CommonDialog.h"
+#include "mainwindow/Preferences.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/Failures.h"
+#include "widgets/FileWatcher.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
@@ -41,6 +49,23 @@ const QString AllFiles = QStringLiteral("All files(*.*) |*.*|");
 const QString TextureFiles = QStringLiteral("Texture files (*.r8) |*.r8");
 const QString AircraftFiles = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
 const QString BitmapFiles = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
+const QString EditTitle = QStringLiteral("Edit in Paint Program");
+
+// The name a file is shown by in the status strip.
+QString NameOf(const std::string& path)
+{
+    return QFileInfo(FromPath(path)).fileName();
+}
+
+// What Save as Texture proposes for a picture: the texture a bitmap was
+// made from ("demo.0af.bmp" gives "demo.0af"), else the picture's name
+// with ".r8"; never a name that the picture itself could have.
+QString TextureNameFor(const QString& picture)
+{
+    const QFileInfo info(picture);
+    const QString less = info.path() + u'/' + info.completeBaseName();
+    return QFileInfo(less).suffix().isEmpty() ? less + QStringLiteral(".r8") : less;
+}
 
 // The local files among dropped data; text and remote addresses are none.
 QStringList DroppedFiles(const QMimeData* data)
@@ -63,10 +88,11 @@ void Present(QWidget* window)
 
 }  // namespace
 
-Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
+Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWidget* parent)
     : QMainWindow(parent, FixedWindowFlags(Qt::Window)),
       state_(state),
       prompter_(prompter),
+      preferences_(preferences),
       loader_(state.HeaderTemplate, ScratchPath(state))
 {
     setWindowIcon(ProgramIcon());
@@ -91,9 +117,12 @@ Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
     StatusBar1->addWidget(statusText_, 1);
     setStatusBar(StatusBar1);
 
-    CommonDialog1 = new CommonDialog(QStringLiteral("CommonDialog1"), prompter_, this);
-    CommonDialog2 = new CommonDialog(QStringLiteral("CommonDialog2"), prompter_, this);
+    CommonDialog1 = new CommonDialog(QStringLiteral("CommonDialog1"), prompter_, preferences_, this);
+    CommonDialog2 = new CommonDialog(QStringLiteral("CommonDialog2"), prompter_, preferences_, this);
     CreateMenus();
+    paintWatcher_ = new FileWatcher(this);
+    connect(paintWatcher_, &FileWatcher::changed, this,
+            [this] { RunCommand([this] { TakeBackPaintedBitmap(); }); });
 
     // The client area, menu bar apart, is 4110 x 4575 twips at (1440, 1875).
     const int menuHeight = menuBar()->sizeHint().height();
@@ -102,6 +131,7 @@ Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
 
     mBMPSave->setEnabled(false);
     mTexSave->setEnabled(false);
+    mEdit->setEnabled(false);
 }
 
 Form1::~Form1() = default;
@@ -112,6 +142,7 @@ void Form1::CreateMenus()
         const char* name;
         const char* caption;  // nullptr for a separator
         void (Form1::*command)();
+        QKeySequence shortcut = {};
     };
     struct Menu {
         const char* name;
@@ -120,24 +151,33 @@ void Form1::CreateMenus()
     };
     const Menu menus[] = {
         {"mfile", "File",
-         {{"mTexOpen", "Open Texture", &Form1::OpenTexture},
-          {"mBMPopen", "Open BMP", &Form1::OpenBmp},
+         {{"mTexOpen", "Open Texture", &Form1::OpenTexture, QKeySequence::Open},
+          {"mBMPopen", "Open BMP", &Form1::OpenBmp, Qt::CTRL | Qt::Key_B},
           {"mSep1", nullptr, nullptr},
-          {"mTexSave", "Save as Texture", &Form1::SaveAsTexture},
-          {"mBMPSave", "Save as BMP", &Form1::SaveAsBmp},
+          {"mTexSave", "Save as Texture", &Form1::SaveAsTexture, QKeySequence::Save},
+          {"mBMPSave", "Save as BMP", &Form1::SaveAsBmp, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
           {"mSep2", nullptr, nullptr},
-          {"mquit", "Quit", nullptr}}},
-        {"mAir", "Aircraft", {{"mAirShow", "Show aircraft textures", &Form1::ShowAircraftTextures}}},
-        {"mHelp", "Help", {{"mAbout", "About...", &Form1::ShowAbout}}},
+          // Not QKeySequence::Quit, which some desktops' key schemes leave empty.
+          {"mquit", "Quit", nullptr, Qt::CTRL | Qt::Key_Q}}},
+        {"mAir", "Aircraft",
+         {{"mAirShow", "Show aircraft textures", &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
+        {"mTools", "Tools",
+         {{"mEdit", "Edit in Paint Program", &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
+          {"mRecent", "Open Recent", nullptr},  // its submenu lists the files
+          {"mSep3", nullptr, nullptr},
+          {"mSep4", nullptr, nullptr},
+          {"mPrefs", "Preferences…", &Form1::ShowPreferences}}},
+        {"mHelp", "Help", {{"mAbout", "About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
     };
     for (const Menu& menu : menus) {
-        QMenu* qmenu = menuBar()->addMenu(QString::fromLatin1(menu.caption));
+        QMenu* qmenu = menuBar()->addMenu(QString::fromUtf8(menu.caption));
         qmenu->setObjectName(QString::fromLatin1(menu.name));
         qmenu->setFont(WindowFont());  // a popup is a window of its own and inherits no font
         for (const Item& item : menu.items) {
-            QAction* action = item.caption ? qmenu->addAction(QString::fromLatin1(item.caption))
+            QAction* action = item.caption ? qmenu->addAction(QString::fromUtf8(item.caption))
                                            : qmenu->addSeparator();
             action->setObjectName(QString::fromLatin1(item.name));
+            action->setShortcut(item.shortcut);
             if (item.command)
                 connect(action, &QAction::triggered, this,
                         [this, command = item.command] { RunCommand([this, command] { (this->*command)(); }); });
@@ -147,12 +187,21 @@ void Form1::CreateMenus()
     connect(findChild<QAction*>(QStringLiteral("mquit")), &QAction::triggered, this, &QWidget::close);
     mTexSave = findChild<QAction*>(QStringLiteral("mTexSave"));
     mBMPSave = findChild<QAction*>(QStringLiteral("mBMPSave"));
+    mEdit = findChild<QAction*>(QStringLiteral("mEdit"));
+
+    recentMenu_ = new QMenu(this);
+    recentMenu_->setObjectName(QStringLiteral("mRecentFiles"));
+    recentMenu_->setFont(WindowFont());
+    findChild<QAction*>(QStringLiteral("mRecent"))->setMenu(recentMenu_);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &Form1::FillRecentMenu);
+    FillRecentMenu();
 }
 
 void Form1::EnableSaves()
 {
     mTexSave->setEnabled(true);
     mBMPSave->setEnabled(true);
+    mEdit->setEnabled(true);
 }
 
 Form2* Form1::About() const
@@ -208,6 +257,7 @@ void Form1::OpenTextureFile(LoadedFile file)
     // Open Texture's own rule: a bitmap is refused, though it can be saved.
     if (file.isBitmap) {
         KeepUnshown(std::move(file.image));
+        Loaded(file.path, false);
         EnableSaves();
         prompter_.ShowMessage(this, QStringLiteral("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
@@ -217,6 +267,7 @@ void Form1::OpenTextureFile(LoadedFile file)
     const std::string path = file.path;
     const std::size_t length = file.image.size() - state_.HeaderTemplate.size();
     Show(std::move(file));
+    Loaded(path, true);
     EnableSaves();
     // A texture of another length than the template's shows wrong: say why.
     const std::size_t expected = TextureLength(state_.HeaderTemplate);
@@ -240,6 +291,8 @@ void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const
     statusText_->SetFullText(FromPath(path));
     try {
         Bytes file = read(path);
+        // The bytes become the current image, shown or not.
+        Loaded(path, false);
         EnableSaves();
         try {
             // Open BMP's own rule: any picture Qt decodes, taken whole. The
@@ -297,35 +350,51 @@ void Form1::dropEvent(QDropEvent* event)
 
 void Form1::SaveAsTexture()
 {
-    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles, SaveTitle));
+    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles, SaveTitle,
+                                                   origin_.isTexture ? FromPath(origin_.path)
+                                                                     : TextureNameFor(FromPath(origin_.path))));
     if (state_.TargetPath.empty())
         return;
     // The current image keeps its header, so that saving again, either way,
     // writes the same image.
+    SaveTexture(state_.TargetPath, state_.ImageBuffer, nullptr);
+}
+
+bool Form1::SaveTexture(const std::string& target, const Bytes& image, QString* kept)
+{
     using Kind = TextureAssessment::Kind;
-    const TextureAssessment assessment = AssessForTexture(state_.ImageBuffer, state_.HeaderTemplate);
+    const TextureAssessment assessment = AssessForTexture(image, state_.HeaderTemplate);
     const QString title = QStringLiteral("Save as Texture");
     if (assessment.kind == Kind::WrongSize) {
         prompter_.ShowMessage(this, QString::fromStdString(WrongSizeText(assessment)), title);
-        return;
+        return false;
     }
     if (assessment.kind == Kind::AfterHeader || assessment.kind == Kind::SamePalette) {
-        ReplaceFile(state_.TargetPath, TextureKeepingNumbers(state_.ImageBuffer, assessment));
-        return;
+        ReplaceFile(target, TextureKeepingNumbers(image, assessment));
+        return true;
     }
 
     const QString keep = QStringLiteral("Keep numbers"), match = QStringLiteral("Match colours"),
                   cancel = QStringLiteral("Cancel");
     const QStringList buttons = assessment.kind == Kind::OtherPalette ? QStringList{keep, match, cancel}
                                                                       : QStringList{match, cancel};
-    const int answer = prompter_.Ask(this, QStringLiteral("This bitmap's palette differs from the header template's."),
-                                     title, buttons, 0);
-    const QString chosen = buttons.value(answer, cancel);
+    QString chosen;
+    if (kept && buttons.contains(*kept)) {
+        chosen = *kept;
+    } else {
+        const int answer = prompter_.Ask(
+            this, QStringLiteral("This bitmap's palette differs from the header template's."), title, buttons, 0);
+        chosen = buttons.value(answer, cancel);
+        if (kept && chosen != cancel)
+            *kept = chosen;
+    }
     if (chosen == keep) {
-        ReplaceFile(state_.TargetPath, TextureKeepingNumbers(state_.ImageBuffer, assessment));
-    } else if (chosen == match) {
-        const MatchedTexture matched = TextureMatchingColours(state_.ImageBuffer, state_.HeaderTemplate);
-        ReplaceFile(state_.TargetPath, matched.texture);
+        ReplaceFile(target, TextureKeepingNumbers(image, assessment));
+        return true;
+    }
+    if (chosen == match) {
+        const MatchedTexture matched = TextureMatchingColours(image, state_.HeaderTemplate);
+        ReplaceFile(target, matched.texture);
         if (matched.changedPixels > 0)
             prompter_.ShowMessage(this,
                                   QStringLiteral("The texture was saved. %1 of its %2 pixels had colours that the "
@@ -334,12 +403,15 @@ void Form1::SaveAsTexture()
                                       .arg(matched.changedPixels)
                                       .arg(static_cast<qint64>(assessment.width) * assessment.height),
                                   title);
+        return true;
     }
+    return false;
 }
 
 void Form1::SaveAsBmp()
 {
-    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles, SaveTitle));
+    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles, SaveTitle,
+                                                   FromPath(origin_.path) + QStringLiteral(".bmp")));
     if (state_.TargetPath.empty())
         return;
     // Replaced whole: a longer old file must not leave its tail behind.
@@ -368,8 +440,147 @@ void Form1::ShowAircraftTextures()
 void Form1::PickTexture(const std::string& path)
 {
     // Unlike the gallery's fill, a pick reports why it cannot load.
-    Show(loader_.Load(path));
+    LoadedFile file = loader_.Load(path);
+    const bool isTexture = !file.isBitmap;
+    Show(std::move(file));
+    // The gallery lists these already.
+    Loaded(path, isTexture, false);
     EnableSaves();
+}
+
+void Form1::Loaded(const std::string& path, bool isTexture, bool keepAsRecent)
+{
+    origin_ = {path, isTexture};
+    statusText_->SetFullText(FromPath(path));
+    if (keepAsRecent)
+        preferences_.AddRecentFile(QFileInfo(FromPath(path)).absoluteFilePath());
+}
+
+void Form1::EditInPaintProgram()
+{
+    PaintEdit edit;
+    QString note;
+    if (origin_.isTexture) {
+        // Beside the texture, by the name pelvane-convert gives it.
+        edit.texture = origin_.path;
+        edit.bitmap = origin_.path + ".bmp";
+        try {
+            ReplaceFile(edit.bitmap, state_.ImageBuffer);
+        } catch (const FailureCode& failure) {
+            const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                  + QStringLiteral("/pelvane");
+            QDir().mkpath(cache);
+            edit.bitmap = ToPath(cache) + "/" + ToPath(NameOf(edit.bitmap));
+            ReplaceFile(edit.bitmap, state_.ImageBuffer);
+            note = QStringLiteral(" (its texture's folder cannot be written: %1)")
+                       .arg(QString::fromStdString(failure.Description));
+        }
+    } else {
+        // A picture of its own is edited where it lies.
+        edit.bitmap = origin_.path;
+    }
+    edit_ = edit;
+    paintWatcher_->Watch({FromPath(edit.bitmap)});
+    statusText_->SetFullText(QStringLiteral("Editing %1%2").arg(FromPath(edit.bitmap), note));
+    if (!StartPaintProgram(FromPath(edit.bitmap)))
+        prompter_.ShowMessage(this,
+                              QString::fromUtf8("The paint program could not be started. Open %1 in it yourself, or "
+                                                "choose another in Tools, Preferences…")
+                                  .arg(QDir::toNativeSeparators(FromPath(edit.bitmap))),
+                              EditTitle);
+}
+
+bool Form1::StartPaintProgram(const QString& bitmap) const
+{
+    const QString command = preferences_.PaintProgram().trimmed();
+    if (command.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(bitmap));
+    QStringList arguments = QProcess::splitCommand(command);
+    if (arguments.isEmpty())
+        return false;
+    const QString program = arguments.takeFirst();
+    return QProcess::startDetached(program, arguments << bitmap);
+}
+
+void Form1::TakeBackPaintedBitmap()
+{
+    if (!edit_)
+        return;
+    PaintEdit& edit = *edit_;
+    const QString bitmapName = NameOf(edit.bitmap);
+    LoadedFile painted{edit.bitmap, {}, true, {}};
+    try {
+        painted.image = ReadWholeFile(edit.bitmap);
+        painted.picture = DecodePicture(painted.image, edit.bitmap);
+    } catch (const FailureCode&) {
+        statusText_->SetFullText(edit.texture.empty() ? QStringLiteral("%1 could not be read back").arg(bitmapName)
+                                                      : QStringLiteral("%1 was not updated: %2 could not be read back")
+                                                            .arg(NameOf(edit.texture), bitmapName));
+        throw;
+    }
+    if (edit.texture.empty()) {
+        Show(std::move(painted));
+        statusText_->SetFullText(QStringLiteral("%1 reloaded").arg(bitmapName));
+        return;
+    }
+    const QString notUpdated = QStringLiteral("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
+    bool saved = false;
+    try {
+        saved = SaveTexture(edit.texture, painted.image, &edit.answer);
+    } catch (...) {
+        // The texture is as it was; the view shows what was painted.
+        Show(std::move(painted));
+        statusText_->SetFullText(notUpdated);
+        throw;
+    }
+    if (!saved) {
+        Show(std::move(painted));
+        statusText_->SetFullText(notUpdated);
+        return;
+    }
+    // The view shows the texture as it now lies on disk.
+    Show(loader_.Load(edit.texture));
+    statusText_->SetFullText(QStringLiteral("%1 updated from %2").arg(NameOf(edit.texture), bitmapName));
+}
+
+void Form1::ShowPreferences()
+{
+    const std::optional<QString> command =
+        prompter_.AskText(this, QStringLiteral("Preferences"),
+                          QStringLiteral("Paint program (a command; the bitmap's name is added at its end).\n"
+                                         "Leave it empty for the desktop's own program for bitmaps."),
+                          preferences_.PaintProgram());
+    if (command)
+        preferences_.SetPaintProgram(command->trimmed());
+}
+
+void Form1::FillRecentMenu()
+{
+    recentMenu_->clear();
+    const QStringList files = preferences_.RecentFiles();
+    if (files.isEmpty()) {
+        recentMenu_->addAction(QStringLiteral("No recent files"))->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(path)));
+        action->setObjectName(QStringLiteral("mRecent%1").arg(i + 1));
+        connect(action, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+    }
+}
+
+void Form1::OpenRecent(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        preferences_.RemoveRecentFile(path);
+        prompter_.ShowMessage(this,
+                              QStringLiteral("%1 is no longer there; it was taken off the list.")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              QStringLiteral("Open Recent"));
+        return;
+    }
+    OpenFile(ToPath(path));
 }
 
 void Form1::ShowAbout()

@@ -98,26 +98,32 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     EXPECT_EQ(form->StatusText(), "");
     EXPECT_FALSE(SavesEnabled());
 
-    // The menus, item by item: object name and caption ("-" a separator).
+    // The menus, item by item: object name, caption ("-" a separator) and
+    // shortcut. The first release's three keep their items and order; Tools
+    // comes before Help.
     const std::vector<std::pair<QString, QStringList>> menus = {
         {"mfile File",
-         {"mTexOpen Open Texture", "mBMPopen Open BMP", "mSep1 -", "mTexSave Save as Texture",
-          "mBMPSave Save as BMP", "mSep2 -", "mquit Quit"}},
-        {"mAir Aircraft", {"mAirShow Show aircraft textures"}},
-        {"mHelp Help", {"mAbout About..."}},
+         {"mTexOpen Open Texture Ctrl+O", "mBMPopen Open BMP Ctrl+B", "mSep1 -", "mTexSave Save as Texture Ctrl+S",
+          "mBMPSave Save as BMP Ctrl+Shift+S", "mSep2 -", "mquit Quit Ctrl+Q"}},
+        {"mAir Aircraft", {"mAirShow Show aircraft textures Ctrl+G"}},
+        {"mTools Tools",
+         {"mEdit Edit in Paint Program Ctrl+E", "mRecent Open Recent", "mSep3 -", "mSep4 -",
+          QString::fromUtf8("mPrefs Preferences…")}},
+        {"mHelp Help", {"mAbout About... F1"}},
     };
     const QList<QAction*> bar = form->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 3);
+    ASSERT_EQ(bar.size(), 4);
     for (std::size_t m = 0; m < menus.size(); ++m) {
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
         EXPECT_EQ(menu->objectName() + " " + menu->title(), menus[m].first);
         QStringList items;
-        for (QAction* action : menu->actions()) {
-            items << action->objectName() + " " + (action->isSeparator() ? "-" : action->text());
-            EXPECT_TRUE(action->shortcut().isEmpty());
-        }
+        for (QAction* action : menu->actions())
+            items << (action->objectName() + " " + (action->isSeparator() ? "-" : action->text()) + " "
+                      + action->shortcut().toString())
+                         .trimmed();
         EXPECT_EQ(items, menus[m].second);
     }
+    EXPECT_FALSE(Action("mEdit")->isEnabled());
 }
 
 TEST_F(MainWindowTest, DisabledSavesCannotBeChosen)
@@ -160,13 +166,16 @@ TEST_F(MainWindowTest, DialogsAskWithTheirTitlesAndFilters)
         EXPECT_EQ(prompter.requests[i].filter, expected[i].filter) << i;
     }
     // The open dialog keeps the last choice for its next use; the save
-    // dialog has its own memory.
+    // dialog proposes names made from the file opened, in its folder while
+    // it has used none of its own.
     EXPECT_TRUE(prompter.requests[0].fileName.isEmpty());
     EXPECT_EQ(prompter.requests[1].folder.toStdString(), folder.path());
     EXPECT_EQ(prompter.requests[1].fileName, "a.r8");
-    EXPECT_TRUE(prompter.requests[2].folder.isEmpty());
+    EXPECT_EQ(prompter.requests[2].folder.toStdString(), folder.path());
+    EXPECT_EQ(prompter.requests[2].fileName, "a.r8");
     // A cancel forgets nothing.
-    EXPECT_TRUE(prompter.requests[3].folder.isEmpty());
+    EXPECT_EQ(prompter.requests[3].folder.toStdString(), folder.path());
+    EXPECT_EQ(prompter.requests[3].fileName, "a.r8.bmp");
     EXPECT_EQ(prompter.requests[4].folder.toStdString(), folder.path());
     EXPECT_EQ(prompter.requests[4].fileName, "a.r8");
 }
