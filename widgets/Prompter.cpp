@@ -84,9 +84,15 @@ QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request
         const int fitting = FittingFilter(request.filter, request.fileName);
         dialog.selectNameFilter(filters.value(fitting));
         dialog.setDefaultSuffix(DefaultSuffix(request.filter, fitting));
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, filters](const QString& chosen) {
-            dialog.setDefaultSuffix(DefaultSuffix(request.filter, static_cast<int>(filters.indexOf(chosen))));
-        });
+        // The filter chosen is announced as the user sees it: its
+        // description alone.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request, filters](const QString& chosen) {
+                             int index = 0;
+                             while (index < filters.size() && !filters[index].startsWith(chosen))
+                                 ++index;
+                             dialog.setDefaultSuffix(DefaultSuffix(request.filter, index));
+                         });
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
