@@ -35,6 +35,14 @@ protected:
     {
         return QStringLiteral("bash %1 %2 %3 %4").arg(PELVANE_PAINT_PROGRAM, mode).arg(offset).arg(value);
     }
+    // Opens the texture and edits it with a paint program that does
+    // nothing: the test paints the bitmap itself.
+    void EditWithoutPaintProgram(const std::string& texture)
+    {
+        Open("mTexOpen", texture);
+        preferences.SetPaintProgram(QStringLiteral("true"));
+        ASSERT_TRUE(Choose("mEdit"));
+    }
     bool WaitForStatus(const QString& text)
     {
         return QTest::qWaitFor([&] { return form->StatusText() == text; });
@@ -93,10 +101,8 @@ TEST_F(LoopTest, EachWayOfSavingUpdatesTheTextureAndTheView)
 TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
 {
     const std::string texture = Put("demo.0af", TestTexture());
-    Open("mTexOpen", texture);
-    preferences.SetPaintProgram(QStringLiteral("true"));
-    ASSERT_TRUE(Choose("mEdit"));
     const std::string bitmap = texture + ".bmp";
+    EditWithoutPaintProgram(texture);
     EXPECT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), TestTexture()));
     EXPECT_EQ(form->StatusText().toStdString(), "Editing " + bitmap);
 
@@ -126,10 +132,8 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
 TEST_F(LoopTest, ASaveBackThatFailsLeavesTheTexture)
 {
     const std::string texture = Put("demo.0af", TestTexture());
-    Open("mTexOpen", texture);
-    preferences.SetPaintProgram(QStringLiteral("true"));
-    ASSERT_TRUE(Choose("mEdit"));
     const std::string bitmap = texture + ".bmp";
+    EditWithoutPaintProgram(texture);
     Bytes painted = TextureToBitmap(TestHeader(), TestTexture(9));
     WriteFile(bitmap, painted);
     const FailureCode failure = FailureWithFilesLimitedTo(1000, [&] {
