@@ -121,8 +121,7 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     CommonDialog2 = new CommonDialog(QStringLiteral("CommonDialog2"), prompter_, preferences_, this);
     CreateMenus();
     paintWatcher_ = new FileWatcher(this);
-    connect(paintWatcher_, &FileWatcher::changed, this,
-            [this] { RunCommand([this] { TakeBackPaintedBitmap(); }); });
+    connect(paintWatcher_, &FileWatcher::changed, this, &Form1::PaintProgramSaved);
 
     // The client area, menu bar apart, is 4110 x 4575 twips at (1440, 1875).
     const int menuHeight = menuBar()->sizeHint().height();
@@ -500,6 +499,22 @@ bool Form1::StartPaintProgram(const QString& bitmap) const
         return false;
     const QString program = arguments.takeFirst();
     return QProcess::startDetached(program, arguments << bitmap);
+}
+
+void Form1::PaintProgramSaved()
+{
+    // Save as Texture's question runs the event loop while it waits; a save
+    // made meanwhile waits for the answer rather than asking again.
+    if (takingBack_) {
+        paintedAgain_ = true;
+        return;
+    }
+    takingBack_ = true;
+    do {
+        paintedAgain_ = false;
+        RunCommand([this] { TakeBackPaintedBitmap(); });
+    } while (paintedAgain_);
+    takingBack_ = false;
 }
 
 void Form1::TakeBackPaintedBitmap()

@@ -93,6 +93,7 @@ private:
     bool StartPaintProgram(const QString& bitmap) const;
     // The paint program saved the bitmap: show it, and put it back as the
     // texture it came from.
+    void PaintProgramSaved();
     void TakeBackPaintedBitmap();
     void FillRecentMenu();
     void OpenRecent(const QString& path);
@@ -125,6 +126,7 @@ private:
     };
     std::optional<PaintEdit> edit_;
     FileWatcher* paintWatcher_ = nullptr;
+    bool takingBack_ = false, paintedAgain_ = false;
     QPointer<Form2> about_;
     QPointer<Form3> gallery_;
 };

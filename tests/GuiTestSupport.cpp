@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -76,6 +77,8 @@ int FakePrompter::Ask(QWidget*, const QString& text, const QString& title, const
                       int defaultButton)
 {
     questions.push_back({text, title, buttons, defaultButton});
+    if (whileAsking)
+        std::exchange(whileAsking, nullptr)();
     if (buttonAnswers.empty()) {
         ADD_FAILURE() << "a question was asked that the test did not expect: " << text.toStdString();
         return -1;

@@ -3,6 +3,7 @@
 // work folder, and menu choices made with the mouse.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -71,6 +72,9 @@ public:
     std::vector<TextQuestion> textQuestions;
     // The buttons the next question boxes are answered with, in order.
     std::vector<QString> buttonAnswers;
+    // Runs while a question box is open, before it is answered, as the
+    // event loop runs while a real one waits.
+    std::function<void()> whileAsking;
     struct Question {
         QString text, title;
         QStringList buttons;

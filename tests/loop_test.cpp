@@ -85,8 +85,10 @@ TEST_F(LoopTest, EachWayOfSavingUpdatesTheTextureAndTheView)
         preferences.SetPaintProgram(Painter(c.mode, 1078 + c.pixel, c.value));
         ASSERT_TRUE(Choose("mEdit"));
         expected[c.pixel] = static_cast<unsigned char>(c.saved);
-        ASSERT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp")) << form->StatusText().toStdString();
-        EXPECT_EQ(ReadFile(texture), expected);
+        // However far apart the saves of "twice" fall, the last one is what stays.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form->StatusText() == "demo.0af updated from demo.0af.bmp" && ReadFile(texture) == expected;
+        })) << form->StatusText().toStdString();
         EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), expected));
         const QImage& view = form->View()->Picture();
         EXPECT_EQ(view.pixelIndex(static_cast<int>(c.pixel % 256), 255 - static_cast<int>(c.pixel / 256)), c.saved);
@@ -125,6 +127,25 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 7); }));
     EXPECT_EQ(prompter.questions.size(), 2u) << "the answer is kept for the rest of the edit";
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// The paint program saves again while the question waits for an answer:
+// no second question is stacked on the first, and the later save is taken
+// back once the first is answered.
+TEST_F(LoopTest, ASaveWhileTheQuestionWaitsIsTakenBackAfterIt)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = texture + ".bmp";
+    EditWithoutPaintProgram(texture);
+    prompter.buttonAnswers = {"Match colours"};
+    prompter.whileAsking = [&] {
+        WriteFile(bitmap, TrueColour(8));
+        QTest::qWait(1000);
+    };
+    WriteFile(bitmap, TrueColour(7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 8); }));
+    EXPECT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(form->StatusText(), "demo.0af updated from demo.0af.bmp");
 }
 
 // A save back that fails (the disk full) leaves the texture as it was and

@@ -47,8 +47,7 @@ int FittingFilter(const QString& filter, const QString& fileName)
 {
     const QStringList patterns = Patterns(filter);
     for (int i = 0; i < patterns.size(); ++i)
-        if (!DefaultSuffix(filter, i).isEmpty()
-            && QDir::match(patterns[i], fileName))
+        if (!DefaultSuffix(filter, i).isEmpty() && QDir::match(patterns[i], fileName))
             return i;
     return 0;
 }
