@@ -4,8 +4,12 @@
 #include <string>
 #include <unistd.h>
 
+#include <fstream>
+
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +18,15 @@
 #include "core/Files.h"
 #include "core/Memory.h"
 #include "gallery/Form3.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/Preferences.h"
+#include "widgets/FileWatcher.h"
+#include "widgets/Prompter.h"
 #include "widgets/Look.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
 #include "picture/TextureFromImage.h"
+#include "picture/TextureLoader.h"
 #include "tools/BitmapHeader.h"
 #include "tools/SampleTextures.h"
 
@@ -52,11 +61,10 @@ void BM_OpenTextureAndShow(benchmark::State& state)
 {
     Workplace work;
     PictureBox view(QStringLiteral("Image1"), PictureBox::Sizing::OwnSize, nullptr);
+    const TextureLoader loader(work.state.HeaderTemplate, ScratchPath(work.state));
     const std::string path = work / "demo.3af";
-    for (auto _ : state) {
-        const TextureFile file = ReadTextureFile(path, work.state.HeaderTemplate);
-        view.SetPicture(DecodeThroughScratch(file.image, ScratchPath(work.state), path));
-    }
+    for (auto _ : state)
+        view.SetPicture(loader.Load(path).picture);
 }
 BENCHMARK(BM_OpenTextureAndShow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -74,10 +82,9 @@ BENCHMARK(BM_QtDecodeFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_FillGallery(benchmark::State& state)
 {
     Workplace work;
-    work.state.AircraftBase = work / "demo";
-    Form3 gallery(work.state, nullptr);
+    Form3 gallery(TextureLoader(work.state.HeaderTemplate, ScratchPath(work.state)), nullptr);
     for (auto _ : state)
-        gallery.FillGallery();
+        gallery.Fill(work / "demo");
 }
 BENCHMARK(BM_FillGallery)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -146,6 +153,63 @@ void BM_QtDecodeTrueColourFromMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QtDecodeTrueColourFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A prompter for a run with nobody at the screen: every dialog cancelled.
+class NobodyPrompter : public Prompter {
+public:
+    QString ChooseFile(QWidget*, const FileDialogRequest&) override { return {}; }
+    void ShowMessage(QWidget*, const QString&, const QString&) override {}
+    int Ask(QWidget*, const QString&, const QString&, const QStringList&, int) override { return -1; }
+    std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Edit in Paint Program's loop: from the paint program's save (a bitmap
+// written in place) to the texture written back and the view showing it.
+// It includes the watcher's quiet time, FileWatcher::DefaultQuietTime;
+// BM_QuietTimeAlone below is that wait with nothing to do, so the
+// difference is the loop's own work.
+void BM_PaintSaveToView(benchmark::State& state)
+{
+    Workplace work;
+    NobodyPrompter prompter;
+    Preferences preferences(QString::fromStdString(work / "pelvane.conf"));
+    preferences.SetPaintProgram(QStringLiteral("true"));
+    Form1 form(work.state, prompter, preferences);
+    const std::string texture = work / "demo.3af";
+    form.OpenFile(texture);
+    form.findChild<QAction*>(QStringLiteral("mEdit"))->trigger();
+    Bytes painted = work.state.ImageBuffer;
+    unsigned char value = painted[HeaderSize];
+    for (auto _ : state) {
+        painted[HeaderSize] = ++value;
+        {
+            std::ofstream out(texture + ".bmp", std::ios::binary | std::ios::in | std::ios::out);
+            out.write(reinterpret_cast<const char*>(painted.data()), static_cast<std::streamsize>(painted.size()));
+        }
+        while (work.state.ImageBuffer[HeaderSize] != value)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+BENCHMARK(BM_PaintSaveToView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QuietTimeAlone(benchmark::State& state)
+{
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(FileWatcher::DefaultQuietTime);
+    for (auto _ : state) {
+        bool over = false;
+        QObject::connect(&quiet, &QTimer::timeout, [&over] { over = true; });
+        quiet.start();
+        while (!over)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        quiet.disconnect();
+    }
+}
+BENCHMARK(BM_QuietTimeAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,16 +1,18 @@
 #include "gallery/Form3.h"
 
 #include <new>
+#include <utility>
 
 #include <QPushButton>
 
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/FileWatcher.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
-#include "picture/Pictures.h"
+#include "picture/TextureLoader.h"
 #include "widgets/Twips.h"
 
 namespace pelvane {
@@ -51,8 +53,8 @@ std::string SlotSuffix(int slot)
     return "." + std::to_string(slot) + "af";
 }
 
-Form3::Form3(const AppState& state, QWidget* parent)
-    : QWidget(parent, FixedWindowFlags(Qt::Dialog)), state_(state)
+Form3::Form3(TextureLoader loader, QWidget* parent)
+    : QWidget(parent, FixedWindowFlags(Qt::Dialog)), loader_(std::move(loader))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     MakeFixedWindow(this, QStringLiteral("Form3"), QStringLiteral("Aircraft textures"),
@@ -69,24 +71,34 @@ Form3::Form3(const AppState& state, QWidget* parent)
         pictures_[static_cast<std::size_t>(slot)] = picture;
         labels_[static_cast<std::size_t>(slot)] = label;
         connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this,
-                [this, slot] { emit picked(FromPath(state_.AircraftBase + SlotSuffix(slot))); });
+                [this, slot] {
+                    if (!Picture(slot)->Picture().isNull())
+                        emit picked(FromPath(base_ + SlotSuffix(slot)));
+                });
     }
 
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QStringLiteral("Command1"));
     exit->setGeometry(TwipRect(5760, 3120, 855, 375));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    watcher_ = new FileWatcher(this);
+    connect(watcher_, &FileWatcher::changed, this, [this] { Fill(base_); });
 }
 
-void Form3::FillGallery()
+void Form3::Fill(const std::string& base)
 {
-    const QString name = FromPath(NamePart(state_.AircraftBase));
+    base_ = base;
+    QStringList paths;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        paths << FromPath(base_ + SlotSuffix(slot));
+    watcher_->Watch(paths);
+    const QString name = FromPath(NamePart(base_));
     int slot = 0;
     for (; slot < SlotCount; ++slot) {
-        const std::string path = state_.AircraftBase + SlotSuffix(slot);
+        const std::string path = base_ + SlotSuffix(slot);
         try {
-            const TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
-            Picture(slot)->SetPicture(DecodeThroughScratch(file.image, ScratchPath(state_), path));
+            Picture(slot)->SetPicture(loader_.Load(path).picture);
         } catch (const FailureCode&) {
             break;  // an aircraft may have fewer than ten textures
         } catch (const std::bad_alloc&) {

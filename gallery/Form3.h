@@ -7,11 +7,12 @@
 
 #include <QWidget>
 
-#include "core/AppState.h"
+#include "picture/TextureLoader.h"
 
 namespace pelvane {
 
 class ElidedLabel;
+class FileWatcher;
 class PictureBox;
 
 class Form3 : public QWidget {
@@ -19,26 +20,31 @@ class Form3 : public QWidget {
 public:
     static constexpr int SlotCount = 10;
 
-    // Reads the aircraft's base path, the header template and the work
-    // folder from `state`. Closes itself for good: the next showing creates
-    // the gallery anew.
-    Form3(const AppState& state, QWidget* parent);
+    // Loads the slots' textures with `loader`. Closes itself for good: the
+    // next showing creates the gallery anew.
+    Form3(TextureLoader loader, QWidget* parent);
 
-    // Shows AircraftBase's ".0af" to ".9af" in the slots, in order, up to
-    // the first that cannot be read or decoded; it and those after it stay
-    // empty. Leaves the current image alone.
-    void FillGallery();
+    // Shows the aircraft whose texture paths are `base` followed by ".0af"
+    // to ".9af" in the slots, in order, up to the first that cannot be read
+    // or decoded; it and those after it stay empty. Leaves the current
+    // image alone. The gallery then follows the ten files: when any of them
+    // changes on disk, it fills itself again.
+    void Fill(const std::string& base);
+    // The aircraft shown, as given to Fill.
+    const std::string& Base() const { return base_; }
 
     PictureBox* Picture(int slot) const { return pictures_[static_cast<std::size_t>(slot)]; }
     ElidedLabel* Caption(int slot) const { return labels_[static_cast<std::size_t>(slot)]; }
 
 signals:
     // Slot `path` was picked: a double click on slots 0 to 7, a single
-    // click on slots 8 and 9.
+    // click on slots 8 and 9. An empty slot cannot be picked.
     void picked(const QString& path);
 
 private:
-    const AppState& state_;
+    const TextureLoader loader_;
+    std::string base_;
+    FileWatcher* watcher_ = nullptr;
     std::array<PictureBox*, SlotCount> pictures_{};
     std::array<ElidedLabel*, SlotCount> labels_{};
 };

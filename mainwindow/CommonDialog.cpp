@@ -3,20 +3,31 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "mainwindow/Preferences.h"
+
 namespace pelvane {
 
-CommonDialog::CommonDialog(const QString& name, Prompter& prompter, QWidget* owner)
-    : QObject(owner), prompter_(prompter), owner_(owner)
+CommonDialog::CommonDialog(const QString& name, Prompter& prompter, Preferences& preferences, QWidget* owner)
+    : QObject(owner), prompter_(prompter), preferences_(preferences), owner_(owner)
 {
     setObjectName(name);
 }
 
-QString CommonDialog::Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title)
+QString CommonDialog::Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title,
+                           const QString& proposed)
 {
-    const QString chosen = prompter_.ChooseFile(owner_, {objectName(), kind, title, filter, folder_, fileName_});
+    QString folder = preferences_.LastFolder(objectName());
+    QString fileName = fileName_;
+    if (!proposed.isEmpty()) {
+        const QFileInfo info(proposed);
+        fileName = info.fileName();
+        if (folder.isEmpty())
+            folder = info.path();
+    }
+    const QString chosen = prompter_.ChooseFile(owner_, {objectName(), kind, title, filter, folder, fileName});
     if (!chosen.isEmpty()) {
         const QFileInfo info(chosen);
-        folder_ = info.path();
+        preferences_.SetLastFolder(objectName(), info.path());
         fileName_ = info.fileName();
     }
     return chosen;

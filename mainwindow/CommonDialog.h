@@ -1,5 +1,6 @@
-// A file dialog object of the main window. It keeps the folder and name of
-// its last use for the next one, as a dialog control does.
+// A file dialog object of the main window: CommonDialog1 is every open
+// dialog, CommonDialog2 every save dialog. Each starts in the folder it
+// last used, remembered between runs.
 #pragma once
 
 #include <QObject>
@@ -9,18 +10,24 @@
 
 namespace pelvane {
 
+class Preferences;
+
 class CommonDialog : public QObject {
     Q_OBJECT
 public:
-    CommonDialog(const QString& name, Prompter& prompter, QWidget* owner);
+    CommonDialog(const QString& name, Prompter& prompter, Preferences& preferences, QWidget* owner);
 
     // Shows the dialog; gives the chosen full path, or an empty text.
-    QString Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title);
+    // `proposed` is a path whose name the dialog proposes, and whose folder
+    // it starts in when it has used none yet; without one it proposes the
+    // name last chosen.
+    QString Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title,
+                 const QString& proposed = {});
 
 private:
     Prompter& prompter_;
+    Preferences& preferences_;
     QWidget* owner_;
-    QString folder_;
     QString fileName_;
 };
 

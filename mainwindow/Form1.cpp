@@ -4,6 +4,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -20,14 +26,17 @@
 #include "core/Version.h"
 #include "gallery/Form3.h"
 #include "mainwindow/CommonDialog.h"
+#include "mainwindow/Preferences.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/Failures.h"
+#include "widgets/FileWatcher.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
 #include "widgets/Prompter.h"
 #include "picture/TextureFromImage.h"
+#include "picture/TextureLoader.h"
 #include "widgets/Twips.h"
 
 namespace pelvane {
@@ -40,6 +49,23 @@ const QString AllFiles = QStringLiteral("All files(*.*) |*.*|");
 const QString TextureFiles = QStringLiteral("Texture files (*.r8) |*.r8");
 const QString AircraftFiles = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
 const QString BitmapFiles = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
+const QString EditTitle = QStringLiteral("Edit in Paint Program");
+
+// The name a file is shown by in the status strip.
+QString NameOf(const std::string& path)
+{
+    return QFileInfo(FromPath(path)).fileName();
+}
+
+// What Save as Texture proposes for a picture: the texture a bitmap was
+// made from ("demo.0af.bmp" gives "demo.0af"), else the picture's name
+// with ".r8"; never a name that the picture itself could have.
+QString TextureNameFor(const QString& picture)
+{
+    const QFileInfo info(picture);
+    const QString less = info.path() + u'/' + info.completeBaseName();
+    return QFileInfo(less).suffix().isEmpty() ? less + QStringLiteral(".r8") : less;
+}
 
 // The local files among dropped data; text and remote addresses are none.
 QStringList DroppedFiles(const QMimeData* data)
@@ -62,8 +88,12 @@ void Present(QWidget* window)
 
 }  // namespace
 
-Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent, FixedWindowFlags(Qt::Window)), state_(state), prompter_(prompter)
+Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWidget* parent)
+    : QMainWindow(parent, FixedWindowFlags(Qt::Window)),
+      state_(state),
+      prompter_(prompter),
+      preferences_(preferences),
+      loader_(state.HeaderTemplate, ScratchPath(state))
 {
     setWindowIcon(ProgramIcon());
     setFont(WindowFont());  // before the menu bar is measured
@@ -87,9 +117,11 @@ Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
     StatusBar1->addWidget(statusText_, 1);
     setStatusBar(StatusBar1);
 
-    CommonDialog1 = new CommonDialog(QStringLiteral("CommonDialog1"), prompter_, this);
-    CommonDialog2 = new CommonDialog(QStringLiteral("CommonDialog2"), prompter_, this);
+    CommonDialog1 = new CommonDialog(QStringLiteral("CommonDialog1"), prompter_, preferences_, this);
+    CommonDialog2 = new CommonDialog(QStringLiteral("CommonDialog2"), prompter_, preferences_, this);
     CreateMenus();
+    paintWatcher_ = new FileWatcher(this);
+    connect(paintWatcher_, &FileWatcher::changed, this, &Form1::PaintProgramSaved);
 
     // The client area, menu bar apart, is 4110 x 4575 twips at (1440, 1875).
     const int menuHeight = menuBar()->sizeHint().height();
@@ -98,6 +130,7 @@ Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
 
     mBMPSave->setEnabled(false);
     mTexSave->setEnabled(false);
+    mEdit->setEnabled(false);
 }
 
 Form1::~Form1() = default;
@@ -108,6 +141,7 @@ void Form1::CreateMenus()
         const char* name;
         const char* caption;  // nullptr for a separator
         void (Form1::*command)();
+        QKeySequence shortcut = {};
     };
     struct Menu {
         const char* name;
@@ -116,24 +150,33 @@ void Form1::CreateMenus()
     };
     const Menu menus[] = {
         {"mfile", "File",
-         {{"mTexOpen", "Open Texture", &Form1::OpenTexture},
-          {"mBMPopen", "Open BMP", &Form1::OpenBmp},
+         {{"mTexOpen", "Open Texture", &Form1::OpenTexture, QKeySequence::Open},
+          {"mBMPopen", "Open BMP", &Form1::OpenBmp, Qt::CTRL | Qt::Key_B},
           {"mSep1", nullptr, nullptr},
-          {"mTexSave", "Save as Texture", &Form1::SaveAsTexture},
-          {"mBMPSave", "Save as BMP", &Form1::SaveAsBmp},
+          {"mTexSave", "Save as Texture", &Form1::SaveAsTexture, QKeySequence::Save},
+          {"mBMPSave", "Save as BMP", &Form1::SaveAsBmp, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
           {"mSep2", nullptr, nullptr},
-          {"mquit", "Quit", nullptr}}},
-        {"mAir", "Aircraft", {{"mAirShow", "Show aircraft textures", &Form1::ShowAircraftTextures}}},
-        {"mHelp", "Help", {{"mAbout", "About...", &Form1::ShowAbout}}},
+          // Not QKeySequence::Quit, which some desktops' key schemes leave empty.
+          {"mquit", "Quit", nullptr, Qt::CTRL | Qt::Key_Q}}},
+        {"mAir", "Aircraft",
+         {{"mAirShow", "Show aircraft textures", &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
+        {"mTools", "Tools",
+         {{"mEdit", "Edit in Paint Program", &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
+          {"mRecent", "Open Recent", nullptr},  // its submenu lists the files
+          {"mSep3", nullptr, nullptr},
+          {"mSep4", nullptr, nullptr},
+          {"mPrefs", "Preferences…", &Form1::ShowPreferences}}},
+        {"mHelp", "Help", {{"mAbout", "About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
     };
     for (const Menu& menu : menus) {
-        QMenu* qmenu = menuBar()->addMenu(QString::fromLatin1(menu.caption));
+        QMenu* qmenu = menuBar()->addMenu(QString::fromUtf8(menu.caption));
         qmenu->setObjectName(QString::fromLatin1(menu.name));
         qmenu->setFont(WindowFont());  // a popup is a window of its own and inherits no font
         for (const Item& item : menu.items) {
-            QAction* action = item.caption ? qmenu->addAction(QString::fromLatin1(item.caption))
+            QAction* action = item.caption ? qmenu->addAction(QString::fromUtf8(item.caption))
                                            : qmenu->addSeparator();
             action->setObjectName(QString::fromLatin1(item.name));
+            action->setShortcut(item.shortcut);
             if (item.command)
                 connect(action, &QAction::triggered, this,
                         [this, command = item.command] { RunCommand([this, command] { (this->*command)(); }); });
@@ -143,12 +186,21 @@ void Form1::CreateMenus()
     connect(findChild<QAction*>(QStringLiteral("mquit")), &QAction::triggered, this, &QWidget::close);
     mTexSave = findChild<QAction*>(QStringLiteral("mTexSave"));
     mBMPSave = findChild<QAction*>(QStringLiteral("mBMPSave"));
+    mEdit = findChild<QAction*>(QStringLiteral("mEdit"));
+
+    recentMenu_ = new QMenu(this);
+    recentMenu_->setObjectName(QStringLiteral("mRecentFiles"));
+    recentMenu_->setFont(WindowFont());
+    findChild<QAction*>(QStringLiteral("mRecent"))->setMenu(recentMenu_);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &Form1::FillRecentMenu);
+    FillRecentMenu();
 }
 
 void Form1::EnableSaves()
 {
     mTexSave->setEnabled(true);
     mBMPSave->setEnabled(true);
+    mEdit->setEnabled(true);
 }
 
 Form2* Form1::About() const
@@ -177,11 +229,10 @@ void Form1::RunCommand(const std::function<void()>& command)
     }
 }
 
-void Form1::ShowBuffer(Bytes image, const std::string& shownPath)
+void Form1::Show(LoadedFile file)
 {
-    const QImage picture = DecodeThroughScratch(image, ScratchPath(state_), shownPath);
-    state_.ImageBuffer = std::move(image);
-    Image1->SetPicture(picture);
+    state_.ImageBuffer = std::move(file.image);
+    Image1->SetPicture(file.picture);
 }
 
 void Form1::KeepUnshown(Bytes image)
@@ -196,22 +247,26 @@ void Form1::OpenTexture()
                                                    AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
     if (state_.SourcePath.empty())
         return;
-    OpenTextureFile(state_.SourcePath);
+    statusText_->SetFullText(FromPath(state_.SourcePath));
+    OpenTextureFile(loader_.Read(state_.SourcePath));
 }
 
-void Form1::OpenTextureFile(const std::string& path)
+void Form1::OpenTextureFile(LoadedFile file)
 {
-    statusText_->SetFullText(FromPath(path));
-    // Nothing changes until the file has been read and shown.
-    TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
+    // Open Texture's own rule: a bitmap is refused, though it can be saved.
     if (file.isBitmap) {
         KeepUnshown(std::move(file.image));
+        Loaded(file.path, false);
         EnableSaves();
         prompter_.ShowMessage(this, QStringLiteral("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
     }
+    // Nothing changes until the file has been read and shown.
+    loader_.Decode(file);
+    const std::string path = file.path;
     const std::size_t length = file.image.size() - state_.HeaderTemplate.size();
-    ShowBuffer(std::move(file.image), path);
+    Show(std::move(file));
+    Loaded(path, true);
     EnableSaves();
     // A texture of another length than the template's shows wrong: say why.
     const std::size_t expected = TextureLength(state_.HeaderTemplate);
@@ -227,17 +282,20 @@ void Form1::OpenBmp()
     state_.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
     statusText_->SetFullText(FromPath(state_.SourcePath));
     if (!state_.SourcePath.empty())
-        OpenBmpFile(state_.SourcePath);
+        OpenBmpFile(state_.SourcePath, [](const std::string& path) { return ReadWholeFile(path); });
 }
 
-void Form1::OpenBmpFile(const std::string& path)
+void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const std::string&)>& read)
 {
     statusText_->SetFullText(FromPath(path));
     try {
-        Bytes file = ReadWholeFile(path);
+        Bytes file = read(path);
+        // The bytes become the current image, shown or not.
+        Loaded(path, false);
         EnableSaves();
         try {
-            // The bytes read are the bytes shown, and the bytes Save writes.
+            // Open BMP's own rule: any picture Qt decodes, taken whole. The
+            // bytes read are the bytes shown, and the bytes Save writes.
             const QImage picture = DecodePicture(file, path);
             state_.ImageBuffer = std::move(file);
             Image1->SetPicture(picture);
@@ -256,16 +314,17 @@ void Form1::OpenBmpFile(const std::string& path)
 void Form1::OpenFile(const std::string& path)
 {
     state_.SourcePath = path;
-    bool bitmap = false;
-    try {
-        bitmap = IsWellFormedBitmap(ReadWholeFile(path));
-    } catch (const FailureCode&) {
-        // Opened as a texture, which reports why it cannot be read.
-    }
-    if (bitmap)
-        OpenBmpFile(path);
-    else
-        RunCommand([this, &path] { OpenTextureFile(path); });
+    statusText_->SetFullText(FromPath(path));
+    // Read once: a pipe gives its bytes only once, and what was looked at
+    // is what is opened. A file that cannot be read is reported as Open
+    // Texture reports it.
+    RunCommand([this, &path] {
+        LoadedFile file = loader_.Read(path);
+        if (file.isBitmap)
+            OpenBmpFile(path, [&file](const std::string&) { return std::move(file.image); });
+        else
+            OpenTextureFile(std::move(file));
+    });
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
@@ -290,16 +349,23 @@ void Form1::dropEvent(QDropEvent* event)
 
 void Form1::SaveAsTexture()
 {
-    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles, SaveTitle));
+    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles, SaveTitle,
+                                                   origin_.isTexture ? FromPath(origin_.path)
+                                                                     : TextureNameFor(FromPath(origin_.path))));
     if (state_.TargetPath.empty())
         return;
     // The current image keeps its header, so that saving again, either way,
     // writes the same image.
-    const TextureAssessment assessment = AssessForTexture(state_.ImageBuffer, state_.HeaderTemplate);
+    SaveTexture(state_.TargetPath, state_.ImageBuffer, nullptr);
+}
+
+bool Form1::SaveTexture(const std::string& target, const Bytes& image, QString* kept)
+{
+    const TextureAssessment assessment = AssessForTexture(image, state_.HeaderTemplate);
     const QString title = QStringLiteral("Save as Texture");
     if (assessment.kind == TextureAssessment::Kind::WrongSize) {
         prompter_.ShowMessage(this, QString::fromStdString(WrongSizeText(assessment)), title);
-        return;
+        return false;
     }
     TextureAnswer answer = TextureAnswer::MatchColours;  // by colour, losslessly, when none is missing
     if (assessment.kind == TextureAssessment::Kind::ColoursMissing) {
@@ -307,25 +373,33 @@ void Form1::SaveAsTexture()
         QStringList buttons;
         for (TextureAnswer a : question.answers)
             buttons << QString::fromStdString(Caption(a));
-        const int chosen = prompter_.Ask(this, QString::fromStdString(question.text), title, buttons, 0);
+        // An answer kept for the rest of an edit in the paint program.
+        int chosen = kept ? static_cast<int>(buttons.indexOf(*kept)) : -1;
+        if (chosen < 0) {
+            chosen = prompter_.Ask(this, QString::fromStdString(question.text), title, buttons, 0);
+            if (kept && chosen >= 0 && question.answers.at(static_cast<std::size_t>(chosen)) != TextureAnswer::Cancel)
+                *kept = buttons.at(chosen);
+        }
         answer = chosen < 0 ? TextureAnswer::Cancel : question.answers.at(static_cast<std::size_t>(chosen));
     }
     if (answer == TextureAnswer::Cancel)
-        return;
-    const MadeTexture made = MakeTexture(state_.ImageBuffer, assessment, answer);
-    ReplaceFile(state_.TargetPath, made.texture);
+        return false;
+    const MadeTexture made = MakeTexture(image, assessment, answer);
+    ReplaceFile(target, made.texture);
     const std::vector<std::string> notes = TextureNotes(assessment, made);
     if (notes.empty())
-        return;
+        return true;
     QString report = QStringLiteral("The texture was saved.");
     for (const std::string& note : notes)
         report += u' ' + QString::fromStdString(note);
     prompter_.ShowMessage(this, report, title);
+    return true;
 }
 
 void Form1::SaveAsBmp()
 {
-    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles, SaveTitle));
+    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles, SaveTitle,
+                                                   FromPath(origin_.path) + QStringLiteral(".bmp")));
     if (state_.TargetPath.empty())
         return;
     // Replaced whole: a longer old file must not leave its tail behind.
@@ -343,19 +417,174 @@ void Form1::ShowAircraftTextures()
     // An open gallery is filled again, so that its thumbnails always show
     // what a pick will load.
     if (!gallery_) {
-        gallery_ = new Form3(state_, this);
+        gallery_ = new Form3(loader_, this);
         connect(gallery_, &Form3::picked, this,
                 [this](const QString& path) { RunCommand([this, path] { PickTexture(ToPath(path)); }); });
     }
-    gallery_->FillGallery();
+    gallery_->Fill(state_.AircraftBase);
     Present(gallery_);
 }
 
 void Form1::PickTexture(const std::string& path)
 {
-    TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
-    ShowBuffer(std::move(file.image), path);
+    // Unlike the gallery's fill, a pick reports why it cannot load.
+    LoadedFile file = loader_.Load(path);
+    const bool isTexture = !file.isBitmap;
+    Show(std::move(file));
+    // The gallery lists these already.
+    Loaded(path, isTexture, false);
     EnableSaves();
+}
+
+void Form1::Loaded(const std::string& path, bool isTexture, bool keepAsRecent)
+{
+    origin_ = {path, isTexture};
+    statusText_->SetFullText(FromPath(path));
+    if (keepAsRecent)
+        preferences_.AddRecentFile(QFileInfo(FromPath(path)).absoluteFilePath());
+}
+
+void Form1::EditInPaintProgram()
+{
+    PaintEdit edit;
+    QString note;
+    if (origin_.isTexture) {
+        // Beside the texture, by the name pelvane-convert gives it.
+        edit.texture = origin_.path;
+        edit.bitmap = origin_.path + ".bmp";
+        try {
+            ReplaceFile(edit.bitmap, state_.ImageBuffer);
+        } catch (const FailureCode& failure) {
+            const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                  + QStringLiteral("/pelvane");
+            QDir().mkpath(cache);
+            edit.bitmap = ToPath(cache) + "/" + ToPath(NameOf(edit.bitmap));
+            ReplaceFile(edit.bitmap, state_.ImageBuffer);
+            note = QStringLiteral(" (its texture's folder cannot be written: %1)")
+                       .arg(QString::fromStdString(failure.Description));
+        }
+    } else {
+        // A picture of its own is edited where it lies.
+        edit.bitmap = origin_.path;
+    }
+    edit_ = edit;
+    paintWatcher_->Watch({FromPath(edit.bitmap)});
+    statusText_->SetFullText(QStringLiteral("Editing %1%2").arg(FromPath(edit.bitmap), note));
+    if (!StartPaintProgram(FromPath(edit.bitmap)))
+        prompter_.ShowMessage(this,
+                              QString::fromUtf8("The paint program could not be started. Open %1 in it yourself, or "
+                                                "choose another in Tools, Preferences…")
+                                  .arg(QDir::toNativeSeparators(FromPath(edit.bitmap))),
+                              EditTitle);
+}
+
+bool Form1::StartPaintProgram(const QString& bitmap) const
+{
+    const QString command = preferences_.PaintProgram().trimmed();
+    if (command.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(bitmap));
+    QStringList arguments = QProcess::splitCommand(command);
+    if (arguments.isEmpty())
+        return false;
+    const QString program = arguments.takeFirst();
+    return QProcess::startDetached(program, arguments << bitmap);
+}
+
+void Form1::PaintProgramSaved()
+{
+    // Save as Texture's question runs the event loop while it waits; a save
+    // made meanwhile waits for the answer rather than asking again.
+    if (takingBack_) {
+        paintedAgain_ = true;
+        return;
+    }
+    takingBack_ = true;
+    do {
+        paintedAgain_ = false;
+        RunCommand([this] { TakeBackPaintedBitmap(); });
+    } while (paintedAgain_);
+    takingBack_ = false;
+}
+
+void Form1::TakeBackPaintedBitmap()
+{
+    if (!edit_)
+        return;
+    PaintEdit& edit = *edit_;
+    const QString bitmapName = NameOf(edit.bitmap);
+    LoadedFile painted{edit.bitmap, {}, true, {}};
+    try {
+        painted.image = ReadWholeFile(edit.bitmap);
+        painted.picture = DecodePicture(painted.image, edit.bitmap);
+    } catch (const FailureCode&) {
+        statusText_->SetFullText(edit.texture.empty() ? QStringLiteral("%1 could not be read back").arg(bitmapName)
+                                                      : QStringLiteral("%1 was not updated: %2 could not be read back")
+                                                            .arg(NameOf(edit.texture), bitmapName));
+        throw;
+    }
+    if (edit.texture.empty()) {
+        Show(std::move(painted));
+        statusText_->SetFullText(QStringLiteral("%1 reloaded").arg(bitmapName));
+        return;
+    }
+    const QString notUpdated = QStringLiteral("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
+    bool saved = false;
+    try {
+        saved = SaveTexture(edit.texture, painted.image, &edit.answer);
+    } catch (...) {
+        // The texture is as it was; the view shows what was painted.
+        Show(std::move(painted));
+        statusText_->SetFullText(notUpdated);
+        throw;
+    }
+    if (!saved) {
+        Show(std::move(painted));
+        statusText_->SetFullText(notUpdated);
+        return;
+    }
+    // The view shows the texture as it now lies on disk.
+    Show(loader_.Load(edit.texture));
+    statusText_->SetFullText(QStringLiteral("%1 updated from %2").arg(NameOf(edit.texture), bitmapName));
+}
+
+void Form1::ShowPreferences()
+{
+    const std::optional<QString> command =
+        prompter_.AskText(this, QStringLiteral("Preferences"),
+                          QStringLiteral("Paint program (a command; the bitmap's name is added at its end).\n"
+                                         "Leave it empty for the desktop's own program for bitmaps."),
+                          preferences_.PaintProgram());
+    if (command)
+        preferences_.SetPaintProgram(command->trimmed());
+}
+
+void Form1::FillRecentMenu()
+{
+    recentMenu_->clear();
+    const QStringList files = preferences_.RecentFiles();
+    if (files.isEmpty()) {
+        recentMenu_->addAction(QStringLiteral("No recent files"))->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(path)));
+        action->setObjectName(QStringLiteral("mRecent%1").arg(i + 1));
+        connect(action, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+    }
+}
+
+void Form1::OpenRecent(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        preferences_.RemoveRecentFile(path);
+        prompter_.ShowMessage(this,
+                              QStringLiteral("%1 is no longer there; it was taken off the list.")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              QStringLiteral("Open Recent"));
+        return;
+    }
+    OpenFile(ToPath(path));
 }
 
 void Form1::ShowAbout()

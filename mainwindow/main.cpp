@@ -12,6 +12,7 @@
 #include "core/Version.h"
 #include "widgets/Failures.h"
 #include "mainwindow/Form1.h"
+#include "mainwindow/Preferences.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/Prompter.h"
@@ -87,7 +88,8 @@ int main(int argc, char** argv)
         pelvane::ReportFailure(prompter, nullptr, failure);
         return 1;
     }
-    pelvane::Form1 form(state, prompter);
+    pelvane::Preferences preferences(pelvane::PreferencesFile());
+    pelvane::Form1 form(state, prompter, preferences);
     form.show();
     if (!line.file.isEmpty())
         form.OpenFile(pelvane::ToPath(line.file));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,6 +40,19 @@ void FakePrompter::ShowMessage(QWidget*, const QString& text, const QString& tit
     messages.push_back({text, title});
 }
 
+std::optional<QString> FakePrompter::AskText(QWidget*, const QString& title, const QString& label,
+                                            const QString& text)
+{
+    textQuestions.push_back({title, label, text});
+    if (textAnswers.empty()) {
+        ADD_FAILURE() << "a text box was shown that the test did not expect: " << title.toStdString();
+        return std::nullopt;
+    }
+    const std::optional<QString> answer = textAnswers.front();
+    textAnswers.erase(textAnswers.begin());
+    return answer;
+}
+
 void RealDoubleClick(QWidget* widget, Qt::MouseButton button)
 {
     const QPointF at = QRectF(widget->rect()).center();
@@ -63,6 +77,8 @@ int FakePrompter::Ask(QWidget*, const QString& text, const QString& title, const
                       int defaultButton)
 {
     questions.push_back({text, title, buttons, defaultButton});
+    if (whileAsking)
+        std::exchange(whileAsking, nullptr)();
     if (buttonAnswers.empty()) {
         ADD_FAILURE() << "a question was asked that the test did not expect: " << text.toStdString();
         return -1;
@@ -136,7 +152,17 @@ void WindowTest::SetUp()
 {
     WriteFile(folder / "header2", TestHeader());
     StartUp(state, folder.path());
-    form = std::make_unique<Form1>(state, prompter);
+    form = std::make_unique<Form1>(state, prompter, preferences);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void WindowTest::Restart()
+{
+    form.reset();
+    state = AppState();
+    StartUp(state, folder.path());
+    form = std::make_unique<Form1>(state, prompter, preferences);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
@@ -146,6 +172,7 @@ void WindowTest::TearDown()
     form.reset();
     EXPECT_TRUE(prompter.answers.empty()) << "the test answered dialogs that were never shown";
     EXPECT_TRUE(prompter.buttonAnswers.empty()) << "the test answered questions that were never asked";
+    EXPECT_TRUE(prompter.textAnswers.empty()) << "the test answered text boxes that were never shown";
 }
 
 QAction* WindowTest::Action(const char* actionName) const

@@ -3,7 +3,9 @@
 // work folder, and menu choices made with the mouse.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "TempFolder.h"
 #include "core/AppState.h"
 #include "mainwindow/Form1.h"
+#include "mainwindow/Preferences.h"
 #include "widgets/Prompter.h"
 
 // Failures print texts, places and colours readably, not as bytes.
@@ -59,11 +62,22 @@ public:
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
     int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
             int defaultButton) override;
+    std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& text) override;
 
     std::vector<std::string> answers;
+    // The texts the next text boxes are answered with; nothing is a cancel.
+    std::vector<std::optional<QString>> textAnswers;
+    struct TextQuestion {
+        QString title, label, text;
+    };
+    std::vector<TextQuestion> textQuestions;
     // The buttons the next question boxes are answered with, in order;
     // PressEnter chooses the default button, as Enter does.
     std::vector<QString> buttonAnswers;
+    // Runs while a question box is open, before it is answered, as the
+    // event loop runs while a real one waits.
+    std::function<void()> whileAsking;
     struct Question {
         QString text, title;
         QStringList buttons;
@@ -113,8 +127,14 @@ protected:
     // Writes a file in the work folder and gives its path.
     std::string Put(const std::string& name, const Bytes& bytes);
 
+    // Starts the main window again, as a new run of the program would.
+    void Restart();
+
     TempFolder folder;
+    // The user's config folder, apart from the work folder.
+    TempFolder config;
     FakePrompter prompter;
+    Preferences preferences{QString::fromStdString(config / "pelvane.conf")};
     AppState state;
     std::unique_ptr<Form1> form;
 };

@@ -34,6 +34,11 @@ protected:
         for (int slot = first; slot < first + count; ++slot)
             WriteFile(folder / ("planes/" + base + SlotSuffix(slot)), TestTexture(static_cast<unsigned char>(slot * 20)));
     }
+    void OpenTextureFrom(const std::string& path)
+    {
+        prompter.Answer({path});
+        EXPECT_TRUE(Choose("mTexOpen"));
+    }
     Form3* ShowAircraft(const std::string& chosen)
     {
         prompter.Answer({chosen});
@@ -245,9 +250,11 @@ TEST_F(GalleryTest, APickLoadsTheSlotIntoTheMainWindowReadyToSave)
     EXPECT_TRUE(SavesEnabled());
     EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
 
-    // Source, status strip and gallery stay as they were.
+    // The status strip names the file shown; the source and the gallery
+    // stay as they were.
     EXPECT_EQ(state.SourcePath, source);
-    EXPECT_EQ(form->StatusText(), status);
+    EXPECT_NE(form->StatusText(), status);
+    EXPECT_EQ(form->StatusText().toStdString(), folder / "planes/cessna.2af");
     EXPECT_TRUE(gallery->isVisible());
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
     EXPECT_FALSE(Exists(ScratchPath()));
@@ -261,31 +268,42 @@ TEST_F(GalleryTest, APickLoadsTheSlotIntoTheMainWindowReadyToSave)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A pick loads the aircraft the gallery shows, whatever the shared record
+// says by then.
+TEST_F(GalleryTest, APickLoadsFromTheAircraftShown)
+{
+    WriteAircraft("cessna", 10);
+    for (int slot = 0; slot < 10; ++slot)
+        WriteFile(folder / ("planes/piper" + SlotSuffix(slot)), TestTexture(7));
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    state.AircraftBase = folder / "planes/piper";
+    RealDoubleClick(gallery->Picture(2));
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), ReadFile(folder / "planes/cessna.2af")));
+    EXPECT_EQ(gallery->Base(), folder / "planes/cessna");
+}
+
 // Every slot, clicked once and double-clicked as a real mouse does: slots
 // 0 to 7 are picked by the double click, 8 and 9 by the single click, and
-// each pick happens once. With the files gone after the fill, each pick
-// shows up as one failure naming the slot's file.
+// each pick happens once: it loads the slot's texture.
 TEST_F(GalleryTest, EachSlotIsPickedOnceByItsOwnClick)
 {
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
-    std::filesystem::remove_all(folder / "planes");
+    const auto picked = [this] {
+        const bool loaded = !state.ImageBuffer.empty();
+        state.ImageBuffer.clear();
+        return loaded;
+    };
     for (int slot = 0; slot < Form3::SlotCount; ++slot) {
         SCOPED_TRACE(slot);
-        const std::string path = folder / ("planes/cessna" + SlotSuffix(slot));
-        const QString failure = QStringLiteral("Error 2: Cannot read \"%1\": No such file or directory")
-                                    .arg(QString::fromStdString(path));
         const bool singleClickSlot = slot >= 8;
 
         QTest::mouseClick(gallery->Picture(slot), Qt::LeftButton);
-        EXPECT_EQ(prompter.messages.size(), singleClickSlot ? 1u : 0u);
-        prompter.messages.clear();
+        EXPECT_EQ(picked(), singleClickSlot);
 
         RealDoubleClick(gallery->Picture(slot));
-        ASSERT_EQ(prompter.messages.size(), 1u);
-        EXPECT_EQ(prompter.messages[0].text, failure);
-        EXPECT_EQ(prompter.messages[0].title, "I/O Error");
-        prompter.messages.clear();
+        EXPECT_TRUE(picked());
+        EXPECT_EQ(form->StatusText().toStdString(), folder / ("planes/cessna" + SlotSuffix(slot)));
 
         // Other buttons pick nothing, nor a press whose release is outside.
         QTest::mouseClick(gallery->Picture(slot), Qt::RightButton);
@@ -294,12 +312,62 @@ TEST_F(GalleryTest, EachSlotIsPickedOnceByItsOwnClick)
         QTest::mouseRelease(gallery->Picture(slot), Qt::LeftButton, {}, QPoint(-1, 10));
         QTest::mousePress(gallery->Picture(slot), Qt::LeftButton);
         QTest::mouseRelease(gallery->Picture(slot), Qt::LeftButton, {}, QPoint(81, 10));
-        EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_FALSE(picked());
     }
-    EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(gallery->isVisible());
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A pick whose file has gone since the fill says so; an empty slot picks
+// nothing.
+TEST_F(GalleryTest, APickOfAFileGoneSaysSoAndAnEmptySlotDoesNothing)
+{
+    WriteAircraft("cessna", 3);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    const std::string gone = folder / "planes/cessna.1af";
+    std::filesystem::remove(gone);
+    RealDoubleClick(gallery->Picture(1));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Error 2: Cannot read \"%1\": No such file or directory")
+                                             .arg(QString::fromStdString(gone)));
+    prompter.messages.clear();
+
+    for (int slot : {5, 9}) {
+        RealDoubleClick(gallery->Picture(slot));
+        QTest::mouseClick(gallery->Picture(slot), Qt::LeftButton);
+    }
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(state.ImageBuffer.empty());
     EXPECT_FALSE(SavesEnabled());
-    EXPECT_TRUE(form->View()->Picture().isNull());
+}
+
+// The gallery follows its files, whoever writes them: our own Save as
+// Texture, another program writing in place, a texture that appears, one
+// that goes.
+TEST_F(GalleryTest, TheGalleryFollowsItsFiles)
+{
+    WriteAircraft("cessna", 3);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    // The first texture byte is the bottom-left pixel.
+    const auto firstPixel = [gallery](int slot) { return gallery->Picture(slot)->Picture().pixelIndex(0, 255); };
+    ASSERT_EQ(firstPixel(1), 20);
+
+    OpenTextureFrom(Put("other.r8", TestTexture(99)));
+    prompter.Answer({folder / "planes/cessna.1af"});
+    Choose("mTexSave");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstPixel(1) == 99; }));
+
+    WriteFile(folder / "planes/cessna.0af", TestTexture(77));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstPixel(0) == 77; }));
+
+    WriteFile(folder / "planes/cessna.3af", TestTexture(55));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FilledSlots(gallery) == 4; }));
+    EXPECT_EQ(firstPixel(3), 55);
+    EXPECT_EQ(Captions(gallery), Expected("cessna", 4));
+
+    std::filesystem::remove(folder / "planes/cessna.2af");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FilledSlots(gallery) == 2; }));
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(GalleryTest, APickThatCannotBeDecodedNamesTheSlotsFile)

@@ -213,7 +213,7 @@ protected:
         form.reset();
         state = AppState();
         StartUp(state, startFolder);
-        form = std::make_unique<Form1>(state, prompter);
+        form = std::make_unique<Form1>(state, prompter, preferences);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -244,7 +244,7 @@ const HostileFile HostileFiles[] = {
     {"an empty file", [](const std::string& path) { WriteFile(path, {}); }, 0, nullptr},
 };
 
-// Open Texture, Open BMP and a gallery pick of each hostile file: the exact
+// Open Texture, Open BMP and the gallery on each hostile file: the exact
 // message, the program goes on, and nothing changes but what a failed Open
 // BMP keeps (no bytes, and so no picture).
 TEST_F(HostileTest, HostileFilesChosenToOpen)
@@ -285,7 +285,8 @@ TEST_F(HostileTest, HostileFilesChosenToOpen)
         EXPECT_TRUE(SavesEnabled());
         EXPECT_EQ(Changed(before, Take(folder.path())), std::vector<std::string>{});
 
-        // The gallery stops quietly before it; a pick of its slot says why.
+        // The gallery stops quietly before it, and its empty slot picks
+        // nothing.
         ShowGoodTexture();
         image = state.ImageBuffer;
         view = ViewKey();
@@ -299,7 +300,7 @@ TEST_F(HostileTest, HostileFilesChosenToOpen)
         EXPECT_TRUE(gallery->Picture(1)->Picture().isNull());
         EXPECT_EQ(gallery->Caption(1)->FullText(), "");
         RealDoubleClick(gallery->Picture(1));
-        EXPECT_EQ(Shown(), textureMessage);
+        EXPECT_EQ(Shown(), "");
         EXPECT_TRUE(form->isVisible() && gallery->isVisible());
         EXPECT_EQ(state.ImageBuffer, image);
         EXPECT_EQ(ViewKey(), view);

@@ -5,6 +5,9 @@
 #include <optional>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "core/FileHandle.h"
 #include "gallery/Form3.h"
 #include "widgets/ElidedLabel.h"
 #include "mainwindow/Form1.h"
@@ -94,26 +98,32 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     EXPECT_EQ(form->StatusText(), "");
     EXPECT_FALSE(SavesEnabled());
 
-    // The menus, item by item: object name and caption ("-" a separator).
+    // The menus, item by item: object name, caption ("-" a separator) and
+    // shortcut. The first release's three keep their items and order; Tools
+    // comes before Help.
     const std::vector<std::pair<QString, QStringList>> menus = {
         {"mfile File",
-         {"mTexOpen Open Texture", "mBMPopen Open BMP", "mSep1 -", "mTexSave Save as Texture",
-          "mBMPSave Save as BMP", "mSep2 -", "mquit Quit"}},
-        {"mAir Aircraft", {"mAirShow Show aircraft textures"}},
-        {"mHelp Help", {"mAbout About..."}},
+         {"mTexOpen Open Texture Ctrl+O", "mBMPopen Open BMP Ctrl+B", "mSep1 -", "mTexSave Save as Texture Ctrl+S",
+          "mBMPSave Save as BMP Ctrl+Shift+S", "mSep2 -", "mquit Quit Ctrl+Q"}},
+        {"mAir Aircraft", {"mAirShow Show aircraft textures Ctrl+G"}},
+        {"mTools Tools",
+         {"mEdit Edit in Paint Program Ctrl+E", "mRecent Open Recent", "mSep3 -", "mSep4 -",
+          QString::fromUtf8("mPrefs Preferences…")}},
+        {"mHelp Help", {"mAbout About... F1"}},
     };
     const QList<QAction*> bar = form->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 3);
+    ASSERT_EQ(bar.size(), 4);
     for (std::size_t m = 0; m < menus.size(); ++m) {
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
         EXPECT_EQ(menu->objectName() + " " + menu->title(), menus[m].first);
         QStringList items;
-        for (QAction* action : menu->actions()) {
-            items << action->objectName() + " " + (action->isSeparator() ? "-" : action->text());
-            EXPECT_TRUE(action->shortcut().isEmpty());
-        }
+        for (QAction* action : menu->actions())
+            items << (action->objectName() + " " + (action->isSeparator() ? "-" : action->text()) + " "
+                      + action->shortcut().toString())
+                         .trimmed();
         EXPECT_EQ(items, menus[m].second);
     }
+    EXPECT_FALSE(Action("mEdit")->isEnabled());
 }
 
 TEST_F(MainWindowTest, DisabledSavesCannotBeChosen)
@@ -156,13 +166,16 @@ TEST_F(MainWindowTest, DialogsAskWithTheirTitlesAndFilters)
         EXPECT_EQ(prompter.requests[i].filter, expected[i].filter) << i;
     }
     // The open dialog keeps the last choice for its next use; the save
-    // dialog has its own memory.
+    // dialog proposes names made from the file opened, in its folder while
+    // it has used none of its own.
     EXPECT_TRUE(prompter.requests[0].fileName.isEmpty());
     EXPECT_EQ(prompter.requests[1].folder.toStdString(), folder.path());
     EXPECT_EQ(prompter.requests[1].fileName, "a.r8");
-    EXPECT_TRUE(prompter.requests[2].folder.isEmpty());
+    EXPECT_EQ(prompter.requests[2].folder.toStdString(), folder.path());
+    EXPECT_EQ(prompter.requests[2].fileName, "a.r8");
     // A cancel forgets nothing.
-    EXPECT_TRUE(prompter.requests[3].folder.isEmpty());
+    EXPECT_EQ(prompter.requests[3].folder.toStdString(), folder.path());
+    EXPECT_EQ(prompter.requests[3].fileName, "a.r8.bmp");
     EXPECT_EQ(prompter.requests[4].folder.toStdString(), folder.path());
     EXPECT_EQ(prompter.requests[4].fileName, "a.r8");
 }
@@ -866,6 +879,35 @@ TEST_F(MainWindowTest, OpenFileTakesABitmapAsABitmapAndAnythingElseAsATexture)
         } else {
             ExpectOneMessage(c.message);
         }
+    }
+}
+
+// A pipe gives its bytes once: a file named on the command line is read
+// once, and what decided how to open it is what is opened.
+TEST_F(MainWindowTest, OpenFileReadsThePathOnce)
+{
+    const Bytes bitmap = Bitmap(LayoutOf(40), Picture(16, Bytes(16, 5)));
+    const Bytes texture(1000, 7);
+    struct Case {
+        const char* name;
+        Bytes bytes;  // what the pipe holds
+        Bytes image;  // the current image afterwards
+    };
+    for (const Case& c : {Case{"texture.r8", texture, TextureToBitmap(TestHeader(), texture)},
+                          Case{"painted.bmp", bitmap, {}}}) {
+        SCOPED_TRACE(c.name);
+        const std::string pipe = folder / c.name;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        // A reader of our own keeps the bytes in the pipe once the writer
+        // has gone.
+        FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
+        {
+            FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
+            ASSERT_EQ(::write(writer.fd(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        }
+        state.ImageBuffer.clear();
+        form->OpenFile(pipe);
+        EXPECT_EQ(state.ImageBuffer, c.image.empty() ? c.bytes : c.image);
     }
 }
 

@@ -208,6 +208,67 @@ TEST_F(PrompterTest, AcceptedDialogsGiveTheChosenPath)
     }
 }
 
+// A save dialog shows first the filter that fits the name it proposes; a
+// name typed without an extension gets the shown filter's, and under "All
+// files" nothing is added. The user may choose another filter first.
+TEST_F(PrompterTest, SaveDialogsAddTheShownFiltersExtension)
+{
+    const QString bitmaps = QStringLiteral("All files(*.*) |*.*|Bitmap files (*.bmp) |*.bmp");
+    const QString textures = QStringLiteral("All files(*.*) |*.*|Texture files (*.r8) |*.r8");
+    // As the filter box shows them.
+    const QString all = QStringLiteral("All files(*.*)");
+    const QString bmp = QStringLiteral("Bitmap files (*.bmp)");
+    const QString r8 = QStringLiteral("Texture files (*.r8)");
+    struct Case {
+        QString filter;
+        const char* proposed;
+        Qt::Key choose;     // a key pressed in the filter box first, or none
+        const char* typed;  // the name typed over the proposal, or nullptr
+        QString shown;      // the filter shown when the name is accepted
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {bitmaps, "plane.0af.bmp", Qt::Key_unknown, nullptr, bmp, "plane.0af.bmp"},
+        {bitmaps, "plane.0af.bmp", Qt::Key_unknown, "mine", bmp, "mine.bmp"},
+        {bitmaps, "plane.0af.bmp", Qt::Key_Up, "mine", all, "mine"},
+        {textures, "plane.0af", Qt::Key_unknown, nullptr, all, "plane.0af"},
+        {textures, "plane.0af", Qt::Key_unknown, "mine", all, "mine"},
+        {textures, "plane.0af", Qt::Key_Down, "mine", r8, "mine.r8"},
+        {textures, "plane.r8", Qt::Key_unknown, "other.0af", r8, "other.0af"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.proposed) + " " + (c.typed ? c.typed : "-"));
+        const FileDialogRequest request{"CommonDialog2", FileDialogRequest::Kind::Save, "Save as", c.filter,
+                                        QString::fromStdString(folder.path()), c.proposed};
+        QString chosen, shown;
+        WhileOpen<QFileDialog>([&] { chosen = prompter.ChooseFile(&owner, request); },
+                               [&](QFileDialog* dialog) {
+                                   if (c.choose != Qt::Key_unknown)
+                                       QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")),
+                                                       c.choose);
+                                   auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                   ASSERT_NE(name, nullptr);
+                                   if (c.typed)
+                                       name->setText(QString::fromLatin1(c.typed));
+                                   shown = dialog->selectedNameFilter();
+                                   QTest::keyClick(name, Qt::Key_Return);
+                               });
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(chosen, Path(c.chosen));
+    }
+}
+
+TEST(DefaultSuffix, OnlyAPatternOfOneExtensionGivesOne)
+{
+    const QString filter = QStringLiteral("All files(*.*) |*.*|Texture files (*.r8) |*.r8|Aircraft Texture Files "
+                                          "(*.*af) |*.*af|Two (*.a;*.b) |*.a;*.b");
+    EXPECT_EQ(DefaultSuffix(filter, 0), "");
+    EXPECT_EQ(DefaultSuffix(filter, 1), "r8");
+    EXPECT_EQ(DefaultSuffix(filter, 2), "");
+    EXPECT_EQ(DefaultSuffix(filter, 3), "a");
+    EXPECT_EQ(DefaultSuffix(filter, 4), "");
+}
+
 TEST_F(PrompterTest, MessageBoxHasTheTextTitleAndOneOkButtonOnly)
 {
     struct Box {

@@ -1,6 +1,8 @@
 #include "widgets/Prompter.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -27,6 +29,42 @@ QStringList NameFilters(const QString& filter)
     return filters;
 }
 
+namespace {
+
+// The first pattern of each entry of a "description |pattern|..." filter.
+QStringList Patterns(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList patterns;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        patterns << parts[i + 1].split(u';').front().trimmed();
+    return patterns;
+}
+
+// The entry a save dialog shows first: the first whose pattern names the
+// proposed file's extension, else the first entry.
+int FittingFilter(const QString& filter, const QString& fileName)
+{
+    const QStringList patterns = Patterns(filter);
+    for (int i = 0; i < patterns.size(); ++i)
+        if (!DefaultSuffix(filter, i).isEmpty() && QDir::match(patterns[i], fileName))
+            return i;
+    return 0;
+}
+
+}  // namespace
+
+QString DefaultSuffix(const QString& filter, int index)
+{
+    const QString pattern = Patterns(filter).value(index);
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return {};
+    const QString suffix = pattern.mid(2);
+    if (suffix.isEmpty() || suffix.contains(u'*') || suffix.contains(u'?') || suffix.contains(u'['))
+        return {};
+    return suffix;
+}
+
 QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.folder);
@@ -39,6 +77,21 @@ QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // Chosen before the name is set: choosing a filter in a save dialog
+        // changes the name's extension to the filter's.
+        const QStringList filters = dialog.nameFilters();
+        const int fitting = FittingFilter(request.filter, request.fileName);
+        dialog.selectNameFilter(filters.value(fitting));
+        dialog.setDefaultSuffix(DefaultSuffix(request.filter, fitting));
+        // The filter chosen is announced as the user sees it: its
+        // description alone.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request, filters](const QString& chosen) {
+                             int index = 0;
+                             while (index < filters.size() && !filters[index].startsWith(chosen))
+                                 ++index;
+                             dialog.setDefaultSuffix(DefaultSuffix(request.filter, index));
+                         });
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
@@ -64,6 +117,22 @@ int QtPrompter::Ask(QWidget* parent, const QString& text, const QString& title, 
         box.setDefaultButton(qobject_cast<QPushButton*>(added[defaultButton]));
     box.exec();
     return static_cast<int>(added.indexOf(box.clickedButton()));
+}
+
+}  // namespace pelvane
+
+namespace pelvane {
+
+std::optional<QString> QtPrompter::AskText(QWidget* parent, const QString& title, const QString& label,
+                                           const QString& text)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(label);
+    box.setTextValue(text);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 }  // namespace pelvane

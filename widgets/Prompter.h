@@ -3,6 +3,8 @@
 // them without showing anything.
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,10 @@ struct FileDialogRequest {
     QString title;
     // Description and pattern pairs, each element separated by "|".
     QString filter;
-    // What the dialog object kept from its last use; empty the first time.
+    // The folder the dialog starts in, and the name it proposes; either may
+    // be empty. A save dialog shows the filter that fits the proposed name
+    // first, and a name typed without an extension gets the shown filter's
+    // (none for "All files").
     QString folder;
     QString fileName;
 };
@@ -35,6 +40,10 @@ public:
     // closed without one.
     virtual int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
                     int defaultButton) = 0;
+    // A box asking for one line of text, starting with `text`. Gives the
+    // text given, or nothing when the box was cancelled.
+    virtual std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
+                                           const QString& text) = 0;
 };
 
 // Qt's own file dialogs and message boxes.
@@ -44,6 +53,8 @@ public:
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
     int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
             int defaultButton) override;
+    std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& text) override;
 };
 
 // Qt name filters for a "description |pattern|..." filter text. The
@@ -51,5 +62,9 @@ public:
 // an extension, and patterns match either case, as they do on the
 // platform these textures come from.
 QStringList NameFilters(const QString& filter);
+// The extension a name typed under the filter's entry `index` gets: that
+// of its pattern, such as "bmp" for "*.bmp"; none for a pattern that
+// matches more than one extension ("*.*", "*.*af").
+QString DefaultSuffix(const QString& filter, int index);
 
 }  // namespace pelvane

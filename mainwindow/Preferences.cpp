@@ -1,0 +1,74 @@
+#include "mainwindow/Preferences.h"
+
+#include <QStandardPaths>
+
+namespace pelvane {
+
+namespace {
+
+const QString RecentKey = QStringLiteral("recent/files");
+const QString PaintProgramKey = QStringLiteral("edit/paintProgram");
+
+QString FolderKey(const QString& dialog)
+{
+    return QStringLiteral("folders/") + dialog;
+}
+
+}  // namespace
+
+Preferences::Preferences(const QString& file) : settings_(file, QSettings::IniFormat) {}
+
+void Preferences::Keep(const QString& key, const QVariant& value)
+{
+    settings_.setValue(key, value);
+    // Written at once: another run, or a crash, comes before any later sync.
+    settings_.sync();
+}
+
+QString Preferences::LastFolder(const QString& dialog) const
+{
+    return settings_.value(FolderKey(dialog)).toString();
+}
+
+void Preferences::SetLastFolder(const QString& dialog, const QString& folder)
+{
+    Keep(FolderKey(dialog), folder);
+}
+
+QStringList Preferences::RecentFiles() const
+{
+    return settings_.value(RecentKey).toStringList().mid(0, RecentCount);
+}
+
+void Preferences::AddRecentFile(const QString& path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    Keep(RecentKey, files.mid(0, RecentCount));
+}
+
+void Preferences::RemoveRecentFile(const QString& path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    Keep(RecentKey, files);
+}
+
+QString Preferences::PaintProgram() const
+{
+    return settings_.value(PaintProgramKey).toString();
+}
+
+void Preferences::SetPaintProgram(const QString& command)
+{
+    Keep(PaintProgramKey, command);
+}
+
+QString PreferencesFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/pelvane/pelvane.conf");
+}
+
+}  // namespace pelvane

@@ -1,0 +1,41 @@
+// What the program remembers between runs: the folder each file dialog
+// last used, the files opened last, and the paint program to edit in.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+namespace pelvane {
+
+class Preferences {
+public:
+    static constexpr int RecentCount = 10;
+
+    // Kept in the INI file `file`, made when something is first kept.
+    explicit Preferences(const QString& file);
+
+    QString LastFolder(const QString& dialog) const;
+    void SetLastFolder(const QString& dialog, const QString& folder);
+
+    // The most recent first.
+    QStringList RecentFiles() const;
+    void AddRecentFile(const QString& path);
+    void RemoveRecentFile(const QString& path);
+
+    // A command line that the bitmap's path is added to; empty for the
+    // desktop's own program for bitmaps.
+    QString PaintProgram() const;
+    void SetPaintProgram(const QString& command);
+
+private:
+    void Keep(const QString& key, const QVariant& value);
+
+    QSettings settings_;
+};
+
+// pelvane/pelvane.conf in the user's config folder ($XDG_CONFIG_HOME, or
+// ~/.config).
+QString PreferencesFile();
+
+}  // namespace pelvane

@@ -1,0 +1,36 @@
+#include "picture/TextureLoader.h"
+
+#include <utility>
+
+#include "core/Conversions.h"
+#include "picture/Pictures.h"
+
+namespace pelvane {
+
+TextureLoader::TextureLoader(const Bytes& headerTemplate, std::string scratchPath)
+    : headerTemplate_(headerTemplate), scratchPath_(std::move(scratchPath))
+{
+}
+
+LoadedFile TextureLoader::Read(const std::string& path) const
+{
+    TextureFile file = ReadTextureFile(path, headerTemplate_);
+    return {path, std::move(file.image), file.isBitmap, {}};
+}
+
+void TextureLoader::Decode(LoadedFile& file) const
+{
+    // A bitmap is the file the user chose and is decoded as it lies; a
+    // texture made into one is shown through the scratch file.
+    file.picture = file.isBitmap ? DecodePicture(file.image, file.path)
+                                 : DecodeThroughScratch(file.image, scratchPath_, file.path);
+}
+
+LoadedFile TextureLoader::Load(const std::string& path) const
+{
+    LoadedFile file = Read(path);
+    Decode(file);
+    return file;
+}
+
+}  // namespace pelvane

@@ -1,0 +1,44 @@
+// The one way a file becomes what the windows show: its bytes (what Save
+// writes), the decoded picture, and whether the file was a bitmap already.
+// Each caller keeps its own rule: Open Texture refuses a bitmap, the
+// gallery's fill stops quietly at the first failure, a pick reports it.
+#pragma once
+
+#include <string>
+
+#include <QImage>
+
+#include "core/Bytes.h"
+
+namespace pelvane {
+
+struct LoadedFile {
+    std::string path;
+    // The header template followed by the file's bytes, or the file's own
+    // bytes when it is a well-formed bitmap.
+    Bytes image;
+    bool isBitmap = false;
+    // Null until decoded.
+    QImage picture;
+};
+
+class TextureLoader {
+public:
+    // `headerTemplate` must outlive the loader.
+    TextureLoader(const Bytes& headerTemplate, std::string scratchPath);
+
+    // Reads the file once, without decoding it.
+    LoadedFile Read(const std::string& path) const;
+    // Decodes `file.image` into `file.picture`: a texture through the
+    // scratch file, a bitmap directly. Throws FailureCode NotAPicture,
+    // naming the file, when it cannot be decoded.
+    void Decode(LoadedFile& file) const;
+    // Read, then Decode.
+    LoadedFile Load(const std::string& path) const;
+
+private:
+    const Bytes& headerTemplate_;
+    std::string scratchPath_;
+};
+
+}  // namespace pelvane

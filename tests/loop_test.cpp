@@ -1,0 +1,381 @@
+// The repaint loop through the real window: Edit in Paint Program with a
+// stand-in paint program, the names the save dialogs propose, what is
+// remembered between runs, and the keyboard shortcuts.
+#include <cerrno>
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "BitmapWriter.h"
+#include "GuiTestSupport.h"
+#include "about/Form2.h"
+#include "core/Conversions.h"
+#include "gallery/Form3.h"
+#include "widgets/PictureBox.h"
+
+using namespace pelvane;
+using namespace pelvane::testing;
+
+namespace {
+
+class LoopTest : public WindowTest {
+protected:
+    void Open(const char* action, const std::string& path)
+    {
+        prompter.Answer({path});
+        ASSERT_TRUE(Choose(action));
+    }
+    // The paint-program command that sets byte `offset` of the bitmap to
+    // `value`, saving in the way `mode` says (see paint_program.sh).
+    static QString Painter(const char* mode, std::size_t offset, int value)
+    {
+        return QStringLiteral("bash %1 %2 %3 %4").arg(PELVANE_PAINT_PROGRAM, mode).arg(offset).arg(value);
+    }
+    // Opens the texture and edits it with a paint program that does
+    // nothing: the test paints the bitmap itself.
+    void EditWithoutPaintProgram(const std::string& texture)
+    {
+        Open("mTexOpen", texture);
+        preferences.SetPaintProgram(QStringLiteral("true"));
+        ASSERT_TRUE(Choose("mEdit"));
+    }
+    bool WaitForStatus(const QString& text)
+    {
+        return QTest::qWaitFor([&] { return form->StatusText() == text; });
+    }
+    // The 24-bit bitmap of a picture in one of the template's colours, as a
+    // paint program saves a repainted texture.
+    static Bytes TrueColour(unsigned char paletteEntry)
+    {
+        const Bytes header = TestHeader();
+        const std::size_t at = 54 + 4 * std::size_t(paletteEntry);
+        Bytes pixels;
+        for (int i = 0; i < 256 * 256; ++i)
+            pixels.insert(pixels.end(), {header[at], header[at + 1], header[at + 2]});
+        BitmapLayout layout = LayoutOf(40, 24, BiRgb, 0);
+        layout.width = 256;
+        layout.height = 256;
+        return BitmapFile(layout, pixels);
+    }
+};
+
+// The whole loop with a stand-in paint program saving in each way: the
+// texture ends up holding exactly the changed pixel, and the view shows it.
+TEST_F(LoopTest, EachWayOfSavingUpdatesTheTextureAndTheView)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    Open("mTexOpen", texture);
+    struct Case {
+        const char* mode;
+        std::size_t pixel;  // the texture byte the paint program changes
+        int value, saved;   // what it writes, and what the texture ends up holding
+    };
+    const Case cases[] = {
+        {"in-place", 0, 200, 200},
+        {"rename", 300, 201, 201},
+        {"twice", 65535, 100, 101},
+    };
+    Bytes expected = TestTexture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        preferences.SetPaintProgram(Painter(c.mode, 1078 + c.pixel, c.value));
+        ASSERT_TRUE(Choose("mEdit"));
+        expected[c.pixel] = static_cast<unsigned char>(c.saved);
+        // However far apart the saves of "twice" fall, the last one is what stays.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form->StatusText() == "demo.0af updated from demo.0af.bmp" && ReadFile(texture) == expected;
+        })) << form->StatusText().toStdString();
+        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), expected));
+        const QImage& view = form->View()->Picture();
+        EXPECT_EQ(view.pixelIndex(static_cast<int>(c.pixel % 256), 255 - static_cast<int>(c.pixel / 256)), c.saved);
+    }
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_FALSE(Exists(texture + ".bmp.saving~"));
+}
+
+// A paint program that saves in other colours: the question is asked, a
+// Cancel leaves the texture as it was and says so, and the answer given is
+// kept for the rest of the edit.
+TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = texture + ".bmp";
+    EditWithoutPaintProgram(texture);
+    EXPECT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), TestTexture()));
+    EXPECT_EQ(form->StatusText().toStdString(), "Editing " + bitmap);
+
+    prompter.buttonAnswers = {"Cancel"};
+    WriteFile(bitmap, TrueColour(5));
+    ASSERT_TRUE(WaitForStatus("demo.0af was not updated from demo.0af.bmp"));
+    EXPECT_EQ(ReadFile(texture), TestTexture());
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Match colours", "Cancel"}));
+    // The view shows what was painted, ready for Save as Texture.
+    EXPECT_EQ(state.ImageBuffer, TrueColour(5));
+
+    prompter.buttonAnswers = {"Match colours"};
+    WriteFile(bitmap, TrueColour(6));
+    ASSERT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp"));
+    EXPECT_EQ(ReadFile(texture), Bytes(65536, 6));
+    EXPECT_EQ(prompter.questions.size(), 2u);
+
+    WriteFile(bitmap, TrueColour(7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 7); }));
+    EXPECT_EQ(prompter.questions.size(), 2u) << "the answer is kept for the rest of the edit";
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// The paint program saves again while the question waits for an answer:
+// no second question is stacked on the first, and the later save is taken
+// back once the first is answered.
+TEST_F(LoopTest, ASaveWhileTheQuestionWaitsIsTakenBackAfterIt)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = texture + ".bmp";
+    EditWithoutPaintProgram(texture);
+    prompter.buttonAnswers = {"Match colours"};
+    prompter.whileAsking = [&] {
+        WriteFile(bitmap, TrueColour(8));
+        QTest::qWait(1000);
+    };
+    WriteFile(bitmap, TrueColour(7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 8); }));
+    EXPECT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(form->StatusText(), "demo.0af updated from demo.0af.bmp");
+}
+
+// A save back that fails (the disk full) leaves the texture as it was and
+// says so; the next save of the paint program goes through.
+TEST_F(LoopTest, ASaveBackThatFailsLeavesTheTexture)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = texture + ".bmp";
+    EditWithoutPaintProgram(texture);
+    Bytes painted = TextureToBitmap(TestHeader(), TestTexture(9));
+    WriteFile(bitmap, painted);
+    const FailureCode failure = FailureWithFilesLimitedTo(1000, [&] {
+        if (!WaitForStatus("demo.0af was not updated from demo.0af.bmp"))
+            return;
+        throw FailureCode(0, "waited");
+    });
+    EXPECT_EQ(failure.Description, "waited") << form->StatusText().toStdString();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Error %1: ").arg(EFBIG)))
+        << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(prompter.messages[0].title, "I/O Error");
+    EXPECT_EQ(ReadFile(texture), TestTexture());
+    prompter.messages.clear();
+
+    painted[1078] = 42;
+    WriteFile(bitmap, painted);
+    ASSERT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp"));
+    Bytes expected = TestTexture(9);
+    expected[0] = 42;
+    EXPECT_EQ(ReadFile(texture), expected);
+}
+
+// A texture in a folder where its bitmap cannot be written is edited
+// through the user's cache folder, and the status strip says where.
+TEST_F(LoopTest, AFolderThatCannotTakeTheBitmapUsesTheCacheFolder)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    std::filesystem::create_directory(texture + ".bmp");  // takes the bitmap's name
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(config / "cache"));
+    Open("mTexOpen", texture);
+    preferences.SetPaintProgram(QStringLiteral("true"));
+    ASSERT_TRUE(Choose("mEdit"));
+    qunsetenv("XDG_CACHE_HOME");
+    const std::string bitmap = config / "cache/pelvane/demo.0af.bmp";
+    EXPECT_TRUE(form->StatusText().startsWith(QString::fromStdString("Editing " + bitmap + " (its texture's folder cannot be written: ")))
+        << form->StatusText().toStdString();
+    ASSERT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), TestTexture()));
+
+    WriteFile(bitmap, TextureToBitmap(TestHeader(), TestTexture(3)));
+    ASSERT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp"));
+    EXPECT_EQ(ReadFile(texture), TestTexture(3));
+}
+
+// A picture opened as itself is edited where it lies, and reloaded.
+TEST_F(LoopTest, ABitmapIsEditedAsItself)
+{
+    const std::string bitmap = Put("painted.bmp", TextureToBitmap(TestHeader(), TestTexture()));
+    Open("mBMPopen", bitmap);
+    preferences.SetPaintProgram(Painter("rename", 1078, 77));
+    ASSERT_TRUE(Choose("mEdit"));
+    ASSERT_TRUE(WaitForStatus("painted.bmp reloaded"));
+    EXPECT_EQ(form->View()->Picture().pixelIndex(0, 255), 77);
+    EXPECT_EQ(state.ImageBuffer, ReadFile(bitmap));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no other file was made";
+}
+
+TEST_F(LoopTest, APaintProgramThatCannotStartSaysSo)
+{
+    Open("mTexOpen", Put("demo.0af", TestTexture()));
+    preferences.SetPaintProgram(QString::fromStdString(folder / "no-such-program"));
+    ASSERT_TRUE(Choose("mEdit"));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, "Edit in Paint Program");
+    EXPECT_EQ(prompter.messages[0].text,
+              QString::fromStdString("The paint program could not be started. Open " + folder / "demo.0af.bmp")
+                  + QString::fromUtf8(" in it yourself, or choose another in Tools, Preferences…"));
+}
+
+TEST_F(LoopTest, PreferencesKeepThePaintProgram)
+{
+    prompter.textAnswers = {QStringLiteral("  gimp -n  "), std::nullopt};
+    ASSERT_TRUE(Choose("mPrefs"));
+    EXPECT_EQ(preferences.PaintProgram(), "gimp -n");
+    ASSERT_TRUE(Choose("mPrefs"));  // cancelled
+    EXPECT_EQ(preferences.PaintProgram(), "gimp -n");
+    ASSERT_EQ(prompter.textQuestions.size(), 2u);
+    EXPECT_EQ(prompter.textQuestions[0].title, "Preferences");
+    EXPECT_EQ(prompter.textQuestions[0].text, "");
+    EXPECT_EQ(prompter.textQuestions[1].text, "gimp -n");
+}
+
+// What the save dialogs propose for each kind of file opened: never the
+// opened picture's own name for a texture.
+TEST_F(LoopTest, SaveDialogsProposeNamesFromTheFileOpened)
+{
+    struct Case {
+        const char* open;  // the menu item
+        const char* name;
+        Bytes bytes;
+        const char* bitmap;   // Save as BMP's proposal
+        const char* texture;  // Save as Texture's
+    };
+    const Bytes bitmap = TextureToBitmap(TestHeader(), TestTexture());
+    const Case cases[] = {
+        {"mTexOpen", "demo.0af", TestTexture(), "demo.0af.bmp", "demo.0af"},
+        {"mTexOpen", "demo.r8", TestTexture(), "demo.r8.bmp", "demo.r8"},
+        {"mBMPopen", "demo.0af.bmp", bitmap, "demo.0af.bmp.bmp", "demo.0af"},
+        {"mBMPopen", "Painted.BMP", bitmap, "Painted.BMP.bmp", "Painted.r8"},
+        {"mTexOpen", "refused.0af", bitmap, "refused.0af.bmp", "refused.r8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.open, Put(c.name, c.bytes));
+        prompter.messages.clear();
+        prompter.Answer({"", ""});
+        Choose("mBMPSave");
+        Choose("mTexSave");
+        ASSERT_GE(prompter.requests.size(), 2u);
+        EXPECT_EQ(prompter.requests.rbegin()[1].fileName, c.bitmap);
+        EXPECT_EQ(prompter.requests.rbegin()[0].fileName, c.texture);
+    }
+}
+
+// Each dialog starts in the folder it last used, in the next run too, and
+// Open Recent lists the files opened last, dropping one that has gone.
+TEST_F(LoopTest, FoldersAndRecentFilesAreRememberedBetweenRuns)
+{
+    std::filesystem::create_directory(folder / "in");
+    std::filesystem::create_directory(folder / "out");
+    const std::string first = Put("in/first.r8", TestTexture(1));
+    const std::string second = Put("in/second.0af", TestTexture(2));
+    Open("mTexOpen", first);
+    Open("mTexOpen", second);
+    prompter.Answer({folder / "out/second.bmp"});
+    Choose("mBMPSave");
+
+    Restart();
+    prompter.requests.clear();
+    prompter.Answer({""});
+    Choose("mTexOpen");
+    Open("mBMPopen", folder / "out/second.bmp");
+    prompter.Answer({""});
+    Choose("mTexSave");
+    ASSERT_EQ(prompter.requests.size(), 3u);
+    EXPECT_EQ(prompter.requests[0].folder.toStdString(), folder / "in");
+    EXPECT_EQ(prompter.requests[2].folder.toStdString(), folder / "out");
+
+    Restart();
+    const auto recent = [this] {
+        QMenu* menu = form->findChild<QMenu*>("mRecentFiles");
+        emit menu->aboutToShow();
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items << action->text();
+        return items;
+    };
+    const QString out = QString::fromStdString(folder / "out/second.bmp");
+    EXPECT_EQ(recent(), (QStringList{"&1 " + out, QString::fromStdString("&2 " + second),
+                                     QString::fromStdString("&3 " + first)}));
+
+    std::filesystem::remove(second);
+    form->findChild<QAction*>("mRecent2")->trigger();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, QString::fromStdString(second + " is no longer there; it was taken off the list."));
+    EXPECT_EQ(prompter.messages[0].title, "Open Recent");
+    prompter.messages.clear();
+    EXPECT_EQ(recent(), (QStringList{"&1 " + out, QString::fromStdString("&2 " + first)}));
+
+    form->findChild<QAction*>("mRecent2")->trigger();
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(recent().front().toStdString(), "&1 " + first);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(LoopTest, RecentFilesKeepTheLastTen)
+{
+    for (int i = 0; i < 12; ++i)
+        preferences.AddRecentFile(QStringLiteral("/f%1").arg(i));
+    preferences.AddRecentFile(QStringLiteral("/f5"));
+    EXPECT_EQ(preferences.RecentFiles(),
+              (QStringList{"/f5", "/f11", "/f10", "/f9", "/f8", "/f7", "/f6", "/f4", "/f3", "/f2"}));
+}
+
+// Every shortcut through a real key press on the window.
+TEST_F(LoopTest, ShortcutsRunTheirCommands)
+{
+    // Keys go to the active window. (Offscreen, a menu opened with the
+    // mouse stays the active window once closed: this test uses no menu.)
+    const auto press = [this](QKeyCombination key) {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), key.key(), key.keyboardModifiers());
+        QApplication::processEvents();
+    };
+    struct Case {
+        QKeyCombination key;
+        const char* title;
+        const char* filter;
+    };
+    const Case dialogs[] = {
+        {Qt::CTRL | Qt::Key_O, "Select Source",
+         "All files(*.*) |*.*|Texture files (*.r8) |*.r8|Aircraft Texture Files (*.*af) |*.*af"},
+        {Qt::CTRL | Qt::Key_B, "Select Source", "Bitmap files (*.bmp) |*.bmp"},
+        {Qt::CTRL | Qt::Key_G, "Select Source", "Aircraft Texture Files (*.*af) |*.*af"},
+        {Qt::CTRL | Qt::Key_S, "Save as", "All files(*.*) |*.*|Texture files (*.r8) |*.r8"},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_S, "Save as", "All files(*.*) |*.*|Bitmap files (*.bmp) |*.bmp"},
+    };
+    // The saves ask nothing until something is open.
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_TRUE(prompter.requests.empty());
+    form->OpenFile(Put("demo.0af", TestTexture()));
+    for (const Case& c : dialogs) {
+        SCOPED_TRACE(c.filter);
+        prompter.requests.clear();
+        prompter.Answer({""});
+        press(c.key);
+        ASSERT_EQ(prompter.requests.size(), 1u);
+        EXPECT_EQ(prompter.requests[0].title, c.title);
+        EXPECT_EQ(prompter.requests[0].filter, c.filter);
+    }
+
+    preferences.SetPaintProgram(QStringLiteral("true"));
+    press(Qt::CTRL | Qt::Key_E);
+    EXPECT_EQ(form->StatusText().toStdString(), "Editing " + folder / "demo.0af.bmp");
+    press(Qt::Key_F1);
+    ASSERT_NE(form->About(), nullptr);
+    EXPECT_TRUE(form->About()->isVisible());
+    form->About()->close();
+    press(Qt::CTRL | Qt::Key_Q);
+    EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace

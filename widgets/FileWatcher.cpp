@@ -1,0 +1,87 @@
+#include "widgets/FileWatcher.h"
+
+#include <sys/stat.h>
+
+#include <QFileInfo>
+
+namespace pelvane {
+
+FileWatcher::FileWatcher(QObject* parent, std::chrono::milliseconds quietTime) : QObject(parent)
+{
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(quietTime);
+    connect(&quiet_, &QTimer::timeout, this, &FileWatcher::QuietTimeOver);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatcher::Noticed);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileWatcher::FolderChanged);
+}
+
+void FileWatcher::Watch(const QStringList& paths)
+{
+    if (!watcher_.files().isEmpty())
+        watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty())
+        watcher_.removePaths(watcher_.directories());
+    stamps_.clear();
+    noticed_.clear();
+    quiet_.stop();
+    for (const QString& path : paths) {
+        stamps_[path] = StampOf(path);
+        watcher_.addPath(QFileInfo(path).absolutePath());
+        if (QFileInfo::exists(path))
+            watcher_.addPath(path);
+    }
+}
+
+QStringList FileWatcher::Watched() const
+{
+    QStringList paths;
+    for (const auto& [path, stamp] : stamps_)
+        paths << path;
+    return paths;
+}
+
+FileWatcher::Stamp FileWatcher::StampOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {true, static_cast<unsigned long long>(status.st_ino), static_cast<unsigned long long>(status.st_size),
+            static_cast<long long>(status.st_mtim.tv_sec), static_cast<long long>(status.st_mtim.tv_nsec)};
+}
+
+void FileWatcher::Noticed(const QString& path)
+{
+    if (!stamps_.contains(path))
+        return;
+    noticed_.insert(path);
+    // Every further write starts the quiet time again.
+    quiet_.start();
+}
+
+void FileWatcher::FolderChanged(const QString& folder)
+{
+    for (const auto& [path, stamp] : stamps_)
+        if (QFileInfo(path).absolutePath() == folder)
+            Noticed(path);
+}
+
+void FileWatcher::QuietTimeOver()
+{
+    QStringList paths;
+    for (const QString& path : noticed_) {
+        // A file replaced by a rename, or one that has come back, is a new
+        // file to the system's watch.
+        if (QFileInfo::exists(path) && !watcher_.files().contains(path))
+            watcher_.addPath(path);
+        const Stamp now = StampOf(path);
+        if (now != stamps_[path]) {
+            stamps_[path] = now;
+            paths << path;
+        }
+    }
+    noticed_.clear();
+    if (!paths.isEmpty())
+        emit changed(paths);
+}
+
+}  // namespace pelvane
