@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n"
-    "       pelvane-convert to-texture [--template FILE] [--match-colours] [-o OUT] BITMAP...\n"
+    "       pelvane-convert to-texture [--template FILE] [--match-colours | --dither] [-o OUT] BITMAP...\n"
     "       pelvane-convert --help | --version\n"
     "to-bmp puts the header template in front of each texture and writes the\n"
     "bitmap NAME.bmp beside it. to-texture turns each bitmap back into a\n"
@@ -34,7 +34,9 @@ constexpr const char* Usage =
     "folders, unless --template names one. A bitmap whose palette is not the\n"
     "template's keeps its colour numbers; --match-colours gives each pixel the\n"
     "number of the nearest colour of the template's palette instead, and is\n"
-    "needed for any picture that is not an 8-bit bitmap.\n";
+    "needed for any picture that is not an 8-bit bitmap. --dither matches\n"
+    "colours too, and spreads the difference over neighbouring pixels where\n"
+    "that keeps a gradient from banding; flat paint stays flat.\n";
 
 enum class Direction { ToBitmap, ToTexture };
 
@@ -42,6 +44,7 @@ struct Options {
     Direction direction = Direction::ToBitmap;
     std::string templatePath;  // empty: looked for
     bool matchColours = false;
+    Dithering dithering = Dithering::None;
     std::string output;        // empty: beside each input
     bool outputIsFolder = false;
     std::vector<std::string> inputs;
@@ -139,7 +142,8 @@ Bytes ToBitmap(const std::string& input, const Bytes& headerTemplate)
 // Save as Texture's bytes for the image, without its questions: a bitmap
 // whose palette differs keeps its numbers (the window's first answer)
 // unless colours are to be matched; any other picture needs matching.
-Bytes ToTexture(const std::string& input, const Bytes& headerTemplate, bool matchColours, std::ostream& err)
+Bytes ToTexture(const std::string& input, const Bytes& headerTemplate, bool matchColours, Dithering dithering,
+                std::ostream& err)
 {
     using Kind = TextureAssessment::Kind;
     const Bytes image = ReadWholeFile(input);
@@ -172,12 +176,13 @@ Bytes ToTexture(const std::string& input, const Bytes& headerTemplate, bool matc
                           "the header template's palette");
         break;
     }
-    MatchedTexture matched = TextureMatchingColours(image, headerTemplate);
+    MatchedTexture matched = TextureMatchingColours(image, headerTemplate, dithering);
     if (matched.changedPixels > 0)
         err << note << matched.changedPixels << " of its "
             << static_cast<long long>(assessment.width) * assessment.height
-            << " pixels had colours that the header template's palette lacks; each took the nearest colour the "
-               "palette has\n";
+            << " pixels had colours that the header template's palette lacks; "
+            << (dithering == Dithering::None ? "each took the nearest colour the palette has\n"
+                                             : "they were dithered from the colours the palette has\n");
     return std::move(matched.texture);
 }
 
@@ -221,6 +226,11 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             if (options.direction != Direction::ToTexture)
                 return usageError("--match-colours is for to-texture only");
             options.matchColours = true;
+        } else if (arg == "--dither") {
+            if (options.direction != Direction::ToTexture)
+                return usageError("--dither is for to-texture only");
+            options.matchColours = true;
+            options.dithering = Dithering::WhereItHelps;
         } else if (arg == "--template" || arg == "-o") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return usageError(arg + " needs a value");
@@ -267,7 +277,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             batch.Add(output, options.direction == Direction::ToBitmap
                                   ? ToBitmap(input, headerTemplate)
-                                  : ToTexture(input, headerTemplate, options.matchColours, err));
+                                  : ToTexture(input, headerTemplate, options.matchColours, options.dithering, err));
             outputs.insert(output);
             inputOfEntry.push_back(&input);
         } catch (const FailureCode& failure) {

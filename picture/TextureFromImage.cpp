@@ -56,58 +56,6 @@ QList<QRgb> ColourTable(const BitmapInfo& headerTemplate)
     return table;
 }
 
-// The distinct colours of a picture, each with its place in the list: an
-// open-addressing table, since a texture has 65,536 pixels but seldom more
-// than 256 colours, most of them in runs.
-class DistinctColours {
-public:
-    DistinctColours() : slots_(std::size_t(1) << bits_, Empty) {}
-
-    // The colour's place in the list, where it is added if new.
-    std::size_t Add(QRgb colour)
-    {
-        if (colour == last_)
-            return lastIndex_;
-        last_ = colour;
-        std::size_t& slot = Slot(colour);
-        if (slot == Empty) {
-            slot = colours_.size();
-            colours_.push_back(colour);
-            if (colours_.size() * 2 > slots_.size()) {
-                Grow();
-                return lastIndex_ = colours_.size() - 1;
-            }
-        }
-        return lastIndex_ = slot;
-    }
-    const std::vector<QRgb>& Colours() const { return colours_; }
-
-private:
-    static constexpr std::size_t Empty = ~std::size_t(0);
-
-    std::size_t& Slot(QRgb colour)
-    {
-        // Fibonacci hashing: the product's high bits depend on every bit of
-        // the colour.
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = static_cast<std::uint32_t>(colour * 2654435769u) >> (32 - bits_);; i = (i + 1) & mask)
-            if (slots_[i] == Empty || colours_[slots_[i]] == colour)
-                return slots_[i];
-    }
-    void Grow()
-    {
-        slots_.assign(std::size_t(1) << ++bits_, Empty);
-        for (std::size_t i = 0; i < colours_.size(); ++i)
-            Slot(colours_[i]) = i;
-    }
-
-    int bits_ = 10;
-    std::vector<std::size_t> slots_;
-    std::vector<QRgb> colours_;
-    QRgb last_ = 0;  // never a colour here: every colour is opaque
-    std::size_t lastIndex_ = 0;
-};
-
 }  // namespace
 
 TextureAssessment AssessForTexture(const Bytes& image, const Bytes& headerTemplate)
@@ -156,45 +104,23 @@ Bytes TextureKeepingNumbers(const Bytes& image, const TextureAssessment& assessm
     return ColourNumbers(image, ReadBitmapInfo(image));
 }
 
-MatchedTexture TextureMatchingColours(const Bytes& image, const Bytes& headerTemplate)
+MatchedTexture TextureMatchingColours(const Bytes& image, const Bytes& headerTemplate, Dithering dithering)
 {
-    const QImage picture = Decode(image).convertToFormat(QImage::Format_RGB32);
+    const QImage picture = Decode(image);
     if (picture.isNull())
         throw FailureCode(NotAPicture, "the current image cannot be decoded as a picture");
-    const QList<QRgb> table = ColourTable(ReadBitmapHeader(headerTemplate));
-
-    // Qt matches each distinct colour once: a picture of its colours, one
-    // pixel each, converted with the template's colour table takes for each
-    // colour the first palette entry nearest to it.
-    DistinctColours distinct;
-    std::vector<std::uint32_t> places(static_cast<std::size_t>(picture.width()) * picture.height());
-    auto place = places.begin();
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb* colours = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            *place++ = static_cast<std::uint32_t>(distinct.Add(colours[x] | 0xFF000000u));
-    }
-    const std::vector<QRgb>& colours = distinct.Colours();
-    QImage strip(static_cast<int>(colours.size()), 1, QImage::Format_RGB32);
-    std::copy(colours.begin(), colours.end(), reinterpret_cast<QRgb*>(strip.scanLine(0)));
-    const QImage matches = strip.convertToFormat(QImage::Format_Indexed8, table);
-    const uchar* numbers = matches.constScanLine(0);
-    std::vector<unsigned char> approximated(colours.size());
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        approximated[i] = table.value(numbers[i]) != colours[i];
+    const MatchedPicture matches = MatchPicture(picture, ColourTable(ReadBitmapHeader(headerTemplate)), dithering);
 
     MatchedTexture matched;
-    const std::size_t width = static_cast<std::size_t>(picture.width());
+    matched.changedPixels = matches.changedPixels;
+    const std::size_t width = static_cast<std::size_t>(matches.width);
     const std::size_t stride = (width + 3) & ~std::size_t(3);
-    matched.texture.assign(stride * static_cast<std::size_t>(picture.height()), 0);
-    place = places.begin();
-    for (int y = 0; y < picture.height(); ++y) {
+    matched.texture.assign(stride * static_cast<std::size_t>(matches.height), 0);
+    for (int y = 0; y < matches.height; ++y) {
         // The texture's rows run bottom-up, as the template's do.
-        unsigned char* row = matched.texture.data() + stride * static_cast<std::size_t>(picture.height() - 1 - y);
-        for (std::size_t x = 0; x < width; ++x, ++place) {
-            row[x] = numbers[*place];
-            matched.changedPixels += approximated[*place];
-        }
+        const auto from = matches.numbers.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(y));
+        std::copy(from, from + static_cast<std::ptrdiff_t>(width),
+                  matched.texture.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<std::size_t>(matches.height - 1 - y)));
     }
     return matched;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Bytes.h"
+#include "picture/ColourMatch.h"
 
 namespace pelvane {
 
@@ -42,9 +43,11 @@ struct MatchedTexture {
     std::size_t changedPixels = 0;
 };
 // The texture for a picture whose pixels each take the number of the
-// template's palette entry of the same colour (the lower number where the
-// palette holds a colour twice), or of the nearest colour when the palette
-// lacks it. Throws FailureCode NotAPicture when the image cannot be decoded.
-MatchedTexture TextureMatchingColours(const Bytes& image, const Bytes& headerTemplate);
+// template's palette entry of the same colour (see MatchPicture for which
+// of two entries of one colour), or of the nearest colour when the palette
+// lacks it, dithered or not. Throws FailureCode NotAPicture when the image
+// cannot be decoded.
+MatchedTexture TextureMatchingColours(const Bytes& image, const Bytes& headerTemplate,
+                                      Dithering dithering = Dithering::None);
 
 }  // namespace pelvane

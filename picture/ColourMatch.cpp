@@ -1,0 +1,346 @@
+#include "picture/ColourMatch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include <lcms2.h>
+
+namespace pelvane {
+
+namespace {
+
+constexpr std::uint32_t Rgb(QRgb colour)
+{
+    return colour & 0xFFFFFFu;
+}
+
+// sRGB to CIELAB under D65, the white that sRGB is defined for.
+cmsCIELab ToLab(std::uint32_t rgb)
+{
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            table[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    const double r = linear[(rgb >> 16) & 0xFF], g = linear[(rgb >> 8) & 0xFF], b = linear[rgb & 0xFF];
+    const auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    const double x = f((0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047);
+    const double y = f(0.2126729 * r + 0.7151522 * g + 0.0721750 * b);
+    const double z = f((0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883);
+    return {116.0 * y - 16.0, 500.0 * (x - y), 200.0 * (y - z)};
+}
+
+double Ciede2000(const cmsCIELab& a, const cmsCIELab& b)
+{
+    return cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+}
+
+// A flat region whose nearest entry is this close (CIEDE2000; about where
+// two colours side by side start to look different) is painted in that
+// entry alone: dithering it would add speckle to hide a difference nobody
+// sees.
+constexpr double CloseEnough = 2.5;
+
+struct Match {
+    unsigned char entry = 0;
+    bool close = false;  // within CloseEnough of its colour
+};
+
+// Each colour's nearest entry, worked out once per distinct colour: a
+// texture has 65,536 pixels but seldom more than a few thousand colours
+// in a painting, and the search is the costly part.
+class Matcher {
+public:
+    explicit Matcher(const QList<QRgb>& palette)
+    {
+        for (qsizetype i = 0; i < palette.size(); ++i) {
+            const cmsCIELab lab = ToLab(Rgb(palette[i]));
+            entries_.push_back({lab, std::hypot(lab.a, lab.b)});
+        }
+        // The palette's own colours, found without a search.
+        for (qsizetype i = palette.size() - 1; i >= 0; --i)
+            Remember(Rgb(palette[i]), {static_cast<unsigned char>(i), true});
+    }
+
+    Match Nearest(std::uint32_t rgb)
+    {
+        Slot& slot = Find(rgb);
+        if (slot.key == rgb)
+            return slot.match;
+        const Match match = Search(rgb);
+        Remember(rgb, match);
+        return match;
+    }
+
+private:
+    struct Entry {
+        cmsCIELab lab;
+        double chroma;
+    };
+    struct Slot {
+        std::uint32_t key = Empty;
+        Match match;
+    };
+    static constexpr std::uint32_t Empty = ~0u;  // never a key: keys have no alpha
+    // How many of the entries nearest by CIE94 CIEDE2000 chooses among:
+    // CIE94 is a tenth of the work and ranks much like CIEDE2000, and on
+    // photographs the nearest by CIEDE2000 lies among these 16 nearly always
+    // (the mean error stays within 0.1% of the full search).
+    static constexpr std::size_t Shortlist = 16;
+
+    Match Search(std::uint32_t rgb) const
+    {
+        const cmsCIELab lab = ToLab(rgb);
+        const double chroma = std::hypot(lab.a, lab.b);
+        const double sc = 1.0 + 0.045 * chroma, sh = 1.0 + 0.015 * chroma;
+
+        // The shortlist, kept sorted by CIE94 (squared), the lower number
+        // first among equals.
+        std::array<std::pair<double, std::size_t>, Shortlist> nearest;
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            const double dl = lab.L - e.lab.L, da = lab.a - e.lab.a, db = lab.b - e.lab.b;
+            const double dc = chroma - e.chroma;
+            const double dh2 = std::max(0.0, da * da + db * db - dc * dc);
+            const double d = dl * dl + dc * dc / (sc * sc) + dh2 / (sh * sh);
+            if (count == Shortlist && d >= nearest[Shortlist - 1].first)
+                continue;
+            std::size_t at = count < Shortlist ? count++ : Shortlist - 1;
+            for (; at > 0 && nearest[at - 1].first > d; --at)
+                nearest[at] = nearest[at - 1];
+            nearest[at] = {d, i};
+        }
+
+        std::size_t best = entries_.size();
+        double bestDistance = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = nearest[k].second;
+            const double d = Ciede2000(lab, entries_[i].lab);
+            if (best == entries_.size() || d < bestDistance || (d == bestDistance && i < best)) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        return {static_cast<unsigned char>(best), bestDistance <= CloseEnough};
+    }
+
+    Slot& Find(std::uint32_t rgb)
+    {
+        // Fibonacci hashing: the product's high bits depend on every bit of
+        // the colour.
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::uint32_t>(rgb * 2654435769u) >> (32 - bits_);; i = (i + 1) & mask)
+            if (slots_[i].key == Empty || slots_[i].key == rgb)
+                return slots_[i];
+    }
+    void Remember(std::uint32_t rgb, Match match)
+    {
+        Slot& slot = Find(rgb);
+        if (slot.key == Empty && ++used_ * 2 > slots_.size()) {
+            slot = {rgb, match};
+            Grow();
+            return;
+        }
+        slot = {rgb, match};
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(std::size_t(1) << ++bits_);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.key != Empty)
+                Find(slot.key) = slot;
+    }
+
+    std::vector<Entry> entries_;
+    int bits_ = 12;
+    std::vector<Slot> slots_ = std::vector<Slot>(std::size_t(1) << bits_);
+    std::size_t used_ = 0;
+};
+
+// A pixel's colour, and the entry it keeps when the palette holds that
+// colour (-1 when it does not).
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> colours;
+    std::vector<int> exact;
+};
+
+Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& matcher)
+{
+    Pixels pixels;
+    pixels.width = picture.width();
+    pixels.height = picture.height();
+    const std::size_t count = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
+    pixels.colours.resize(count);
+    pixels.exact.resize(count);
+
+    const auto exactEntry = [&](std::uint32_t rgb) {
+        const Match match = matcher.Nearest(rgb);
+        return Rgb(palette[match.entry]) == rgb ? int(match.entry) : -1;
+    };
+    if (picture.format() == QImage::Format_Indexed8) {
+        // A number past the end of the picture's own palette is black, as
+        // Qt shows it.
+        QList<QRgb> table = picture.colorTable();
+        table.resize(256, qRgb(0, 0, 0));
+        std::array<int, 256> exact{};
+        for (int n = 0; n < 256; ++n)
+            exact[n] = n < palette.size() && Rgb(palette[n]) == Rgb(table[n]) ? n : exactEntry(Rgb(table[n]));
+        std::size_t p = 0;
+        for (int y = 0; y < pixels.height; ++y) {
+            const uchar* row = picture.constScanLine(y);
+            for (int x = 0; x < pixels.width; ++x, ++p) {
+                pixels.colours[p] = Rgb(table[row[x]]);
+                pixels.exact[p] = exact[row[x]];
+            }
+        }
+        return pixels;
+    }
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    std::size_t p = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < pixels.width; ++x, ++p) {
+            pixels.colours[p] = Rgb(row[x]);
+            pixels.exact[p] = p > 0 && pixels.colours[p] == pixels.colours[p - 1] ? pixels.exact[p - 1]
+                                                                                 : exactEntry(pixels.colours[p]);
+        }
+    }
+    return pixels;
+}
+
+// The pixel and its eight neighbours (those inside the picture) are of one
+// colour.
+bool Flat(const Pixels& pixels, int x, int y)
+{
+    const std::uint32_t colour = pixels.colours[static_cast<std::size_t>(y) * pixels.width + x];
+    for (int ny = std::max(0, y - 1); ny <= std::min(pixels.height - 1, y + 1); ++ny)
+        for (int nx = std::max(0, x - 1); nx <= std::min(pixels.width - 1, x + 1); ++nx)
+            if (pixels.colours[static_cast<std::size_t>(ny) * pixels.width + nx] != colour)
+                return false;
+    return true;
+}
+
+// Floyd and Steinberg's error diffusion in serpentine order, in sRGB
+// values, which is also how a picture averages when seen from a step
+// back. Pixels the palette holds exactly, and flat paint with a close
+// entry, take their entry and neither pass on error nor take any: their
+// colour is as right as it can be, and error pushed into them would
+// speckle them. Their share goes to the neighbours that do take error,
+// so that what is lost next to them is still made up.
+void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher, std::vector<unsigned char>& numbers)
+{
+    const int width = pixels.width, height = pixels.height;
+    std::vector<unsigned char> fixed(pixels.colours.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t p = static_cast<std::size_t>(y) * width + x;
+            if (pixels.exact[p] >= 0) {
+                fixed[p] = 1;
+                numbers[p] = static_cast<unsigned char>(pixels.exact[p]);
+            } else if (Flat(pixels, x, y)) {
+                const Match match = matcher.Nearest(pixels.colours[p]);
+                fixed[p] = match.close;
+                numbers[p] = match.entry;
+            }
+        }
+
+    // Error still to come, for this row and the next, with a pixel of
+    // margin on either side.
+    using Error = std::array<float, 3>;
+    std::vector<Error> here(static_cast<std::size_t>(width) + 2), below(here.size());
+    for (int y = 0; y < height; ++y) {
+        const bool forward = y % 2 == 0;
+        const int step = forward ? 1 : -1;
+        for (int i = 0; i < width; ++i) {
+            const int x = forward ? i : width - 1 - i;
+            const std::size_t p = static_cast<std::size_t>(y) * width + x;
+            if (fixed[p])
+                continue;
+            const std::uint32_t colour = pixels.colours[p];
+            const Error& carried = here[static_cast<std::size_t>(x) + 1];
+            std::array<float, 3> wanted{};
+            std::uint32_t rounded = 0;
+            for (int c = 0; c < 3; ++c) {
+                const float own = static_cast<float>((colour >> (16 - 8 * c)) & 0xFF);
+                wanted[c] = std::clamp(own + carried[c], 0.0f, 255.0f);
+                rounded = rounded << 8 | static_cast<std::uint32_t>(std::lround(wanted[c]));
+            }
+            const unsigned char entry = matcher.Nearest(rounded).entry;
+            numbers[p] = entry;
+
+            // The neighbours still to come, with Floyd and Steinberg's shares.
+            struct Share {
+                int dx, dy;
+                float weight;
+            };
+            const std::array<Share, 4> shares{{{step, 0, 7}, {-step, 1, 3}, {0, 1, 5}, {step, 1, 1}}};
+            float taking = 0;
+            for (const Share& s : shares) {
+                const int nx = x + s.dx, ny = y + s.dy;
+                if (nx >= 0 && nx < width && ny < height && !fixed[static_cast<std::size_t>(ny) * width + nx])
+                    taking += s.weight;
+            }
+            if (taking == 0)
+                continue;
+            const QRgb got = palette[entry];
+            const Error error{wanted[0] - static_cast<float>(qRed(got)), wanted[1] - static_cast<float>(qGreen(got)),
+                              wanted[2] - static_cast<float>(qBlue(got))};
+            for (const Share& s : shares) {
+                const int nx = x + s.dx, ny = y + s.dy;
+                if (nx < 0 || nx >= width || ny >= height || fixed[static_cast<std::size_t>(ny) * width + nx])
+                    continue;
+                Error& to = (s.dy == 0 ? here : below)[static_cast<std::size_t>(nx) + 1];
+                for (int c = 0; c < 3; ++c)
+                    to[c] += error[c] * s.weight / taking;
+            }
+        }
+        here.swap(below);
+        std::fill(below.begin(), below.end(), Error{});
+    }
+}
+
+}  // namespace
+
+std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette)
+{
+    std::vector<int> entries;
+    if (palette.isEmpty())
+        return entries;
+    Matcher matcher(palette);
+    entries.reserve(colours.size());
+    for (const QRgb colour : colours)
+        entries.push_back(matcher.Nearest(Rgb(colour)).entry);
+    return entries;
+}
+
+MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering)
+{
+    MatchedPicture matched;
+    if (picture.isNull() || palette.isEmpty())
+        return matched;
+    Matcher matcher(palette.first(std::min<qsizetype>(palette.size(), 256)));
+    const Pixels pixels = ReadPixels(picture, palette, matcher);
+    matched.width = pixels.width;
+    matched.height = pixels.height;
+    matched.numbers.resize(pixels.colours.size());
+    matched.changedPixels = static_cast<std::size_t>(std::count(pixels.exact.begin(), pixels.exact.end(), -1));
+    if (dithering == Dithering::WhereItHelps) {
+        Diffuse(pixels, palette, matcher, matched.numbers);
+        return matched;
+    }
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p)
+        matched.numbers[p] = static_cast<unsigned char>(
+            pixels.exact[p] >= 0 ? pixels.exact[p] : matcher.Nearest(pixels.colours[p]).entry);
+    return matched;
+}
+
+}  // namespace pelvane
