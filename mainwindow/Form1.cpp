@@ -308,24 +308,28 @@ void Form1::SaveAsTexture()
     }
 
     const QString keep = QStringLiteral("Keep numbers"), match = QStringLiteral("Match colours"),
-                  cancel = QStringLiteral("Cancel");
-    const QStringList buttons = assessment.kind == Kind::OtherPalette ? QStringList{keep, match, cancel}
-                                                                      : QStringList{match, cancel};
+                  dither = QStringLiteral("Match and dither"), cancel = QStringLiteral("Cancel");
+    const QStringList buttons = assessment.kind == Kind::OtherPalette ? QStringList{keep, match, dither, cancel}
+                                                                      : QStringList{match, dither, cancel};
     const int answer = prompter_.Ask(this, QStringLiteral("This bitmap's palette differs from the header template's."),
                                      title, buttons, 0);
     const QString chosen = buttons.value(answer, cancel);
     if (chosen == keep) {
         ReplaceFile(state_.TargetPath, TextureKeepingNumbers(state_.ImageBuffer, assessment));
-    } else if (chosen == match) {
-        const MatchedTexture matched = TextureMatchingColours(state_.ImageBuffer, state_.HeaderTemplate);
+    } else if (chosen == match || chosen == dither) {
+        const MatchedTexture matched = TextureMatchingColours(
+            state_.ImageBuffer, state_.HeaderTemplate, chosen == dither ? Dithering::WhereItHelps : Dithering::None);
         ReplaceFile(state_.TargetPath, matched.texture);
         if (matched.changedPixels > 0)
             prompter_.ShowMessage(this,
                                   QStringLiteral("The texture was saved. %1 of its %2 pixels had colours that the "
-                                                 "header template's palette lacks; each took the nearest colour "
-                                                 "the palette has.")
+                                                 "header template's palette lacks; %3")
                                       .arg(matched.changedPixels)
-                                      .arg(static_cast<qint64>(assessment.width) * assessment.height),
+                                      .arg(static_cast<qint64>(assessment.width) * assessment.height)
+                                      .arg(chosen == dither ? QStringLiteral("they were dithered from the colours "
+                                                                             "the palette has.")
+                                                            : QStringLiteral("each took the nearest colour the "
+                                                                             "palette has.")),
                                   title);
     }
 }

@@ -73,10 +73,11 @@ public:
         Slot& slot = Find(rgb);
         if (slot.key == rgb)
             return slot.match;
-        const Match match = Search(rgb);
+        const Match match = Search(ToLab(rgb));
         Remember(rgb, match);
         return match;
     }
+
 
 private:
     struct Entry {
@@ -94,9 +95,8 @@ private:
     // (the mean error stays within 0.1% of the full search).
     static constexpr std::size_t Shortlist = 16;
 
-    Match Search(std::uint32_t rgb) const
+    Match Search(const cmsCIELab& lab) const
     {
-        const cmsCIELab lab = ToLab(rgb);
         const double chroma = std::hypot(lab.a, lab.b);
         const double sc = 1.0 + 0.045 * chroma, sh = 1.0 + 0.015 * chroma;
 
@@ -217,6 +217,28 @@ Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& ma
     return pixels;
 }
 
+// The error (in sRGB values, any channel) past which dithering stops taking
+// the perceptually nearest entry; found by measuring photographs on a
+// game's palette and on ours (bench/colour_quality.py).
+constexpr float LargeError = 48;
+
+unsigned char NearestInSrgb(const std::array<float, 3>& wanted, const QList<QRgb>& palette)
+{
+    int best = 0;
+    float bestDistance = 0;
+    for (int i = 0; i < std::min<int>(static_cast<int>(palette.size()), 256); ++i) {
+        const float dr = wanted[0] - static_cast<float>(qRed(palette[i])),
+                    dg = wanted[1] - static_cast<float>(qGreen(palette[i])),
+                    db = wanted[2] - static_cast<float>(qBlue(palette[i]));
+        const float d = dr * dr + dg * dg + db * db;
+        if (i == 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return static_cast<unsigned char>(best);
+}
+
 // The pixel and its eight neighbours (those inside the picture) are of one
 // colour.
 bool Flat(const Pixels& pixels, int x, int y)
@@ -274,7 +296,13 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
                 wanted[c] = std::clamp(own + carried[c], 0.0f, 255.0f);
                 rounded = rounded << 8 | static_cast<std::uint32_t>(std::lround(wanted[c]));
             }
-            const unsigned char entry = matcher.Nearest(rounded).entry;
+            // The entry nearest as a person sees it, while the error carried is
+            // small. Where the palette lacks colours round a paint, that entry
+            // can miss the same way pixel after pixel and the error only
+            // grows; the entry nearest in the values the error is carried in
+            // always pays it back, so it takes over there.
+            const bool largeError = std::max({std::abs(carried[0]), std::abs(carried[1]), std::abs(carried[2])}) > LargeError;
+            const unsigned char entry = largeError ? NearestInSrgb(wanted, palette) : matcher.Nearest(rounded).entry;
             numbers[p] = entry;
 
             // The neighbours still to come, with Floyd and Steinberg's shares.

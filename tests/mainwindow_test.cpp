@@ -324,8 +324,11 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
     const QString changedOne = QStringLiteral(
         "The texture was saved. 1 of its 65536 pixels had colours that the header template's palette lacks; each "
         "took the nearest colour the palette has.");
-    const QStringList keepOrMatch = {"Keep numbers", "Match colours", "Cancel"};
-    const QStringList matchOnly = {"Match colours", "Cancel"};
+    const QString ditheredOne = QStringLiteral(
+        "The texture was saved. 1 of its 65536 pixels had colours that the header template's palette lacks; they "
+        "were dithered from the colours the palette has.");
+    const QStringList keepOrMatch = {"Keep numbers", "Match colours", "Match and dither", "Cancel"};
+    const QStringList matchOnly = {"Match colours", "Match and dither", "Cancel"};
 
     struct Case {
         const char* name;
@@ -344,12 +347,16 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
         {"100-colour palette", Bitmap(layout(40, BiRgb, false, 100), fewColours), {}, {}, Texture(fewColours), {}},
         {"reordered palette, keep numbers", painted.Reordered(), keepOrMatch, "Keep numbers", turned, {}},
         {"reordered palette, match colours", painted.Reordered(), keepOrMatch, "Match colours", texture, {}},
+        {"reordered palette, match and dither", painted.Reordered(), keepOrMatch, "Match and dither", texture, {}},
         {"reordered palette, cancel", painted.Reordered(), keepOrMatch, "Cancel", std::nullopt, {}},
         {"24-bit", painted.TrueColour(24), matchOnly, "Match colours", texture, {}},
         {"32-bit", painted.TrueColour(32), matchOnly, "Match colours", texture, {}},
         {"24-bit, cancel", painted.TrueColour(24), matchOnly, "Cancel", std::nullopt, {}},
         {"24-bit with a colour the palette lacks", painted.TrueColour(24, &odd), matchOnly, "Match colours",
          oddTexture, changedOne},
+        // Its neighbours' colours are the palette's, so they take none of its error.
+        {"24-bit with a colour the palette lacks, match and dither", painted.TrueColour(24, &odd), matchOnly,
+         "Match and dither", oddTexture, ditheredOne},
         {"PNG", painted.Png(), matchOnly, "Match colours", texture, {}},
     };
     for (const Case& c : cases) {
