@@ -120,7 +120,10 @@ private:
 
         std::size_t best = entries_.size();
         double bestDistance = 0;
-        for (std::size_t k = 0; k < count; ++k) {
+        // Entries much farther by CIE94 than its nearest are never nearest
+        // by CIEDE2000 either; most colours have one or two candidates left.
+        const double reach = std::pow(std::sqrt(nearest[0].first) * 1.5 + 1.0, 2);
+        for (std::size_t k = 0; k < count && nearest[k].first <= reach; ++k) {
             const std::size_t i = nearest[k].second;
             const double d = Ciede2000(lab, entries_[i].lab);
             if (best == entries_.size() || d < bestDistance || (d == bestDistance && i < best)) {

@@ -206,6 +206,12 @@ TEST_F(Convert, CommandLines)
          "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
          "lacks; each took the nearest colour the palette has\n",
          {{"true", matched}}},
+        // Its neighbours' colours are the palette's, so they take none of its error.
+        {{"to-texture", "--dither", "true.bmp"},
+         0,
+         "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
+         "lacks; they were dithered from the colours the palette has\n",
+         {{"true", matched}}},
         {{"to-texture", "big.bmp"},
          1,
          "pelvane-convert: big.bmp: This bitmap is 8 \u00D7 2 pixels; a texture for this header template must be "
@@ -252,6 +258,7 @@ TEST_F(Convert, CommandLines)
         {{"-o", "dir", "to-bmp", "demo.0af"}, 2, usageError("the command comes first: to-bmp or to-texture"), {}},
         {{"to-bmp"}, 2, usageError("no input files"), {}},
         {{"to-bmp", "--match-colours", "demo.0af"}, 2, usageError("--match-colours is for to-texture only"), {}},
+        {{"to-bmp", "--dither", "demo.0af"}, 2, usageError("--dither is for to-texture only"), {}},
         {{"to-bmp", "--frob", "demo.0af"}, 2, usageError("unknown option --frob"), {}},
         {{"to-bmp", "demo.0af", "-o"}, 2, usageError("-o needs a value"), {}},
         {{"to-bmp", "-o", "dir", "-o", "dir", "demo.0af"}, 2, usageError("-o is given twice"), {}},
