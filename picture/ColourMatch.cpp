@@ -57,14 +57,20 @@ struct Match {
 // in a painting, and the search is the costly part.
 class Matcher {
 public:
+    // The palette's first 256 entries, all that a palette number reaches.
     explicit Matcher(const QList<QRgb>& palette)
     {
-        for (qsizetype i = 0; i < palette.size(); ++i) {
+        const qsizetype size = std::min<qsizetype>(palette.size(), 256);
+        for (qsizetype i = 0; i < size; ++i) {
             const cmsCIELab lab = ToLab(Rgb(palette[i]));
-            entries_.push_back({lab, std::hypot(lab.a, lab.b)});
+            labs_.push_back(lab);
+            lightness_.push_back(static_cast<float>(lab.L));
+            red_.push_back(static_cast<float>(lab.a));
+            yellow_.push_back(static_cast<float>(lab.b));
+            chroma_.push_back(std::hypot(red_.back(), yellow_.back()));
         }
         // The palette's own colours, found without a search.
-        for (qsizetype i = palette.size() - 1; i >= 0; --i)
+        for (qsizetype i = size - 1; i >= 0; --i)
             Remember(Rgb(palette[i]), {static_cast<unsigned char>(i), true});
     }
 
@@ -80,53 +86,41 @@ public:
 
 
 private:
-    struct Entry {
-        cmsCIELab lab;
-        double chroma;
-    };
     struct Slot {
         std::uint32_t key = Empty;
         Match match;
     };
     static constexpr std::uint32_t Empty = ~0u;  // never a key: keys have no alpha
-    // How many of the entries nearest by CIE94 CIEDE2000 chooses among:
-    // CIE94 is a tenth of the work and ranks much like CIEDE2000, and on
-    // photographs the nearest by CIEDE2000 lies among these 16 nearly always
-    // (the mean error stays within 0.1% of the full search).
-    static constexpr std::size_t Shortlist = 16;
 
     Match Search(const cmsCIELab& lab) const
     {
-        const double chroma = std::hypot(lab.a, lab.b);
-        const double sc = 1.0 + 0.045 * chroma, sh = 1.0 + 0.015 * chroma;
-
-        // The shortlist, kept sorted by CIE94 (squared), the lower number
-        // first among equals.
-        std::array<std::pair<double, std::size_t>, Shortlist> nearest;
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const Entry& e = entries_[i];
-            const double dl = lab.L - e.lab.L, da = lab.a - e.lab.a, db = lab.b - e.lab.b;
-            const double dc = chroma - e.chroma;
-            const double dh2 = std::max(0.0, da * da + db * db - dc * dc);
-            const double d = dl * dl + dc * dc / (sc * sc) + dh2 / (sh * sh);
-            if (count == Shortlist && d >= nearest[Shortlist - 1].first)
-                continue;
-            std::size_t at = count < Shortlist ? count++ : Shortlist - 1;
-            for (; at > 0 && nearest[at - 1].first > d; --at)
-                nearest[at] = nearest[at - 1];
-            nearest[at] = {d, i};
+        // CIE94 (squared) to every entry first: a tenth of CIEDE2000's work,
+        // in a loop the compiler turns into vector instructions.
+        const float l = static_cast<float>(lab.L), a = static_cast<float>(lab.a), b = static_cast<float>(lab.b);
+        const float chroma = std::hypot(a, b);
+        const float sc = 1 + 0.045f * chroma, sh = 1 + 0.015f * chroma;
+        const float bySc2 = 1 / (sc * sc), bySh2 = 1 / (sh * sh);
+        const std::size_t count = lightness_.size();
+        std::array<float, 256> cie94;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float dl = l - lightness_[i], da = a - red_[i], db = b - yellow_[i], dc = chroma - chroma_[i];
+            const float dh2 = da * da + db * db - dc * dc;
+            cie94[i] = dl * dl + dc * dc * bySc2 + (dh2 > 0 ? dh2 : 0) * bySh2;
         }
+        const float nearest94 = *std::min_element(cie94.begin(), cie94.begin() + static_cast<std::ptrdiff_t>(count));
 
-        std::size_t best = entries_.size();
+        // CIE94 ranks much like CIEDE2000: entries much farther by it than
+        // its nearest are never nearest by CIEDE2000 either, and a few
+        // candidates are left. (On photographs the mean error stays within
+        // about 1% of a search of every entry.)
+        const float reach = std::pow(std::sqrt(nearest94) * 1.5f + 1.0f, 2.0f);
+        std::size_t best = count;
         double bestDistance = 0;
-        // Entries much farther by CIE94 than its nearest are never nearest
-        // by CIEDE2000 either; most colours have one or two candidates left.
-        const double reach = std::pow(std::sqrt(nearest[0].first) * 1.5 + 1.0, 2);
-        for (std::size_t k = 0; k < count && nearest[k].first <= reach; ++k) {
-            const std::size_t i = nearest[k].second;
-            const double d = Ciede2000(lab, entries_[i].lab);
-            if (best == entries_.size() || d < bestDistance || (d == bestDistance && i < best)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (cie94[i] > reach)
+                continue;
+            const double d = Ciede2000(lab, labs_[i]);
+            if (best == count || d < bestDistance) {
                 best = i;
                 bestDistance = d;
             }
@@ -162,7 +156,9 @@ private:
                 Find(slot.key) = slot;
     }
 
-    std::vector<Entry> entries_;
+    // The entries in CIELAB, and as floats, one array to a quantity.
+    std::vector<cmsCIELab> labs_;
+    std::vector<float> lightness_, red_, yellow_, chroma_;
     int bits_ = 12;
     std::vector<Slot> slots_ = std::vector<Slot>(std::size_t(1) << bits_);
     std::size_t used_ = 0;
@@ -358,7 +354,7 @@ MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, D
     MatchedPicture matched;
     if (picture.isNull() || palette.isEmpty())
         return matched;
-    Matcher matcher(palette.first(std::min<qsizetype>(palette.size(), 256)));
+    Matcher matcher(palette);
     const Pixels pixels = ReadPixels(picture, palette, matcher);
     matched.width = pixels.width;
     matched.height = pixels.height;
