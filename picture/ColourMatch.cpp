@@ -1,12 +1,15 @@
 #include "picture/ColourMatch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
 #include <lcms2.h>
+
+#include "core/FailureCode.h"
 
 namespace pelvane {
 
@@ -53,8 +56,8 @@ struct Match {
 };
 
 // Each colour's nearest entry, worked out once per distinct colour: a
-// texture has 65,536 pixels but seldom more than a few thousand colours
-// in a painting, and the search is the costly part.
+// 256x256 photograph has some 40,000 colours in its 65,536 pixels, a
+// painted livery a few thousand, and the search is the costly part.
 class Matcher {
 public:
     // The palette's first 256 entries, all that a palette number reaches.
@@ -83,7 +86,6 @@ public:
         Remember(rgb, match);
         return match;
     }
-
 
 private:
     struct Slot {
@@ -300,7 +302,8 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
             // can miss the same way pixel after pixel and the error only
             // grows; the entry nearest in the values the error is carried in
             // always pays it back, so it takes over there.
-            const bool largeError = std::max({std::abs(carried[0]), std::abs(carried[1]), std::abs(carried[2])}) > LargeError;
+            const bool largeError =
+                std::max({std::abs(carried[0]), std::abs(carried[1]), std::abs(carried[2])}) > LargeError;
             const unsigned char entry = largeError ? NearestInSrgb(wanted, palette) : matcher.Nearest(rounded).entry;
             numbers[p] = entry;
 
@@ -351,8 +354,10 @@ std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QR
 
 MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering)
 {
+    if (palette.isEmpty())
+        throw FailureCode(EINVAL, "there is no palette to match the picture's colours to");
     MatchedPicture matched;
-    if (picture.isNull() || palette.isEmpty())
+    if (picture.isNull())
         return matched;
     Matcher matcher(palette);
     const Pixels pixels = ReadPixels(picture, palette, matcher);

@@ -35,8 +35,9 @@ struct MatchedPicture {
 // holds keeps it exactly: the same number when the picture is 8-bit and its
 // own palette has that colour at that number too (so duplicate colours
 // keep their places), else the first entry of that colour. Deterministic:
-// the same picture and palette always give the same numbers. The palette
-// has at most 256 entries.
+// the same picture and palette always give the same numbers. Only the
+// palette's first 256 entries are used; an empty palette throws
+// FailureCode EINVAL.
 MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering);
 
 }  // namespace pelvane

@@ -119,8 +119,9 @@ MatchedTexture TextureMatchingColours(const Bytes& image, const Bytes& headerTem
     for (int y = 0; y < matches.height; ++y) {
         // The texture's rows run bottom-up, as the template's do.
         const auto from = matches.numbers.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(y));
+        const std::size_t row = static_cast<std::size_t>(matches.height - 1 - y);
         std::copy(from, from + static_cast<std::ptrdiff_t>(width),
-                  matched.texture.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<std::size_t>(matches.height - 1 - y)));
+                  matched.texture.begin() + static_cast<std::ptrdiff_t>(stride * row));
     }
     return matched;
 }
