@@ -72,6 +72,14 @@ def ciede2000_nearest(picture, palette):
     return palette[distances.argmin(axis=1)[inverse.ravel()]].reshape(picture.shape)
 
 
+def rgb_nearest(picture, palette):
+    """Each pixel's first palette entry nearest by RGB distance, as Match
+    colours chose before (Qt's conversion to an 8-bit picture)."""
+    colours, inverse = np.unique(picture.reshape(-1, 3), axis=0, return_inverse=True)
+    distances = ((colours[:, None, :].astype(np.int64) - palette[None, :, :].astype(np.int64)) ** 2).sum(axis=-1)
+    return palette[distances.argmin(axis=1)[inverse.ravel()]].reshape(picture.shape)
+
+
 def error(a, b, step_back=False):
     a, b = a.astype(np.float64), b.astype(np.float64)
     if step_back:
@@ -157,6 +165,7 @@ def main():
         assert (palettes[0][2] == game).all()
 
         methods = [
+            ("Nearest by RGB distance, as Match colours chose before", lambda p, t, pal: rgb_nearest(p, pal)),
             ("Match colours", lambda p, t, pal: work.pelvane(p, t, pal, "--match-colours")),
             ("Limit: each colour to the entry nearest by CIEDE2000", lambda p, t, pal: ciede2000_nearest(p, pal)),
             ("ImageMagick `-remap`, no dither", lambda p, t, pal: work.imagemagick(p, pal, "None")),

@@ -41,10 +41,20 @@ hyperfine -N --warmup 3 --runs "$runs" --export-json times.json \
   -n "convert -dither FloydSteinberg -remap" "convert photo.bmp -dither FloydSteinberg -remap palette.r8.bmp out.bmp" \
   >/dev/null
 mapfile -t medians < <(grep -o '"median": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
+# The processor time (user and system, means) too: on a busy machine the
+# wall time mostly measures waiting.
+mapfile -t users < <(grep -o '"user": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
+mapfile -t systems < <(grep -o '"system": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
 awk -v a="${medians[0]}" -v b="${medians[1]}" -v c="${medians[2]}" -v d="${medians[3]}" 'BEGIN {
   printf "median pelvane-convert --match-colours:      %.4f s\n", a
   printf "median convert -dither None -remap:          %.4f s\n", b
   printf "median pelvane-convert --dither:             %.4f s\n", c
   printf "median convert -dither FloydSteinberg -remap: %.4f s\n", d
   printf "nearest:  %.2f x ImageMagick (goal <= 1.0)\ndithered: %.2f x ImageMagick (goal <= 1.0)\n", a / b, c / d
+}'
+awk -v u="${users[*]}" -v s="${systems[*]}" 'BEGIN {
+  split(u, user, " "); split(s, kernel, " ")
+  for (i = 1; i <= 4; i++) t[i] = user[i] + kernel[i]
+  printf "processor time, nearest:  %.4f s against %.4f s, %.2f x\n", t[1], t[2], t[1] / t[2]
+  printf "processor time, dithered: %.4f s against %.4f s, %.2f x\n", t[3], t[4], t[3] / t[4]
 }'
