@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/FailureCode.h"
 #include "picture/ColourMatch.h"
 
 using namespace pelvane;
@@ -110,6 +111,8 @@ TEST(MatchPicture, KeepsColoursThePaletteHolds)
             EXPECT_EQ(matched.numbers, c.numbers);
             EXPECT_EQ(matched.changedPixels, c.changed);
         }
+    // Nothing to match to is refused, not answered with an empty texture.
+    EXPECT_THROW(MatchPicture(trueColour, {}, Dithering::None), FailureCode);
 }
 
 // A grey ramp on black and white: matching makes two bands; dithering
