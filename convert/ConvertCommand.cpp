@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n"
-    "       pelvane-convert to-texture [--template FILE] [--match-colours | --keep-numbers] [-o OUT] BITMAP...\n"
+    "       pelvane-convert to-texture [--template FILE] [--match-colours | --dither | --keep-numbers] [-o OUT]\n"
+    "                                  BITMAP...\n"
     "       pelvane-convert --help | --version\n"
     "to-bmp puts the header template in front of each texture and writes the\n"
     "bitmap NAME.bmp beside it. to-texture turns each bitmap back into a\n"
@@ -31,8 +32,10 @@ constexpr const char* Usage =
     "folders, unless --template names one. A picture whose every colour is in\n"
     "the template's palette becomes a texture by colour. Where some colours are\n"
     "missing, --match-colours gives those pixels the nearest colour the palette\n"
-    "has, and --keep-numbers keeps each pixel's palette number (8-bit bitmaps\n"
-    "only); with neither, such a file is not converted.\n";
+    "has; --dither matches them too, and spreads the difference over\n"
+    "neighbouring pixels where that keeps a gradient from banding (flat paint\n"
+    "stays flat); --keep-numbers keeps each pixel's palette number (8-bit\n"
+    "bitmaps only). With none of these, such a file is not converted.\n";
 
 enum class Direction { ToBitmap, ToTexture };
 
@@ -146,7 +149,7 @@ Bytes ToTexture(const std::string& input, const Bytes& headerTemplate, TextureAn
         if (missingColours == TextureAnswer::Cancel)
             throw Refusal(MissingColoursText(assessment)
                           + " Nothing was written; use --match-colours to give them the nearest colour the palette "
-                            "has"
+                            "has, --dither to dither them from its colours"
                           + (assessment.hasNumbers ? ", or --keep-numbers to keep each pixel's palette number."
                                                    : " (--keep-numbers is for 8-bit bitmaps only)."));
         if (missingColours == TextureAnswer::KeepNumbers && !assessment.hasNumbers)
@@ -197,13 +200,14 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             options.inputs.push_back(arg);
         } else if (arg == "--") {
             optionsEnd = true;
-        } else if (arg == "--match-colours" || arg == "--keep-numbers") {
+        } else if (arg == "--match-colours" || arg == "--dither" || arg == "--keep-numbers") {
             if (options.direction != Direction::ToTexture)
                 return usageError(arg + " is for to-texture only");
-            const TextureAnswer answer =
-                arg == "--keep-numbers" ? TextureAnswer::KeepNumbers : TextureAnswer::MatchColours;
+            const TextureAnswer answer = arg == "--keep-numbers" ? TextureAnswer::KeepNumbers
+                                         : arg == "--dither"     ? TextureAnswer::MatchAndDither
+                                                                 : TextureAnswer::MatchColours;
             if (options.missingColours != TextureAnswer::Cancel && options.missingColours != answer)
-                return usageError("--match-colours and --keep-numbers exclude each other");
+                return usageError("--match-colours, --dither and --keep-numbers exclude each other");
             options.missingColours = answer;
         } else if (arg == "--template" || arg == "-o") {
             if (i + 1 >= args.size() || args[i + 1].empty())

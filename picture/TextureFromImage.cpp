@@ -174,8 +174,10 @@ TextureAssessment AssessForTexture(const Bytes& image, const Bytes& headerTempla
 TextureQuestion QuestionFor(const TextureAssessment& a)
 {
     TextureQuestion question;
-    question.text = MissingColoursText(a) + "\n\nMatch colours gives each of them the nearest colour the palette has.";
-    question.answers = {TextureAnswer::MatchColours};
+    question.text = MissingColoursText(a)
+                    + "\n\nMatch colours gives each of them the nearest colour the palette has; Match and dither "
+                      "also spreads the difference over neighbouring pixels, so that gradients do not band.";
+    question.answers = {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither};
     if (a.hasNumbers) {
         question.text += " Keep numbers keeps each pixel's palette number instead, for a bitmap painted in another "
                          "palette on purpose.";
@@ -190,6 +192,8 @@ std::string Caption(TextureAnswer answer)
     switch (answer) {
     case TextureAnswer::MatchColours:
         return "Match colours";
+    case TextureAnswer::MatchAndDither:
+        return "Match and dither";
     case TextureAnswer::KeepNumbers:
         return "Keep numbers";
     case TextureAnswer::Cancel:
@@ -233,12 +237,31 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
         });
         return made;
     }
+    QList<QRgb> palette;
+    for (const Colour& c : a.templatePalette)
+        palette.push_back(RgbOf(c));
+    if (answer == TextureAnswer::MatchAndDither) {
+        const MatchedPicture matched = MatchPicture(picture, palette, Dithering::WhereItHelps);
+        made.dithered = true;
+        made.changedPixels = matched.changedPixels;
+        made.texture = TextureOf(picture.width(), picture.height(), [&](int x, int y) {
+            return matched.numbers[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width())
+                                   + static_cast<std::size_t>(x)];
+        });
+        return made;
+    }
+    // The colours the palette lacks take their nearest entries; the others
+    // keep the numbers the assessment found.
+    std::vector<QRgb> lacking;
+    for (std::size_t i = 0; i < a.colours.size(); ++i)
+        if (a.numbers[i] == Missing)
+            lacking.push_back(a.colours[i]);
+    const std::vector<int> nearest = lacking.empty() ? std::vector<int>{} : NearestEntries(lacking, palette);
     std::vector<unsigned char> number(a.colours.size());
     std::vector<unsigned char> changed(a.colours.size());
-    for (std::size_t i = 0; i < a.colours.size(); ++i) {
+    for (std::size_t i = 0, next = 0; i < a.colours.size(); ++i) {
         changed[i] = a.numbers[i] == Missing;
-        number[i] = static_cast<unsigned char>(changed[i] ? NearestPaletteEntry(a.colours[i], a.templatePalette)
-                                                          : a.numbers[i]);
+        number[i] = static_cast<unsigned char>(changed[i] ? nearest[next++] : a.numbers[i]);
     }
     const std::size_t width = static_cast<std::size_t>(picture.width());
     made.texture = TextureOf(picture.width(), picture.height(), [&](int x, int y) {
@@ -258,6 +281,9 @@ std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeText
                                + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height)) + " pixels";
     if (made.changedPixels > 0 && made.numbersKept)
         notes.push_back(pixels + " show another colour in the header template's palette; each kept its number.");
+    else if (made.changedPixels > 0 && made.dithered)
+        notes.push_back(pixels + " had colours that the header template's palette lacks; they were dithered from "
+                                 "the colours the palette has.");
     else if (made.changedPixels > 0)
         notes.push_back(pixels + " had colours that the header template's palette lacks; each took the nearest "
                                  "colour the palette has.");
@@ -265,22 +291,6 @@ std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeText
         notes.push_back("The bitmap's pixels are not all in its file (" + a.shortfall
                         + "); the missing ones are colour 0.");
     return notes;
-}
-
-int NearestPaletteEntry(QRgb colour, const std::vector<Colour>& palette)
-{
-    int nearest = 0;
-    int best = std::numeric_limits<int>::max();
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const int red = qRed(colour) - palette[i].red, green = qGreen(colour) - palette[i].green,
-                  blue = qBlue(colour) - palette[i].blue;
-        const int distance = red * red + green * green + blue * blue;
-        if (distance < best) {
-            best = distance;
-            nearest = static_cast<int>(i);
-        }
-    }
-    return nearest;
 }
 
 std::string WithThousands(std::uint64_t n)

@@ -16,6 +16,7 @@
 
 #include "core/Bitmap.h"
 #include "core/Bytes.h"
+#include "picture/ColourMatch.h"
 
 namespace pelvane {
 
@@ -52,7 +53,7 @@ TextureAssessment AssessForTexture(const Bytes& image, const Bytes& headerTempla
 
 // The answers to Save as Texture's question, and the texture made without
 // one (by colour, which is matching when no colour is missing).
-enum class TextureAnswer { MatchColours, KeepNumbers, Cancel };
+enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel };
 
 struct TextureQuestion {
     std::string text;
@@ -62,7 +63,7 @@ struct TextureQuestion {
 };
 // The question for a ColoursMissing assessment.
 TextureQuestion QuestionFor(const TextureAssessment& assessment);
-// "Match colours", "Keep numbers", "Cancel".
+// "Match colours", "Match and dither", "Keep numbers", "Cancel".
 std::string Caption(TextureAnswer answer);
 // "1,234 of the 65,536 pixels have colours that the header template's
 // palette lacks."
@@ -79,6 +80,7 @@ struct MadeTexture {
     // colour in the template's palette.
     std::size_t changedPixels = 0;
     bool numbersKept = false;
+    bool dithered = false;
 };
 // The texture for an assessed image and the answer (MatchColours where no
 // question was asked; never Cancel).
@@ -88,11 +90,6 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& assessment,
 // changed colour and whether the bitmap's pixels were all there. Empty
 // when there is nothing to say.
 std::vector<std::string> TextureNotes(const TextureAssessment& assessment, const MadeTexture& made);
-
-// The number of the palette entry nearest to `colour`, the lowest number
-// of those equally near. The one place where a colour the palette lacks is
-// matched.
-int NearestPaletteEntry(QRgb colour, const std::vector<Colour>& palette);
 
 // 65536 as "65,536".
 std::string WithThousands(std::uint64_t n);

@@ -224,7 +224,8 @@ TEST_F(Convert, CommandLines)
         {{"to-texture", "foreign.bmp", "same.bmp"},
          1,
          "pelvane-convert: foreign.bmp: 1 of the 8 pixels have colours that the header template's palette lacks. "
-         "Nothing was written; use --match-colours to give them the nearest colour the palette has, or "
+         "Nothing was written; use --match-colours to give them the nearest colour the palette has, --dither "
+         "to dither them from its colours, or "
          "--keep-numbers to keep each pixel's palette number.\n",
          {{"same", Texture(picture)}}},
         {{"to-texture", "--keep-numbers", "foreign.bmp"},
@@ -241,7 +242,8 @@ TEST_F(Convert, CommandLines)
         {{"to-texture", "true.bmp"},
          1,
          "pelvane-convert: true.bmp: 1 of the 8 pixels have colours that the header template's palette lacks. "
-         "Nothing was written; use --match-colours to give them the nearest colour the palette has (--keep-numbers "
+         "Nothing was written; use --match-colours to give them the nearest colour the palette has, --dither "
+         "to dither them from its colours (--keep-numbers "
          "is for 8-bit bitmaps only).\n",
          {}},
         {{"to-texture", "--keep-numbers", "true.bmp"},
@@ -253,6 +255,12 @@ TEST_F(Convert, CommandLines)
          0,
          "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
          "lacks; each took the nearest colour the palette has.\n",
+         {{"true", matched}}},
+        // Its neighbours' colours are the palette's, so they take none of its error.
+        {{"to-texture", "--dither", "true.bmp"},
+         0,
+         "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
+         "lacks; they were dithered from the colours the palette has.\n",
          {{"true", matched}}},
         {{"to-texture", "big.bmp"},
          1,
@@ -301,9 +309,10 @@ TEST_F(Convert, CommandLines)
         {{"to-bmp"}, 2, usageError("no input files"), {}},
         {{"to-bmp", "--match-colours", "demo.0af"}, 2, usageError("--match-colours is for to-texture only"), {}},
         {{"to-bmp", "--keep-numbers", "demo.0af"}, 2, usageError("--keep-numbers is for to-texture only"), {}},
+        {{"to-bmp", "--dither", "demo.0af"}, 2, usageError("--dither is for to-texture only"), {}},
         {{"to-texture", "--keep-numbers", "--match-colours", "foreign.bmp"},
          2,
-         usageError("--match-colours and --keep-numbers exclude each other"),
+         usageError("--match-colours, --dither and --keep-numbers exclude each other"),
          {}},
         {{"to-bmp", "--frob", "demo.0af"}, 2, usageError("unknown option --frob"), {}},
         {{"to-bmp", "demo.0af", "-o"}, 2, usageError("-o needs a value"), {}},

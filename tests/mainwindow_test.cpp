@@ -359,11 +359,12 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
 
     const QString lacks = QStringLiteral(" of the 65,536 pixels have colours that the header template's palette "
                                          "lacks.\n\nMatch colours gives each of them the nearest colour the palette "
-                                         "has.");
+                                         "has; Match and dither also spreads the difference over neighbouring "
+                                         "pixels, so that gradients do not band.");
     const QString keepSays = QStringLiteral(" Keep numbers keeps each pixel's palette number instead, for a bitmap "
                                             "painted in another palette on purpose.");
-    const QStringList matchOrKeep = {"Match colours", "Keep numbers", "Cancel"};
-    const QStringList matchOnly = {"Match colours", "Cancel"};
+    const QStringList matchOrKeep = {"Match colours", "Match and dither", "Keep numbers", "Cancel"};
+    const QStringList matchOnly = {"Match colours", "Match and dither", "Cancel"};
     const QString saved = QStringLiteral("The texture was saved. ");
     const QString took = QStringLiteral(" had colours that the header template's palette lacks; each took the "
                                         "nearest colour the palette has.");
@@ -400,6 +401,11 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
         // Colours the palette lacks: the question, Enter matching them.
         {"24-bit with a colour the palette lacks", painted.TrueColour(24, &odd), "1" + lacks, matchOnly, PressEnter,
          oddTexture, saved + "1 of its 65,536 pixels" + took},
+        // Its neighbours' colours are the palette's, so they take none of its error.
+        {"24-bit with a colour the palette lacks, match and dither", painted.TrueColour(24, &odd), "1" + lacks,
+         matchOnly, "Match and dither", oddTexture,
+         saved + "1 of its 65,536 pixels had colours that the header template's palette lacks; they were dithered "
+                 "from the colours the palette has."},
         {"24-bit with a colour the palette lacks, cancel", painted.TrueColour(24, &odd), "1" + lacks, matchOnly,
          "Cancel", std::nullopt, {}},
         {"a foreign palette entry", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays, matchOrKeep,

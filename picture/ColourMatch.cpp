@@ -1,0 +1,378 @@
+#include "picture/ColourMatch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include <lcms2.h>
+
+#include "core/FailureCode.h"
+
+namespace pelvane {
+
+namespace {
+
+constexpr std::uint32_t Rgb(QRgb colour)
+{
+    return colour & 0xFFFFFFu;
+}
+
+// sRGB to CIELAB under D65, the white that sRGB is defined for.
+cmsCIELab ToLab(std::uint32_t rgb)
+{
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            table[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    const double r = linear[(rgb >> 16) & 0xFF], g = linear[(rgb >> 8) & 0xFF], b = linear[rgb & 0xFF];
+    const auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    const double x = f((0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047);
+    const double y = f(0.2126729 * r + 0.7151522 * g + 0.0721750 * b);
+    const double z = f((0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883);
+    return {116.0 * y - 16.0, 500.0 * (x - y), 200.0 * (y - z)};
+}
+
+double Ciede2000(const cmsCIELab& a, const cmsCIELab& b)
+{
+    return cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
+}
+
+// A flat region whose nearest entry is this close (CIEDE2000; about where
+// two colours side by side start to look different) is painted in that
+// entry alone: dithering it would add speckle to hide a difference nobody
+// sees.
+constexpr double CloseEnough = 2.5;
+
+struct Match {
+    unsigned char entry = 0;
+    bool close = false;  // within CloseEnough of its colour
+};
+
+// Each colour's nearest entry, worked out once per distinct colour: a
+// 256x256 photograph has some 40,000 colours in its 65,536 pixels, a
+// painted livery a few thousand, and the search is the costly part.
+class Matcher {
+public:
+    // The palette's first 256 entries, all that a palette number reaches.
+    explicit Matcher(const QList<QRgb>& palette)
+    {
+        const qsizetype size = std::min<qsizetype>(palette.size(), 256);
+        for (qsizetype i = 0; i < size; ++i) {
+            const cmsCIELab lab = ToLab(Rgb(palette[i]));
+            labs_.push_back(lab);
+            lightness_.push_back(static_cast<float>(lab.L));
+            red_.push_back(static_cast<float>(lab.a));
+            yellow_.push_back(static_cast<float>(lab.b));
+            chroma_.push_back(std::hypot(red_.back(), yellow_.back()));
+        }
+        // The palette's own colours, found without a search.
+        for (qsizetype i = size - 1; i >= 0; --i)
+            Remember(Rgb(palette[i]), {static_cast<unsigned char>(i), true});
+    }
+
+    Match Nearest(std::uint32_t rgb)
+    {
+        Slot& slot = Find(rgb);
+        if (slot.key == rgb)
+            return slot.match;
+        const Match match = Search(ToLab(rgb));
+        Remember(rgb, match);
+        return match;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t key = Empty;
+        Match match;
+    };
+    static constexpr std::uint32_t Empty = ~0u;  // never a key: keys have no alpha
+
+    Match Search(const cmsCIELab& lab) const
+    {
+        // CIE94 (squared) to every entry first: a tenth of CIEDE2000's work,
+        // in a loop the compiler turns into vector instructions.
+        const float l = static_cast<float>(lab.L), a = static_cast<float>(lab.a), b = static_cast<float>(lab.b);
+        const float chroma = std::hypot(a, b);
+        const float sc = 1 + 0.045f * chroma, sh = 1 + 0.015f * chroma;
+        const float bySc2 = 1 / (sc * sc), bySh2 = 1 / (sh * sh);
+        const std::size_t count = lightness_.size();
+        std::array<float, 256> cie94;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float dl = l - lightness_[i], da = a - red_[i], db = b - yellow_[i], dc = chroma - chroma_[i];
+            const float dh2 = da * da + db * db - dc * dc;
+            cie94[i] = dl * dl + dc * dc * bySc2 + (dh2 > 0 ? dh2 : 0) * bySh2;
+        }
+        const float nearest94 = *std::min_element(cie94.begin(), cie94.begin() + static_cast<std::ptrdiff_t>(count));
+
+        // CIE94 ranks much like CIEDE2000: entries much farther by it than
+        // its nearest are never nearest by CIEDE2000 either, and a few
+        // candidates are left. (On photographs the mean error stays within
+        // about 1% of a search of every entry.)
+        const float reach = std::pow(std::sqrt(nearest94) * 1.5f + 1.0f, 2.0f);
+        std::size_t best = count;
+        double bestDistance = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (cie94[i] > reach)
+                continue;
+            const double d = Ciede2000(lab, labs_[i]);
+            if (best == count || d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        return {static_cast<unsigned char>(best), bestDistance <= CloseEnough};
+    }
+
+    Slot& Find(std::uint32_t rgb)
+    {
+        // Fibonacci hashing: the product's high bits depend on every bit of
+        // the colour.
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::uint32_t>(rgb * 2654435769u) >> (32 - bits_);; i = (i + 1) & mask)
+            if (slots_[i].key == Empty || slots_[i].key == rgb)
+                return slots_[i];
+    }
+    void Remember(std::uint32_t rgb, Match match)
+    {
+        Slot& slot = Find(rgb);
+        if (slot.key == Empty && ++used_ * 2 > slots_.size()) {
+            slot = {rgb, match};
+            Grow();
+            return;
+        }
+        slot = {rgb, match};
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(std::size_t(1) << ++bits_);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.key != Empty)
+                Find(slot.key) = slot;
+    }
+
+    // The entries in CIELAB, and as floats, one array to a quantity.
+    std::vector<cmsCIELab> labs_;
+    std::vector<float> lightness_, red_, yellow_, chroma_;
+    int bits_ = 12;
+    std::vector<Slot> slots_ = std::vector<Slot>(std::size_t(1) << bits_);
+    std::size_t used_ = 0;
+};
+
+// A pixel's colour, and the entry it keeps when the palette holds that
+// colour (-1 when it does not).
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> colours;
+    std::vector<int> exact;
+};
+
+Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& matcher)
+{
+    Pixels pixels;
+    pixels.width = picture.width();
+    pixels.height = picture.height();
+    const std::size_t count = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
+    pixels.colours.resize(count);
+    pixels.exact.resize(count);
+
+    const auto exactEntry = [&](std::uint32_t rgb) {
+        const Match match = matcher.Nearest(rgb);
+        return Rgb(palette[match.entry]) == rgb ? int(match.entry) : -1;
+    };
+    if (picture.format() == QImage::Format_Indexed8) {
+        // A number past the end of the picture's own palette is black, as
+        // Qt shows it.
+        QList<QRgb> table = picture.colorTable();
+        table.resize(256, qRgb(0, 0, 0));
+        std::array<int, 256> exact{};
+        for (int n = 0; n < 256; ++n)
+            exact[n] = n < palette.size() && Rgb(palette[n]) == Rgb(table[n]) ? n : exactEntry(Rgb(table[n]));
+        std::size_t p = 0;
+        for (int y = 0; y < pixels.height; ++y) {
+            const uchar* row = picture.constScanLine(y);
+            for (int x = 0; x < pixels.width; ++x, ++p) {
+                pixels.colours[p] = Rgb(table[row[x]]);
+                pixels.exact[p] = exact[row[x]];
+            }
+        }
+        return pixels;
+    }
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    std::size_t p = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < pixels.width; ++x, ++p) {
+            pixels.colours[p] = Rgb(row[x]);
+            pixels.exact[p] = p > 0 && pixels.colours[p] == pixels.colours[p - 1] ? pixels.exact[p - 1]
+                                                                                 : exactEntry(pixels.colours[p]);
+        }
+    }
+    return pixels;
+}
+
+// The error (in sRGB values, any channel) past which dithering stops taking
+// the perceptually nearest entry; found by measuring photographs on a
+// game's palette and on ours (bench/colour_quality.py).
+constexpr float LargeError = 48;
+
+unsigned char NearestInSrgb(const std::array<float, 3>& wanted, const QList<QRgb>& palette)
+{
+    int best = 0;
+    float bestDistance = 0;
+    for (int i = 0; i < std::min<int>(static_cast<int>(palette.size()), 256); ++i) {
+        const float dr = wanted[0] - static_cast<float>(qRed(palette[i])),
+                    dg = wanted[1] - static_cast<float>(qGreen(palette[i])),
+                    db = wanted[2] - static_cast<float>(qBlue(palette[i]));
+        const float d = dr * dr + dg * dg + db * db;
+        if (i == 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return static_cast<unsigned char>(best);
+}
+
+// The pixel and its eight neighbours (those inside the picture) are of one
+// colour.
+bool Flat(const Pixels& pixels, int x, int y)
+{
+    const std::uint32_t colour = pixels.colours[static_cast<std::size_t>(y) * pixels.width + x];
+    for (int ny = std::max(0, y - 1); ny <= std::min(pixels.height - 1, y + 1); ++ny)
+        for (int nx = std::max(0, x - 1); nx <= std::min(pixels.width - 1, x + 1); ++nx)
+            if (pixels.colours[static_cast<std::size_t>(ny) * pixels.width + nx] != colour)
+                return false;
+    return true;
+}
+
+// Floyd and Steinberg's error diffusion in serpentine order, in sRGB
+// values, which is also how a picture averages when seen from a step
+// back. Pixels the palette holds exactly, and flat paint with a close
+// entry, take their entry and neither pass on error nor take any: their
+// colour is as right as it can be, and error pushed into them would
+// speckle them. Their share goes to the neighbours that do take error,
+// so that what is lost next to them is still made up.
+void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher, std::vector<unsigned char>& numbers)
+{
+    const int width = pixels.width, height = pixels.height;
+    std::vector<unsigned char> fixed(pixels.colours.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t p = static_cast<std::size_t>(y) * width + x;
+            if (pixels.exact[p] >= 0) {
+                fixed[p] = 1;
+                numbers[p] = static_cast<unsigned char>(pixels.exact[p]);
+            } else if (Flat(pixels, x, y)) {
+                const Match match = matcher.Nearest(pixels.colours[p]);
+                fixed[p] = match.close;
+                numbers[p] = match.entry;
+            }
+        }
+
+    // Error still to come, for this row and the next, with a pixel of
+    // margin on either side.
+    using Error = std::array<float, 3>;
+    std::vector<Error> here(static_cast<std::size_t>(width) + 2), below(here.size());
+    for (int y = 0; y < height; ++y) {
+        const bool forward = y % 2 == 0;
+        const int step = forward ? 1 : -1;
+        for (int i = 0; i < width; ++i) {
+            const int x = forward ? i : width - 1 - i;
+            const std::size_t p = static_cast<std::size_t>(y) * width + x;
+            if (fixed[p])
+                continue;
+            const std::uint32_t colour = pixels.colours[p];
+            const Error& carried = here[static_cast<std::size_t>(x) + 1];
+            std::array<float, 3> wanted{};
+            std::uint32_t rounded = 0;
+            for (int c = 0; c < 3; ++c) {
+                const float own = static_cast<float>((colour >> (16 - 8 * c)) & 0xFF);
+                wanted[c] = std::clamp(own + carried[c], 0.0f, 255.0f);
+                rounded = rounded << 8 | static_cast<std::uint32_t>(std::lround(wanted[c]));
+            }
+            // The entry nearest as a person sees it, while the error carried is
+            // small. Where the palette lacks colours round a paint, that entry
+            // can miss the same way pixel after pixel and the error only
+            // grows; the entry nearest in the values the error is carried in
+            // always pays it back, so it takes over there.
+            const bool largeError =
+                std::max({std::abs(carried[0]), std::abs(carried[1]), std::abs(carried[2])}) > LargeError;
+            const unsigned char entry = largeError ? NearestInSrgb(wanted, palette) : matcher.Nearest(rounded).entry;
+            numbers[p] = entry;
+
+            // The neighbours still to come, with Floyd and Steinberg's shares.
+            struct Share {
+                int dx, dy;
+                float weight;
+            };
+            const std::array<Share, 4> shares{{{step, 0, 7}, {-step, 1, 3}, {0, 1, 5}, {step, 1, 1}}};
+            float taking = 0;
+            for (const Share& s : shares) {
+                const int nx = x + s.dx, ny = y + s.dy;
+                if (nx >= 0 && nx < width && ny < height && !fixed[static_cast<std::size_t>(ny) * width + nx])
+                    taking += s.weight;
+            }
+            if (taking == 0)
+                continue;
+            const QRgb got = palette[entry];
+            const Error error{wanted[0] - static_cast<float>(qRed(got)), wanted[1] - static_cast<float>(qGreen(got)),
+                              wanted[2] - static_cast<float>(qBlue(got))};
+            for (const Share& s : shares) {
+                const int nx = x + s.dx, ny = y + s.dy;
+                if (nx < 0 || nx >= width || ny >= height || fixed[static_cast<std::size_t>(ny) * width + nx])
+                    continue;
+                Error& to = (s.dy == 0 ? here : below)[static_cast<std::size_t>(nx) + 1];
+                for (int c = 0; c < 3; ++c)
+                    to[c] += error[c] * s.weight / taking;
+            }
+        }
+        here.swap(below);
+        std::fill(below.begin(), below.end(), Error{});
+    }
+}
+
+}  // namespace
+
+std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette)
+{
+    std::vector<int> entries;
+    if (palette.isEmpty())
+        return entries;
+    Matcher matcher(palette);
+    entries.reserve(colours.size());
+    for (const QRgb colour : colours)
+        entries.push_back(matcher.Nearest(Rgb(colour)).entry);
+    return entries;
+}
+
+MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering)
+{
+    if (palette.isEmpty())
+        throw FailureCode(EINVAL, "there is no palette to match the picture's colours to");
+    MatchedPicture matched;
+    if (picture.isNull())
+        return matched;
+    Matcher matcher(palette);
+    const Pixels pixels = ReadPixels(picture, palette, matcher);
+    matched.width = pixels.width;
+    matched.height = pixels.height;
+    matched.numbers.resize(pixels.colours.size());
+    matched.changedPixels = static_cast<std::size_t>(std::count(pixels.exact.begin(), pixels.exact.end(), -1));
+    if (dithering == Dithering::WhereItHelps) {
+        Diffuse(pixels, palette, matcher, matched.numbers);
+        return matched;
+    }
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p)
+        matched.numbers[p] = static_cast<unsigned char>(
+            pixels.exact[p] >= 0 ? pixels.exact[p] : matcher.Nearest(pixels.colours[p]).entry);
+    return matched;
+}
+
+}  // namespace pelvane

@@ -1,0 +1,43 @@
+// Putting a picture's colours onto a fixed palette as a person sees them:
+// each colour takes the entry nearest by CIEDE2000, and "Match and dither"
+// spreads what is lost over the neighbours where that brings the picture
+// closer seen from a step back, and nowhere else.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <QImage>
+#include <QList>
+#include <QRgb>
+
+namespace pelvane {
+
+// Each colour's nearest palette entry: the first entry of the colour when
+// the palette holds it, else the entry nearest by CIEDE2000 (the lower
+// number of two equally near). Alpha is ignored.
+std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette);
+
+enum class Dithering {
+    None,          // every pixel its colour's nearest entry
+    WhereItHelps,  // error diffusion, except on colours the palette holds and on flat paint it nearly holds
+};
+
+struct MatchedPicture {
+    int width = 0, height = 0;
+    // One palette number per pixel, rows top-down.
+    std::vector<unsigned char> numbers;
+    // The pixels whose colour the palette lacks.
+    std::size_t changedPixels = 0;
+};
+
+// The picture's pixels as palette numbers. A pixel whose colour the palette
+// holds keeps it exactly: the same number when the picture is 8-bit and its
+// own palette has that colour at that number too (so duplicate colours
+// keep their places), else the first entry of that colour. Deterministic:
+// the same picture and palette always give the same numbers. Only the
+// palette's first 256 entries are used; an empty palette throws
+// FailureCode EINVAL.
+MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering);
+
+}  // namespace pelvane

@@ -1,0 +1,182 @@
+// Colour matching and dithering, on palettes of a few colours whose
+// distances can be checked by hand.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "core/FailureCode.h"
+#include "picture/ColourMatch.h"
+
+using namespace pelvane;
+
+namespace {
+
+const QRgb Black = qRgb(0, 0, 0), White = qRgb(255, 255, 255), Blue = qRgb(0, 0, 255), Grey = qRgb(128, 128, 128);
+
+QRgb GreyOf(int v)
+{
+    return qRgb(v, v, v);
+}
+
+// A picture of the given size, each pixel's colour given by `paint`.
+template <typename Paint>
+QImage Painted(int width, int height, Paint paint)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, paint(x, y));
+    return picture;
+}
+
+unsigned char At(const MatchedPicture& matched, int x, int y)
+{
+    return matched.numbers[static_cast<std::size_t>(y) * matched.width + x];
+}
+
+// The mean of the matched pixels' values in one channel over a block, 0 to 255.
+double MeanGrey(const MatchedPicture& matched, const QList<QRgb>& palette, int x0, int x1, int y0, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += qRed(palette[At(matched, x, y)]);
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+}  // namespace
+
+TEST(NearestEntries, TakeTheEntryNearestAsAPersonSeesIt)
+{
+    struct Case {
+        const char* name;
+        QList<QRgb> palette;
+        QRgb colour;
+        int entry;
+    };
+    const QList<QRgb> blackWhiteBlueBlack = {Black, White, Blue, Black};
+    const Case cases[] = {
+        {"a colour the palette holds twice: the first", blackWhiteBlueBlack, Black, 0},
+        {"a colour the palette holds", blackWhiteBlueBlack, Blue, 2},
+        {"alpha is no part of the colour", blackWhiteBlueBlack, qRgba(255, 255, 255, 0), 1},
+        // Lightness 50, halfway between black and white, is sRGB grey 119.
+        {"grey 118 looks nearer black", blackWhiteBlueBlack, GreyOf(118), 0},
+        {"grey 120 looks nearer white, though its values are nearer black", blackWhiteBlueBlack, GreyOf(120), 1},
+        {"dark blue looks nearer blue (12) than black (32)", blackWhiteBlueBlack, qRgb(0, 0, 160), 2},
+        {"grey 64, as far from black as from grey 128 in RGB, looks nearer black", {Grey, Black}, GreyOf(64), 1},
+        {"grey 128 looks nearer grey 160 than grey 100, unlike its values", {GreyOf(100), GreyOf(160)}, Grey, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NearestEntries({c.colour}, c.palette), std::vector<int>{c.entry});
+    }
+    EXPECT_TRUE(NearestEntries({White}, {}).empty());
+}
+
+// Colours the palette holds keep their entry, matched or dithered: an
+// 8-bit picture's own number where the palette has the colour there too,
+// else the first entry of the colour.
+TEST(MatchPicture, KeepsColoursThePaletteHolds)
+{
+    const QList<QRgb> palette = {Black, White, Black, Blue};
+    QImage indexed(4, 1, QImage::Format_Indexed8);
+    // Its own palette has black at 2 as the template has, and at 1, where
+    // the template has white.
+    indexed.setColorTable({White, Black, Black, qRgb(1, 2, 3)});
+    const uchar pixels[] = {0, 1, 2, 3};
+    std::copy(std::begin(pixels), std::end(pixels), indexed.scanLine(0));
+    const QImage trueColour = Painted(4, 1, [](int x, int) { return QList<QRgb>{White, Black, Blue, Black}[x]; });
+
+    struct Case {
+        const char* name;
+        QImage picture;
+        std::vector<unsigned char> numbers;
+        std::size_t changed;
+    };
+    const Case cases[] = {
+        {"8-bit, with a colour the palette lacks", indexed, {1, 0, 2, 0}, 1},
+        {"24-bit", trueColour, {1, 0, 3, 0}, 0},
+    };
+    for (const Case& c : cases)
+        for (const Dithering dithering : {Dithering::None, Dithering::WhereItHelps}) {
+            SCOPED_TRACE(std::string(c.name) + (dithering == Dithering::None ? ", matched" : ", dithered"));
+            const MatchedPicture matched = MatchPicture(c.picture, palette, dithering);
+            EXPECT_EQ(matched.width, 4);
+            EXPECT_EQ(matched.height, 1);
+            EXPECT_EQ(matched.numbers, c.numbers);
+            EXPECT_EQ(matched.changedPixels, c.changed);
+        }
+    // Nothing to match to is refused, not answered with an empty texture.
+    EXPECT_THROW(MatchPicture(trueColour, {}, Dithering::None), FailureCode);
+}
+
+// A grey ramp on black and white: matching makes two bands; dithering
+// keeps each stretch of the ramp as light as it was.
+TEST(MatchPicture, DitheringKeepsAGradientsMean)
+{
+    const QList<QRgb> palette = {Black, White};
+    const QImage ramp = Painted(256, 32, [](int x, int) { return GreyOf(x); });
+    const MatchedPicture matched = MatchPicture(ramp, palette, Dithering::None);
+    const MatchedPicture dithered = MatchPicture(ramp, palette, Dithering::WhereItHelps);
+    EXPECT_EQ(matched.changedPixels, 254u * 32);
+    EXPECT_EQ(dithered.changedPixels, 254u * 32);
+    // Grey 119 is lightness 50, as near black as white.
+    for (const int x : {0, 60, 118, 120, 200, 255})
+        EXPECT_DOUBLE_EQ(MeanGrey(matched, palette, x, x + 1, 0, 32), x < 119 ? 0 : 255) << "column " << x;
+    for (int x0 = 0; x0 < 256; x0 += 32)
+        EXPECT_NEAR(MeanGrey(dithered, palette, x0, x0 + 32, 0, 32), x0 + 15.5, 6) << "columns from " << x0;
+}
+
+TEST(MatchPicture, DithersFlatPaintOnlyWhereNoEntryIsClose)
+{
+    struct Case {
+        const char* name;
+        QList<QRgb> palette;
+        QRgb paint;
+        int speckles;  // pixels inside the flat paint that are not its nearest entry: none, or some
+    };
+    const Case cases[] = {
+        // 1.1 from grey 128: it stays grey 128 all over, beside a ramp.
+        {"close to an entry", {Black, White, Grey}, qRgb(130, 128, 128), 0},
+        // 17.6 from black: only a mixture of black and white comes near it.
+        {"far from every entry", {Black, White}, GreyOf(64), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Flat paint on the left, a ramp from black to white on the right.
+        const QImage picture =
+            Painted(64, 64, [&c](int x, int) { return x < 32 ? c.paint : GreyOf((x - 32) * 255 / 31); });
+        const MatchedPicture dithered = MatchPicture(picture, c.palette, Dithering::WhereItHelps);
+        const int nearest = NearestEntries({c.paint}, c.palette)[0];
+        int speckles = 0;
+        for (int y = 1; y < 63; ++y)
+            for (int x = 1; x < 31; ++x)
+                speckles += At(dithered, x, y) != nearest;
+        if (c.speckles == 0) {
+            EXPECT_EQ(speckles, 0);
+        } else {
+            EXPECT_GT(speckles, 0);
+            EXPECT_NEAR(MeanGrey(dithered, c.palette, 1, 31, 1, 63), qRed(c.paint), 6);
+        }
+    }
+}
+
+TEST(MatchPicture, SamePictureSameNumbers)
+{
+    std::minstd_rand random(17);
+    const QImage noise = Painted(64, 64, [&random](int, int) { return static_cast<QRgb>(random()) | 0xFF000000u; });
+    const QImage other = Painted(64, 64, [](int x, int y) { return qRgb(x * 4, y * 4, 100); });
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette << qRgb(i * 37 % 256, i * 91 % 256, i * 13 % 256);
+    for (const Dithering dithering : {Dithering::None, Dithering::WhereItHelps}) {
+        const MatchedPicture first = MatchPicture(noise, palette, dithering);
+        MatchPicture(other, palette, dithering);
+        EXPECT_EQ(MatchPicture(noise, palette, dithering).numbers, first.numbers);
+    }
+}
