@@ -32,7 +32,7 @@ QImage Photograph()
 QList<QRgb> OurPalette()
 {
     QList<QRgb> palette;
-    for (const tools::PaletteEntry& entry : tools::RampPalette())
+    for (const Colour& entry : tools::RampPalette())
         palette << qRgb(entry.red, entry.green, entry.blue);
     return palette;
 }

@@ -356,16 +356,19 @@ void Form1::SaveAsTexture()
         return;
     // The current image keeps its header, so that saving again, either way,
     // writes the same image.
-    SaveTexture(state_.TargetPath, state_.ImageBuffer, nullptr);
+    const std::optional<QString> report = SaveTexture(state_.TargetPath, state_.ImageBuffer, nullptr);
+    if (report && !report->isEmpty())
+        prompter_.ShowMessage(this, QStringLiteral("The texture was saved. ") + *report,
+                              QStringLiteral("Save as Texture"));
 }
 
-bool Form1::SaveTexture(const std::string& target, const Bytes& image, QString* kept)
+std::optional<QString> Form1::SaveTexture(const std::string& target, const Bytes& image, QString* kept)
 {
     const TextureAssessment assessment = AssessForTexture(image, state_.HeaderTemplate);
     const QString title = QStringLiteral("Save as Texture");
     if (assessment.kind == TextureAssessment::Kind::WrongSize) {
         prompter_.ShowMessage(this, QString::fromStdString(WrongSizeText(assessment)), title);
-        return false;
+        return std::nullopt;
     }
     TextureAnswer answer = TextureAnswer::MatchColours;  // by colour, losslessly, when none is missing
     if (assessment.kind == TextureAssessment::Kind::ColoursMissing) {
@@ -383,17 +386,13 @@ bool Form1::SaveTexture(const std::string& target, const Bytes& image, QString* 
         answer = chosen < 0 ? TextureAnswer::Cancel : question.answers.at(static_cast<std::size_t>(chosen));
     }
     if (answer == TextureAnswer::Cancel)
-        return false;
+        return std::nullopt;
     const MadeTexture made = MakeTexture(image, assessment, answer);
     ReplaceFile(target, made.texture);
-    const std::vector<std::string> notes = TextureNotes(assessment, made);
-    if (notes.empty())
-        return true;
-    QString report = QStringLiteral("The texture was saved.");
-    for (const std::string& note : notes)
-        report += u' ' + QString::fromStdString(note);
-    prompter_.ShowMessage(this, report, title);
-    return true;
+    QStringList notes;
+    for (const std::string& note : TextureNotes(assessment, made))
+        notes << QString::fromStdString(note);
+    return notes.join(u' ');
 }
 
 void Form1::SaveAsBmp()
@@ -528,7 +527,7 @@ void Form1::TakeBackPaintedBitmap()
         return;
     }
     const QString notUpdated = QStringLiteral("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
-    bool saved = false;
+    std::optional<QString> saved;
     try {
         saved = SaveTexture(edit.texture, painted.image, &edit.answer);
     } catch (...) {
@@ -544,7 +543,13 @@ void Form1::TakeBackPaintedBitmap()
     }
     // The view shows the texture as it now lies on disk.
     Show(loader_.Load(edit.texture));
-    statusText_->SetFullText(QStringLiteral("%1 updated from %2").arg(NameOf(edit.texture), bitmapName));
+    // What a message box would say after Save as Texture goes to the status
+    // strip here: the paint program saves often, and each save would stop
+    // the user with a box.
+    QString status = QStringLiteral("%1 updated from %2").arg(NameOf(edit.texture), bitmapName);
+    if (!saved->isEmpty())
+        status += QStringLiteral(". ") + *saved;
+    statusText_->SetFullText(status);
 }
 
 void Form1::ShowPreferences()

@@ -87,8 +87,10 @@ private:
     // Save as Texture's rules: writes the texture of `image` to `target`,
     // asking how only when its colours are not the template's. `kept`, when
     // given, is an answer to use instead of asking where it fits, and
-    // keeps the answer given. False when nothing was written.
-    bool SaveTexture(const std::string& target, const Bytes& image, QString* kept);
+    // keeps the answer given. Gives what the user is to be told of the
+    // texture written (changed pixels, a damaged bitmap), or nothing when
+    // nothing was written.
+    std::optional<QString> SaveTexture(const std::string& target, const Bytes& image, QString* kept);
     // Starts the paint program on the bitmap; false when it cannot start.
     bool StartPaintProgram(const QString& bitmap) const;
     // The paint program saved the bitmap: show it, and put it back as the

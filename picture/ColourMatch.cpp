@@ -103,7 +103,7 @@ private:
         const float sc = 1 + 0.045f * chroma, sh = 1 + 0.015f * chroma;
         const float bySc2 = 1 / (sc * sc), bySh2 = 1 / (sh * sh);
         const std::size_t count = lightness_.size();
-        std::array<float, 256> cie94;
+        std::array<float, 256> cie94{};
         for (std::size_t i = 0; i < count; ++i) {
             const float dl = l - lightness_[i], da = a - red_[i], db = b - yellow_[i], dc = chroma - chroma_[i];
             const float dh2 = da * da + db * db - dc * dc;

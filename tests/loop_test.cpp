@@ -49,13 +49,15 @@ protected:
     }
     // The 24-bit bitmap of a picture in one of the template's colours, as a
     // paint program saves a repainted texture.
+    // A 24-bit picture of one colour, a shade off the template's entry:
+    // Save as Texture asks, and Match colours gives that entry.
     static Bytes TrueColour(unsigned char paletteEntry)
     {
         const Bytes header = TestHeader();
         const std::size_t at = 54 + 4 * std::size_t(paletteEntry);
         Bytes pixels;
         for (int i = 0; i < 256 * 256; ++i)
-            pixels.insert(pixels.end(), {header[at], header[at + 1], header[at + 2]});
+            pixels.insert(pixels.end(), {static_cast<unsigned char>(header[at] ^ 1), header[at + 1], header[at + 2]});
         BitmapLayout layout = LayoutOf(40, 24, BiRgb, 0);
         layout.width = 256;
         layout.height = 256;
@@ -113,13 +115,16 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     ASSERT_TRUE(WaitForStatus("demo.0af was not updated from demo.0af.bmp"));
     EXPECT_EQ(ReadFile(texture), TestTexture());
     ASSERT_EQ(prompter.questions.size(), 1u);
-    EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Match colours", "Cancel"}));
+    EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Match colours", "Match and dither", "Cancel"}));
     // The view shows what was painted, ready for Save as Texture.
     EXPECT_EQ(state.ImageBuffer, TrueColour(5));
 
     prompter.buttonAnswers = {"Match colours"};
     WriteFile(bitmap, TrueColour(6));
-    ASSERT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp"));
+    const QString changedAll = QStringLiteral(
+        "demo.0af updated from demo.0af.bmp. 65,536 of its 65,536 pixels had colours that the header template's "
+        "palette lacks; each took the nearest colour the palette has.");
+    ASSERT_TRUE(WaitForStatus(changedAll));
     EXPECT_EQ(ReadFile(texture), Bytes(65536, 6));
     EXPECT_EQ(prompter.questions.size(), 2u);
 
@@ -145,7 +150,7 @@ TEST_F(LoopTest, ASaveWhileTheQuestionWaitsIsTakenBackAfterIt)
     WriteFile(bitmap, TrueColour(7));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 8); }));
     EXPECT_EQ(prompter.questions.size(), 1u);
-    EXPECT_EQ(form->StatusText(), "demo.0af updated from demo.0af.bmp");
+    EXPECT_TRUE(form->StatusText().startsWith("demo.0af updated from demo.0af.bmp. 65,536 of its"));
 }
 
 // A save back that fails (the disk full) leaves the texture as it was and
