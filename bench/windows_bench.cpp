@@ -1,6 +1,7 @@
 // Showing textures through the scratch file against Qt decoding the same
 // bitmaps from memory, which is the limit.
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include "core/AppState.h"
 #include "core/Conversions.h"
 #include "core/Files.h"
-#include "core/Memory.h"
 #include "gallery/Form3.h"
 #include "widgets/Look.h"
 #include "widgets/PictureBox.h"
@@ -153,7 +153,9 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    KeepFreedMemoryForReuse();  // as the program's main does
+    // As the program's main keeps freed memory.
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
     QApplication application(argc, argv);
     InstallFontSubstitutes();
     benchmark::Initialize(&argc, argv);

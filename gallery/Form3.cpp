@@ -78,21 +78,34 @@ Form3::Form3(const AppState& state, QWidget* parent)
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Form3::FillGallery()
+std::optional<FailureCode> Form3::FillGallery()
 {
     const QString name = FromPath(NamePart(state_.AircraftBase));
+    std::optional<FailureCode> unshown;
     int slot = 0;
     for (; slot < SlotCount; ++slot) {
         const std::string path = state_.AircraftBase + SlotSuffix(slot);
+        QString caption = name + FromPath(SlotSuffix(slot));
         try {
             const TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
-            Picture(slot)->SetPicture(DecodeThroughScratch(file.image, ScratchPath(state_), path));
+            try {
+                Picture(slot)->SetPicture(DecodeThroughScratch(file.image, ScratchPath(state_), path));
+            } catch (const FailureCode& failure) {
+                if (failure.Number == NotAPicture)
+                    throw;
+                // The scratch file failed, not the texture: the next slot may
+                // still show.
+                Picture(slot)->Clear();
+                caption += QStringLiteral(" (not shown)");
+                if (!unshown)
+                    unshown = failure;
+            }
         } catch (const FailureCode&) {
             break;  // an aircraft may have fewer than ten textures
         } catch (const std::bad_alloc&) {
             break;
         }
-        Caption(slot)->SetFullText(name + FromPath(SlotSuffix(slot)));
+        Caption(slot)->SetFullText(caption);
     }
     // The failing slot and those after it show nothing, not an earlier
     // aircraft's textures.
@@ -100,6 +113,7 @@ void Form3::FillGallery()
         Picture(slot)->Clear();
         Caption(slot)->SetFullText(QString());
     }
+    return unshown;
 }
 
 }  // namespace pelvane

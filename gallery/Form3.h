@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include <QWidget>
 
 #include "core/AppState.h"
+#include "core/FailureCode.h"
 
 namespace pelvane {
 
@@ -26,8 +28,10 @@ public:
 
     // Shows AircraftBase's ".0af" to ".9af" in the slots, in order, up to
     // the first that cannot be read or decoded; it and those after it stay
-    // empty. Leaves the current image alone.
-    void FillGallery();
+    // empty. Leaves the current image alone. A slot whose file was read but
+    // could not go through the scratch file shows no picture and says so
+    // under it; the first such failure is given back, to be reported once.
+    std::optional<FailureCode> FillGallery();
 
     PictureBox* Picture(int slot) const { return pictures_[static_cast<std::size_t>(slot)]; }
     ElidedLabel* Caption(int slot) const { return labels_[static_cast<std::size_t>(slot)]; }

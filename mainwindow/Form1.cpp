@@ -1,6 +1,8 @@
 #include "mainwindow/Form1.h"
 
 #include <new>
+#include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,14 +43,24 @@ const QString TextureFiles = QStringLiteral("Texture files (*.r8) |*.r8");
 const QString AircraftFiles = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
 const QString BitmapFiles = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
 
-// The local files among dropped data; text and remote addresses are none.
-QStringList DroppedFiles(const QMimeData* data)
+// A local file's name with its own bytes: read from the address still
+// percent-encoded, so that a name that is not UTF-8 keeps its bytes.
+std::string LocalName(const QUrl& url)
 {
-    QStringList files;
+    QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    if (!url.host().isEmpty())
+        encoded.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
+    return QByteArray::fromPercentEncoding(encoded).toStdString();
+}
+
+// The local files among dropped data; text and remote addresses are none.
+std::vector<std::string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
     if (data && data->hasUrls())
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
-                files << url.toLocalFile();
+                files.push_back(LocalName(url));
     return files;
 }
 
@@ -98,6 +110,10 @@ Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
 
     mBMPSave->setEnabled(false);
     mTexSave->setEnabled(false);
+    // The program starts all the same: the template may be mended meanwhile.
+    if (const std::string problem = TemplateProblem(state_.HeaderTemplate); !problem.empty())
+        statusText_->SetFullText(QStringLiteral("The header template \"%1\" cannot show textures: %2")
+                                     .arg(FromPath(state_.TemplatePlace), QString::fromStdString(problem)));
 }
 
 Form1::~Form1() = default;
@@ -202,8 +218,12 @@ void Form1::OpenTexture()
 void Form1::OpenTextureFile(const std::string& path)
 {
     statusText_->SetFullText(FromPath(path));
+    ShowTextureFile(path, ReadTextureFile(path, state_.HeaderTemplate));
+}
+
+void Form1::ShowTextureFile(const std::string& path, TextureFile file)
+{
     // Nothing changes until the file has been read and shown.
-    TextureFile file = ReadTextureFile(path, state_.HeaderTemplate);
     if (file.isBitmap) {
         KeepUnshown(std::move(file.image));
         EnableSaves();
@@ -233,8 +253,13 @@ void Form1::OpenBmp()
 void Form1::OpenBmpFile(const std::string& path)
 {
     statusText_->SetFullText(FromPath(path));
+    ShowBmpFile(path, [&path] { return ReadWholeFile(path); });
+}
+
+void Form1::ShowBmpFile(const std::string& path, const std::function<Bytes()>& read)
+{
     try {
-        Bytes file = ReadWholeFile(path);
+        Bytes file = read();
         EnableSaves();
         try {
             // The bytes read are the bytes shown, and the bytes Save writes.
@@ -256,36 +281,36 @@ void Form1::OpenBmpFile(const std::string& path)
 void Form1::OpenFile(const std::string& path)
 {
     state_.SourcePath = path;
-    bool bitmap = false;
-    try {
-        bitmap = IsWellFormedBitmap(ReadWholeFile(path));
-    } catch (const FailureCode&) {
-        // Opened as a texture, which reports why it cannot be read.
-    }
-    if (bitmap)
-        OpenBmpFile(path);
+    statusText_->SetFullText(FromPath(path));
+    // Read once: a pipe such as /dev/stdin has nothing left for a second read.
+    std::optional<Bytes> bytes;
+    RunCommand([&] { bytes = ReadWholeFile(path); });
+    if (!bytes)
+        return;
+    if (IsWellFormedBitmap(*bytes))
+        ShowBmpFile(path, [&bytes] { return std::move(*bytes); });
     else
-        RunCommand([this, &path] { OpenTextureFile(path); });
+        RunCommand([&] { ShowTextureFile(path, TextureFileFrom(std::move(*bytes), state_.HeaderTemplate)); });
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFiles(event->mimeData()).isEmpty())
+    if (!DroppedFiles(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty())
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    if (files.empty())
         return;
     event->acceptProposedAction();
-    OpenFile(ToPath(files.front()));
+    OpenFile(files.front());
     if (files.size() > 1)
         statusText_->SetFullText(statusText_->FullText()
                                  + (files.size() == 2 ? QStringLiteral(" (1 more dropped file was not opened)")
                                                       : QStringLiteral(" (%1 more dropped files were not opened)")
-                                                            .arg(files.size() - 1)));
+                                                            .arg(static_cast<qsizetype>(files.size()) - 1)));
 }
 
 void Form1::SaveAsTexture()
@@ -354,8 +379,10 @@ void Form1::ShowAircraftTextures()
         connect(gallery_, &Form3::picked, this,
                 [this](const QString& path) { RunCommand([this, path] { PickTexture(ToPath(path)); }); });
     }
-    gallery_->FillGallery();
+    const std::optional<FailureCode> unshown = gallery_->FillGallery();
     Present(gallery_);
+    if (unshown)
+        ReportFailure(prompter_, this, *unshown);
 }
 
 void Form1::PickTexture(const std::string& path)
@@ -374,13 +401,6 @@ void Form1::ShowAbout()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    try {
-        // A scratch file left behind by a crash goes now.
-        RemoveFile(ScratchPath(state_));
-    } catch (const FailureCode& failure) {
-        // Said once; the program ends all the same.
-        ReportFailure(prompter_, this, failure);
-    }
     if (gallery_)
         gallery_->close();
     if (about_)

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "core/AppState.h"
+#include "core/Conversions.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -63,8 +64,11 @@ private:
 
     void OpenTexture();
     void OpenTextureFile(const std::string& path);
+    void ShowTextureFile(const std::string& path, TextureFile file);
     void OpenBmp();
     void OpenBmpFile(const std::string& path);
+    // Shows a bitmap file's bytes as Open BMP does, with its messages.
+    void ShowBmpFile(const std::string& path, const std::function<Bytes()>& read);
     void SaveAsTexture();
     void SaveAsBmp();
     void ShowAircraftTextures();
