@@ -134,9 +134,15 @@ void WindowTest::SetUp()
 {
     WriteFile(folder / "header2", TestHeader());
     StartUp(state, folder.path());
+    state.ScratchFolder = scratch.path();
     form = std::make_unique<Form1>(state, prompter);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+bool WindowTest::ScratchFolderEmpty() const
+{
+    return std::filesystem::is_empty(ScratchPath());
 }
 
 void WindowTest::TearDown()

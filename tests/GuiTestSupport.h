@@ -106,11 +106,14 @@ protected:
     bool Choose(const char* actionName);
     QAction* Action(const char* actionName) const;
     bool SavesEnabled() const;
+    // The folder the scratch file is made in, the test's own.
     std::string ScratchPath() const { return pelvane::ScratchPath(state); }
+    bool ScratchFolderEmpty() const;
     // Writes a file in the work folder and gives its path.
     std::string Put(const std::string& name, const Bytes& bytes);
 
     TempFolder folder;
+    TempFolder scratch;
     FakePrompter prompter;
     AppState state;
     std::unique_ptr<Form1> form;

@@ -508,6 +508,28 @@ TEST_F(CoreTest, ScratchRoundTripGivesBackExactlyWhatItWroteAndLeavesNoName)
     EXPECT_EQ(ReadFile(folder / "~temp.bmp/mine"), Counting(3));
 }
 
+// Two runs sharing a folder never meet in it: each round trip has a file
+// of its own.
+TEST_F(CoreTest, ScratchRoundTripsAtOnceInOneFolder)
+{
+    const auto run = [this](unsigned char first, int& wrong) {
+        for (int i = 0; i < 500; ++i) {
+            try {
+                if (ScratchRoundTrip(folder.path(), Counting(3000, first)) != Counting(3000, first))
+                    ++wrong;
+            } catch (const FailureCode&) {
+                ++wrong;
+            }
+        }
+    };
+    int wrongA = 0, wrongB = 0;
+    std::thread a(run, 1, std::ref(wrongA)), b(run, 2, std::ref(wrongB));
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA + wrongB, 0);
+    EXPECT_EQ(FilesIn(folder.path()), 0u);
+}
+
 TEST_F(CoreTest, ScratchRoundTripFailuresNameTheFolder)
 {
     const std::string missing = folder / "missing";
