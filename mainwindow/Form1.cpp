@@ -110,9 +110,10 @@ Form1::Form1(AppState& state, Prompter& prompter, QWidget* parent)
 
     mBMPSave->setEnabled(false);
     mTexSave->setEnabled(false);
-    // The program starts all the same: the template may be mended meanwhile.
+    // The program starts all the same, as it did before templates were
+    // checked; the strip keeps its end in view, so what is wrong comes last.
     if (const std::string problem = TemplateProblem(state_.HeaderTemplate); !problem.empty())
-        statusText_->SetFullText(QStringLiteral("The header template \"%1\" cannot show textures: %2")
+        statusText_->SetFullText(QStringLiteral("Header template \"%1\": %2")
                                      .arg(FromPath(state_.TemplatePlace), QString::fromStdString(problem)));
 }
 

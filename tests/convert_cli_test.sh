@@ -31,3 +31,22 @@ mv demo.0af demo.0af.orig
 run to-texture demo.0af.bmp
 cmp demo.0af.orig demo.0af || fail "demo.0af did not come back"
 [ "$(env -u DISPLAY -u QT_QPA_PLATFORM "$convert" --version)" = "pelvane-convert 0.1" ] || fail "--version"
+
+# A batch killed part way leaves no temporary file, and every output there is
+# whole: each is the template and its texture, or is not there at all.
+mkdir batch
+for i in $(seq 1 600); do cp demo.r8 "batch/t$i.r8"; done
+for signal in TERM KILL; do
+  rm -f batch/*.bmp
+  "$convert" to-bmp batch/*.r8 2>/dev/null &
+  pid=$!
+  sleep 0.3
+  kill -"$signal" "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  leftovers=$(find batch -name '.pelvane-*' | wc -l)
+  [ "$leftovers" -eq 0 ] || fail "killed with SIG$signal, the batch left $leftovers temporary files"
+  for bmp in batch/*.bmp; do
+    [ -e "$bmp" ] || continue
+    cat header2 demo.r8 | cmp -s - "$bmp" || fail "killed with SIG$signal, $bmp is not whole"
+  done
+done

@@ -583,6 +583,29 @@ TEST_F(HostileTest, ASaveIntoAFullFileSystem)
     }
 }
 
+// A header2 that is no texture header still starts the program, and the
+// status strip says what is wrong with it and where it was found.
+TEST_F(HostileTest, AHeaderTemplateThatIsNoTextureHeader)
+{
+    const std::string start = folder / "start";
+    fs::create_directory(start);
+    const struct {
+        Bytes header;
+        std::string problem;
+    } cases[] = {
+        {Counting(HeaderSize), "it is no bitmap header: it does not start with \"BM\""},
+        {TestHeader(), ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile(start + "/header2", c.header);
+        Restart(start);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->StatusText().toStdString(),
+                  c.problem.empty() ? "" : "Header template \"" + start + "/header2\": " + c.problem);
+        EXPECT_EQ(Shown(), "");
+    }
+}
+
 // ---- another user's file at the old scratch name ----
 
 // In a world-writable sticky folder, another user's ~temp.bmp is no
