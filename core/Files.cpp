@@ -9,7 +9,9 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <random>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,8 +237,8 @@ std::string RandomPart()
 }
 
 // A new file in a folder, readable by the user alone until it is finished.
-// It has no name until PutInPlace, which links it beside its target just
-// before renaming it there, so that a killed process leaves nothing behind.
+// It has no name until PutInPlace gives it one, so that a killed process
+// leaves nothing behind.
 // Where the file system cannot make a file without a name, it is named at
 // once (".pelvane-" and six letters) and unlinked again on every path but
 // the rename.
@@ -275,11 +277,22 @@ public:
     bool Named() const { return !name_.empty(); }
     void Close() { file_.Close(); }
 
-    // Renames the finished file over `target`.
-    void PutInPlace(const std::string& target)
+    // Gives the finished file the name `target`: a file where there was
+    // none takes it at once; one that replaces another is named beside it
+    // and renamed over it. The signals that end a program wait meanwhile,
+    // so that only SIGKILL, between those two calls, can leave a name behind.
+    void PutInPlace(const std::string& target, bool replacing)
     {
-        if (name_.empty())
+        const SignalsHeldOff heldOff;
+        if (name_.empty()) {
+            if (!replacing && ::linkat(AT_FDCWD, Self().c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                file_.Close();
+                return;
+            }
+            if (!replacing && errno != EEXIST)
+                throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
             LinkBeside();
+        }
         if (file_.fd() >= 0)
             file_.Close();
         if (::rename(name_.c_str(), target.c_str()) != 0)
@@ -288,12 +301,34 @@ public:
     }
 
 private:
+    // Blocks SIGINT, SIGTERM, SIGHUP and SIGQUIT for its lifetime.
+    class SignalsHeldOff {
+    public:
+        SignalsHeldOff()
+        {
+            sigset_t ending;
+            ::sigemptyset(&ending);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+                ::sigaddset(&ending, signal);
+            ::pthread_sigmask(SIG_BLOCK, &ending, &old_);
+        }
+        ~SignalsHeldOff() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+        SignalsHeldOff(const SignalsHeldOff&) = delete;
+        SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+
+    private:
+        sigset_t old_;
+    };
+
+    // The file through /proc, which linkat can give a name without
+    // privileges.
+    std::string Self() const { return "/proc/self/fd/" + std::to_string(file_.fd()); }
+
     void LinkBeside()
     {
-        const std::string self = "/proc/self/fd/" + std::to_string(file_.fd());
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = folder_ + "/.pelvane-" + RandomPart();
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::linkat(AT_FDCWD, Self().c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 name_ = std::move(name);
                 return;
             }
@@ -373,6 +408,7 @@ namespace {
 // written in place.
 struct Replacement {
     std::string target;
+    bool targetExists;
     std::optional<TemporaryFile> temporary;
 };
 
@@ -385,7 +421,7 @@ struct ReplacementOptions {
 Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, const ReplacementOptions& options)
 {
     const LinkTarget link = FollowLinks(path);
-    Replacement replacement{link.path, std::nullopt};
+    Replacement replacement{link.path, link.exists, std::nullopt};
     const std::string& target = link.path;
     const bool exists = link.exists;
     const struct stat& st = link.st;
@@ -419,7 +455,7 @@ void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& 
     // either the old file or the new one, never an empty one.
     if (::fsync(replacement.temporary->fd()) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
-    replacement.temporary->PutInPlace(replacement.target);
+    replacement.temporary->PutInPlace(replacement.target, replacement.targetExists);
 }
 
 struct ReplaceBatch::Entry {
@@ -488,7 +524,7 @@ void ReplaceBatch::PutWaitingInPlace()
         try {
             if (const int error = flushErrors[entry.fileSystem])
                 throw FailureCode::FromErrno(error, "Cannot write", entry.path);
-            entry.replacement.temporary->PutInPlace(entry.replacement.target);
+            entry.replacement.temporary->PutInPlace(entry.replacement.target, entry.replacement.targetExists);
         } catch (const FailureCode& failure) {
             failures_.push_back({added_ + i, failure});
         }

@@ -35,7 +35,8 @@ cmp demo.0af.orig demo.0af || fail "demo.0af did not come back"
 # A batch killed part way leaves no temporary file, and every output there is
 # whole: each is the template and its texture, or is not there at all.
 mkdir batch
-for i in $(seq 1 600); do cp demo.r8 "batch/t$i.r8"; done
+for i in $(seq 1 600); do ln demo.r8 "batch/t$i.r8"; done
+whole=$(cat header2 demo.r8 | md5sum | cut -d' ' -f1)
 for signal in TERM KILL; do
   rm -f batch/*.bmp
   "$convert" to-bmp batch/*.r8 2>/dev/null &
@@ -45,8 +46,6 @@ for signal in TERM KILL; do
   wait "$pid" || true
   leftovers=$(find batch -name '.pelvane-*' | wc -l)
   [ "$leftovers" -eq 0 ] || fail "killed with SIG$signal, the batch left $leftovers temporary files"
-  for bmp in batch/*.bmp; do
-    [ -e "$bmp" ] || continue
-    cat header2 demo.r8 | cmp -s - "$bmp" || fail "killed with SIG$signal, $bmp is not whole"
-  done
+  sums=$(find batch -name '*.bmp' -exec md5sum {} + | cut -d' ' -f1 | sort -u)
+  [ -z "$sums" ] || [ "$sums" = "$whole" ] || fail "killed with SIG$signal, an output is not whole"
 done

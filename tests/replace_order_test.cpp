@@ -89,6 +89,23 @@ TEST_F(ReplaceOrderTest, TheNewFileIsFlushedBeforeItIsRenamedIntoPlace)
     EXPECT_EQ(FilesIn(), 1u);
 }
 
+// A file where there was none takes its name at once, with no name of its
+// own before.
+TEST_F(ReplaceOrderTest, ANewFileIsFlushedBeforeItTakesItsName)
+{
+    const std::string target = folder / "texture.r8";
+    const mode_t old = ::umask(027);
+    ReplaceFile(target, Counting(5000, 1));
+    ::umask(old);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "fchmod " + real + "/(no name) 0640",
+                           "fsync " + real + "/(no name) 5000 bytes",
+                           "linkat " + real + "/(no name) " + target,
+                       }));
+    EXPECT_EQ(ReadFile(target), Counting(5000, 1));
+    EXPECT_EQ(FilesIn(), 1u);
+}
+
 // Where the file system cannot make a file without a name, the new file is
 // named beside the old one from the start, and the scratch file for a
 // moment in a folder of its own; neither is left behind.
