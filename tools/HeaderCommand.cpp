@@ -63,7 +63,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
                      const DataFolders& folders)
 {
     const auto usageError = [&err](const std::string& message) {
-        err << "pelvane-header: " << message << "\n" << Usage;
+        err << "pelvane-header: " << EscapeControls(message) << "\n" << Usage;
         return 2;
     };
     Options options;
@@ -104,7 +104,8 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) {
-            err << "pelvane-header: cannot make the folder \"" << folder << "\": " << error.message() << "\n";
+            err << "pelvane-header: cannot make the folder \"" << EscapeControls(folder) << "\": " << error.message()
+                << "\n";
             return 1;
         }
         options.output = folder + "/header2";
@@ -115,7 +116,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
             try {
                 palette = PaletteFromBitmap(ReadWholeFile(options.paletteFile));
             } catch (const std::invalid_argument& e) {
-                err << "pelvane-header: " << options.paletteFile << " is not an 8-bit palette BMP: " << e.what()
+                err << "pelvane-header: " << EscapeControls(options.paletteFile) << " is not an 8-bit palette BMP: " << e.what()
                     << "\n";
                 return 1;
             }
@@ -124,7 +125,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (install)
             out << "pelvane-header: wrote " << options.output << "\n";
     } catch (const FailureCode& e) {
-        err << "pelvane-header: " << e.Description << "\n";
+        err << "pelvane-header: " << EscapeControls(e.Description) << "\n";
         return 1;
     } catch (const std::invalid_argument& e) {
         err << "pelvane-header: " << e.what() << "\n";
