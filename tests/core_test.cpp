@@ -170,13 +170,16 @@ TEST_F(CoreTest, ReadWholeFileFailuresSayWhy)
         {folder / "a folder", EISDIR, Described("Cannot read", folder / "a folder", EISDIR)},
         {folder / "missing folder/file", ENOENT, Described("Cannot read", folder / "missing folder/file", ENOENT)},
         {huge, EFBIG, "Cannot read \"" + huge + "\": it is larger than 256 MiB, far more than any picture holds"},
-        {"/dev/zero", EFBIG, "Cannot read \"/dev/zero\": it is larger than 256 MiB, far more than any picture holds"},
     };
     for (const Case& c : cases) {
         const FailureCode failure = FailureOf([&] { ReadWholeFile(c.path); });
         EXPECT_EQ(failure.Number, c.number) << c.path;
         EXPECT_EQ(failure.Description, c.description);
     }
+    // A device without end is read up to the limit, here a small one.
+    const FailureCode zero = FailureOf([] { ReadWholeFile("/dev/zero", {std::size_t(1) << 20, PipeWait}); });
+    EXPECT_EQ(zero.Number, EFBIG);
+    EXPECT_EQ(zero.Description, "Cannot read \"/dev/zero\": it is larger than 1 MiB, far more than any picture holds");
 }
 
 // Exactly the limit is read, from a file or a pipe; one byte more is
