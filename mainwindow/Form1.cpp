@@ -254,29 +254,35 @@ void Form1::OpenBmp()
 void Form1::OpenBmpFile(const std::string& path)
 {
     statusText_->SetFullText(FromPath(path));
-    ShowBmpFile(path, [&path] { return ReadWholeFile(path); });
+    Bytes file;
+    try {
+        file = ReadWholeFile(path);
+    } catch (const FailureCode& failure) {
+        ShowBmpFailure(failure);
+        return;
+    }
+    ShowBmpFile(path, std::move(file));
 }
 
-void Form1::ShowBmpFile(const std::string& path, const std::function<Bytes()>& read)
+void Form1::ShowBmpFile(const std::string& path, Bytes file)
 {
+    EnableSaves();
     try {
-        Bytes file = read();
-        EnableSaves();
-        try {
-            // The bytes read are the bytes shown, and the bytes Save writes.
-            const QImage picture = DecodePicture(file, path);
-            state_.ImageBuffer = std::move(file);
-            Image1->SetPicture(picture);
-        } catch (const FailureCode&) {
-            KeepUnshown(std::move(file));
-            throw;
-        }
+        // The bytes read are the bytes shown, and the bytes Save writes.
+        const QImage picture = DecodePicture(file, path);
+        state_.ImageBuffer = std::move(file);
+        Image1->SetPicture(picture);
     } catch (const FailureCode& failure) {
-        const QString text = failure.Number == NotAPicture
-                                 ? QStringLiteral("Not a valid BMP file!")
-                                 : QStringLiteral(" Unknown Error... %1").arg(failure.Number);
-        prompter_.ShowMessage(this, text, ErrorTitle);
+        KeepUnshown(std::move(file));
+        ShowBmpFailure(failure);
     }
+}
+
+void Form1::ShowBmpFailure(const FailureCode& failure)
+{
+    const QString text = failure.Number == NotAPicture ? QStringLiteral("Not a valid BMP file!")
+                                                       : QStringLiteral(" Unknown Error... %1").arg(failure.Number);
+    prompter_.ShowMessage(this, text, ErrorTitle);
 }
 
 void Form1::OpenFile(const std::string& path)
@@ -289,7 +295,7 @@ void Form1::OpenFile(const std::string& path)
     if (!bytes)
         return;
     if (IsWellFormedBitmap(*bytes))
-        ShowBmpFile(path, [&bytes] { return std::move(*bytes); });
+        ShowBmpFile(path, std::move(*bytes));
     else
         RunCommand([&] { ShowTextureFile(path, TextureFileFrom(std::move(*bytes), state_.HeaderTemplate)); });
 }

@@ -10,6 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/Conversions.h"
+#include "core/FailureCode.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -68,7 +69,8 @@ private:
     void OpenBmp();
     void OpenBmpFile(const std::string& path);
     // Shows a bitmap file's bytes as Open BMP does, with its messages.
-    void ShowBmpFile(const std::string& path, const std::function<Bytes()>& read);
+    void ShowBmpFile(const std::string& path, Bytes file);
+    void ShowBmpFailure(const FailureCode& failure);
     void SaveAsTexture();
     void SaveAsBmp();
     void ShowAircraftTextures();
