@@ -802,7 +802,8 @@ TEST_F(CoreTest, ScratchFolderIsTheRuntimeFolderElseTheTemporaryOne)
     fs::create_directory(folder / "runtime");
     fs::create_directory(folder / "tmp");
     WriteFile(folder / "file", {});
-    const std::string runtime = folder / "runtime", tmp = folder / "tmp";
+    const std::string runtime = folder / "runtime", tmp = folder / "tmp", missing = folder / "missing",
+                      file = folder / "file";
     struct Case {
         const char* runtimeDir;
         const char* tmpDir;
@@ -811,8 +812,8 @@ TEST_F(CoreTest, ScratchFolderIsTheRuntimeFolderElseTheTemporaryOne)
         {runtime.c_str(), tmp.c_str(), runtime},
         {nullptr, tmp.c_str(), tmp},
         {"relative", tmp.c_str(), tmp},
-        {(folder / "missing").c_str(), nullptr, "/tmp"},
-        {(folder / "file").c_str(), "", "/tmp"},
+        {missing.c_str(), nullptr, "/tmp"},
+        {file.c_str(), "", "/tmp"},
         {nullptr, nullptr, "/tmp"},
     };
     for (const Case& c : cases)
