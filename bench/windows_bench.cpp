@@ -1,6 +1,7 @@
 // Showing textures through the scratch file against Qt decoding the same
 // bitmaps from memory, which is the limit.
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -16,7 +17,6 @@
 #include "core/AppState.h"
 #include "core/Conversions.h"
 #include "core/Files.h"
-#include "core/Memory.h"
 #include "gallery/Form3.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Preferences.h"
@@ -61,7 +61,7 @@ void BM_OpenTextureAndShow(benchmark::State& state)
 {
     Workplace work;
     PictureBox view(QStringLiteral("Image1"), PictureBox::Sizing::OwnSize, nullptr);
-    const TextureLoader loader(work.state.HeaderTemplate, ScratchPath(work.state));
+    const TextureLoader loader(work.state.HeaderTemplate, work.state.ScratchFolder);
     const std::string path = work / "demo.3af";
     for (auto _ : state)
         view.SetPicture(loader.Load(path).picture);
@@ -82,7 +82,7 @@ BENCHMARK(BM_QtDecodeFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_FillGallery(benchmark::State& state)
 {
     Workplace work;
-    Form3 gallery(TextureLoader(work.state.HeaderTemplate, ScratchPath(work.state)), nullptr);
+    Form3 gallery(TextureLoader(work.state.HeaderTemplate, work.state.ScratchFolder), nullptr);
     for (auto _ : state)
         gallery.Fill(work / "demo");
 }
@@ -217,7 +217,9 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    KeepFreedMemoryForReuse();  // as the program's main does
+    // As the program's main keeps freed memory.
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
     QApplication application(argc, argv);
     InstallFontSubstitutes();
     benchmark::Initialize(&argc, argv);

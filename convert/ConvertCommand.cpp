@@ -5,9 +5,17 @@
 #include <cerrno>
 #include <cstddef>
 #include <ostream>
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
+#include <utility>
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include "core/Bitmap.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/Files.h"
@@ -54,65 +62,108 @@ FailureCode Refusal(const std::string& why)
     return FailureCode(EINVAL, why);
 }
 
-bool IsFolder(const std::string& path)
+// The command line's words as Qt's text, one character for each byte, so
+// that a name that is no valid UTF-8 comes back out with its own bytes.
+QString Word(const std::string& bytes)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+std::string WordBytes(const QString& word)
+{
+    return word.toLatin1().toStdString();
 }
 
-std::string BaseName(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// Every option, in one place: its names, and whether it takes a value.
+struct OptionTable {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringLiteral("version")};
+    QCommandLineOption templateFile{QStringLiteral("template"), QString(), QStringLiteral("FILE")};
+    // The answers to Save as Texture's question, when colours are missing.
+    QCommandLineOption matchColours{QStringLiteral("match-colours")};
+    QCommandLineOption dither{QStringLiteral("dither")};
+    QCommandLineOption keepNumbers{QStringLiteral("keep-numbers")};
+    QCommandLineOption output{QStringLiteral("o"), QString(), QStringLiteral("OUT")};
 
-// `name` inside `folder`, with one slash between.
-std::string InFolder(std::string folder, const std::string& name)
-{
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return (folder == "/" ? folder : folder + "/") + name;
-}
+    void AddTo(QCommandLineParser& parser) const
+    {
+        for (const QCommandLineOption* option :
+             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &output})
+            parser.addOption(*option);
+    }
+};
 
-// The name ends in ".bmp" (in any case) after something.
-bool EndsInBmp(const std::string& path)
+// The word as it was given for the option `name` that Qt did not know.
+std::string GivenAs(const std::vector<std::string>& args, const QString& name)
 {
-    const std::string base = BaseName(path);
-    if (base.size() <= 4)
-        return false;
-    std::string ending = base.substr(base.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending == ".bmp";
+    const std::string bytes = WordBytes(name);
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        const std::string bare = arg.substr(0, arg.find('='));
+        if (bare == "-" + bytes || bare == "--" + bytes)
+            return bare;
+    }
+    return "--" + bytes;
 }
 
 // Where the input's output goes.
 std::string OutputPath(const std::string& input, const Options& options)
 {
+    namespace fs = std::filesystem;
     if (!options.output.empty() && !options.outputIsFolder)
         return options.output;
-    std::string name;
+    fs::path name = input;
     if (options.direction == Direction::ToBitmap) {
-        name = input + ".bmp";
+        name += ".bmp";
     } else {
-        if (!EndsInBmp(input))
+        std::string extension = name.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension != ".bmp")
             throw Refusal("does not end in .bmp; name its texture with -o");
-        name = input.substr(0, input.size() - 4);
+        name.replace_extension();
     }
-    return options.output.empty() ? name : InFolder(options.output, BaseName(name));
+    return options.output.empty() ? name.string() : (fs::path(options.output) / name.filename()).string();
 }
 
-// The header template named, read as the one looked for is read.
-Bytes ReadTemplate(const std::string& path)
+// The regular files among the inputs, by device and inode.
+std::set<std::pair<dev_t, ino_t>> InputFiles(const std::vector<std::string>& inputs)
 {
+    std::set<std::pair<dev_t, ino_t>> files;
+    for (const std::string& input : inputs) {
+        struct stat st {};
+        if (::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files.emplace(st.st_dev, st.st_ino);
+    }
+    return files;
+}
+
+// An output that is an input under another name (or the same) would be
+// overwritten by what was made of it.
+void RefuseAnInput(const std::string& output, const std::set<std::pair<dev_t, ino_t>>& inputs)
+{
+    struct stat st {};
+    if (::stat(output.c_str(), &st) == 0 && S_ISREG(st.st_mode) && inputs.count({st.st_dev, st.st_ino}) != 0)
+        throw Refusal("its output \"" + output + "\" is an input; nothing was written");
+}
+
+// The header template named, or the one looked for, if it will make
+// textures into bitmaps.
+Bytes ReadTemplate(const std::string& named, const std::string& startFolder, const DataFolders& folders)
+{
+    FoundTemplate found;
     try {
-        return FindHeaderTemplate({path});
+        found = FindHeaderTemplateAt(named.empty() ? TemplatePlaces(startFolder, folders)
+                                                   : std::vector<std::string>{named});
     } catch (const FailureCode& failure) {
         // Not "no template found": this one file was asked for.
-        if (failure.Number == ENOENT || failure.Number == ENOTDIR)
-            throw FailureCode::FromErrno(failure.Number, "Cannot read", path);
+        if (!named.empty() && (failure.Number == ENOENT || failure.Number == ENOTDIR))
+            throw FailureCode::FromErrno(failure.Number, "Cannot read", named);
         throw;
     }
+    if (const std::string problem = TemplateProblem(found.header); !problem.empty())
+        throw Refusal("\"" + found.place + "\" cannot be the header template: " + problem);
+    return std::move(found.header);
 }
 
 Bytes ToBitmap(const std::string& input, const Bytes& headerTemplate)
@@ -160,7 +211,7 @@ Bytes ToTexture(const std::string& input, const Bytes& headerTemplate, TextureAn
     }
     MadeTexture made = MakeTexture(image, assessment, answer);
     for (const std::string& note : TextureNotes(assessment, made))
-        err << "pelvane-convert: " << input << ": note: " << note << "\n";
+        err << "pelvane-convert: " << EscapeControls(input) << ": note: " << note << "\n";
     return std::move(made.texture);
 }
 
@@ -170,62 +221,82 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                       const DataFolders& folders, std::ostream& out, std::ostream& err)
 {
     const auto usageError = [&err](const std::string& message) {
-        err << "pelvane-convert: " << message << "\n" << Usage;
+        err << "pelvane-convert: " << EscapeControls(message) << "\n" << Usage;
         return 2;
     };
-    Options options;
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool option = !optionsEnd && arg.size() > 1 && arg[0] == '-';
-        if (option && (arg == "--help" || arg == "-h")) {
+    // Help and version win over everything else before the options end.
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h") {
             out << Usage;
             return 0;
         }
-        if (option && arg == "--version") {
+        if (arg == "--version") {
             out << "pelvane-convert " << Version << "\n";
             return 0;
-        }
-        if (i == 0) {
-            if (arg == "to-bmp")
-                options.direction = Direction::ToBitmap;
-            else if (arg == "to-texture")
-                options.direction = Direction::ToTexture;
-            else
-                return usageError(option ? "the command comes first: to-bmp or to-texture"
-                                         : "unknown command " + arg + "; say to-bmp or to-texture");
-            continue;
-        }
-        if (!option) {
-            options.inputs.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--match-colours" || arg == "--dither" || arg == "--keep-numbers") {
-            if (options.direction != Direction::ToTexture)
-                return usageError(arg + " is for to-texture only");
-            const TextureAnswer answer = arg == "--keep-numbers" ? TextureAnswer::KeepNumbers
-                                         : arg == "--dither"     ? TextureAnswer::MatchAndDither
-                                                                 : TextureAnswer::MatchColours;
-            if (options.missingColours != TextureAnswer::Cancel && options.missingColours != answer)
-                return usageError("--match-colours, --dither and --keep-numbers exclude each other");
-            options.missingColours = answer;
-        } else if (arg == "--template" || arg == "-o") {
-            if (i + 1 >= args.size() || args[i + 1].empty())
-                return usageError(arg + " needs a value");
-            std::string& value = arg == "-o" ? options.output : options.templatePath;
-            if (!value.empty())
-                return usageError(arg + " is given twice");
-            value = args[++i];
-        } else {
-            return usageError("unknown option " + arg);
         }
     }
     if (args.empty())
         return usageError("say to-bmp or to-texture");
+
+    Options options;
+    const std::string& command = args.front();
+    if (command == "to-bmp")
+        options.direction = Direction::ToBitmap;
+    else if (command == "to-texture")
+        options.direction = Direction::ToTexture;
+    else if (command.size() > 1 && command[0] == '-')
+        return usageError("the command comes first: to-bmp or to-texture");
+    else
+        return usageError("unknown command " + command + "; say to-bmp or to-texture");
+
+    QCommandLineParser parser;
+    // "-frob" is one unknown option, not four.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const OptionTable table;
+    table.AddTo(parser);
+    QStringList words{QStringLiteral("pelvane-convert")};
+    for (const std::string& arg : args)
+        words << Word(arg);
+    if (!parser.parse(words)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return usageError("unknown option " + GivenAs(args, parser.unknownOptionNames().front()));
+        const std::string last = args.back();
+        if (last == "-o" || last == "--template")
+            return usageError(last + " needs a value");
+        return usageError(WordBytes(parser.errorText()));
+    }
+    for (const auto& [option, name] : {std::pair{&table.output, "-o"}, std::pair{&table.templateFile, "--template"}}) {
+        const QStringList values = parser.values(*option);
+        if (values.size() > 1)
+            return usageError(std::string(name) + " is given twice");
+        if (values.size() == 1 && values.front().isEmpty())
+            return usageError(std::string(name) + " needs a value");
+    }
+    options.output = WordBytes(parser.value(table.output));
+    options.templatePath = WordBytes(parser.value(table.templateFile));
+    const std::pair<const QCommandLineOption*, TextureAnswer> answers[] = {
+        {&table.matchColours, TextureAnswer::MatchColours},
+        {&table.dither, TextureAnswer::MatchAndDither},
+        {&table.keepNumbers, TextureAnswer::KeepNumbers}};
+    for (const auto& [option, answer] : answers) {
+        if (!parser.isSet(*option))
+            continue;
+        if (options.direction != Direction::ToTexture)
+            return usageError("--" + WordBytes(option->names().front()) + " is for to-texture only");
+        if (options.missingColours != TextureAnswer::Cancel)
+            return usageError("--match-colours, --dither and --keep-numbers exclude each other");
+        options.missingColours = answer;
+    }
+    const QStringList positional = parser.positionalArguments();
+    for (qsizetype i = 1; i < positional.size(); ++i)
+        options.inputs.push_back(WordBytes(positional[i]));
     if (options.inputs.empty())
         return usageError("no input files");
     if (!options.output.empty()) {
-        options.outputIsFolder = IsFolder(options.output);
+        std::error_code error;
+        options.outputIsFolder = std::filesystem::is_directory(options.output, error);
         if (options.inputs.size() > 1 && !options.outputIsFolder)
             return usageError("with several inputs -o names an existing folder, and \"" + options.output
                               + "\" is none");
@@ -233,18 +304,18 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
 
     Bytes headerTemplate;
     try {
-        headerTemplate = options.templatePath.empty() ? FindHeaderTemplate(TemplatePlaces(startFolder, folders))
-                                                      : ReadTemplate(options.templatePath);
+        headerTemplate = ReadTemplate(options.templatePath, startFolder, folders);
     } catch (const FailureCode& failure) {
-        err << "pelvane-convert: " << failure.Description << "\n";
+        err << "pelvane-convert: " << EscapeControls(failure.Description) << "\n";
         return 1;
     }
 
     bool allDone = true;
     const auto report = [&](const std::string& input, const std::string& description) {
-        err << "pelvane-convert: " << input << ": " << description << "\n";
+        err << "pelvane-convert: " << EscapeControls(input) << ": " << EscapeControls(description) << "\n";
         allDone = false;
     };
+    const std::set<std::pair<dev_t, ino_t>> inputFiles = InputFiles(options.inputs);
     ReplaceBatch batch;
     std::vector<const std::string*> inputOfEntry;
     std::set<std::string> outputs;
@@ -253,6 +324,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             const std::string output = OutputPath(input, options);
             if (outputs.count(output) != 0)
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
+            RefuseAnInput(output, inputFiles);
             batch.Add(output, options.direction == Direction::ToBitmap
                                   ? ToBitmap(input, headerTemplate)
                                   : ToTexture(input, headerTemplate, options.missingColours, err));

@@ -2,17 +2,21 @@
 // from a shell. Needs no display.
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 #include "core/AppState.h"
 #include "core/FailureCode.h"
-#include "core/Memory.h"
 #include "convert/ConvertCommand.h"
 
 int main(int argc, char** argv)
 {
-    pelvane::KeepFreedMemoryForReuse();
+    // Each file takes buffers of a picture's size and frees them again: keep
+    // freed memory for the next file rather than fault it in anew each time.
+    constexpr int KeepFreed = 64 << 20;  // far above any picture's buffers
+    ::mallopt(M_TRIM_THRESHOLD, KeepFreed);
+    ::mallopt(M_MMAP_THRESHOLD, KeepFreed);
     std::string startFolder = ".";
     try {
         startFolder = pelvane::CurrentFolder();

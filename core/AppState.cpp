@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Bitmap.h"
 #include "core/FailureCode.h"
 #include "core/Files.h"
 
@@ -62,6 +66,11 @@ std::vector<std::string> TemplatePlaces(const std::string& startFolder, const Da
 
 Bytes FindHeaderTemplate(const std::vector<std::string>& places)
 {
+    return FindHeaderTemplateAt(places).header;
+}
+
+FoundTemplate FindHeaderTemplateAt(const std::vector<std::string>& places)
+{
     for (const std::string& place : places) {
         Bytes header;
         try {
@@ -74,7 +83,7 @@ Bytes FindHeaderTemplate(const std::vector<std::string>& places)
         if (header.size() < HeaderSize)
             throw FailureCode(EINVAL, "\"" + place + "\" holds " + std::to_string(header.size())
                                           + " bytes; a header template needs " + std::to_string(HeaderSize));
-        return header;
+        return {std::move(header), place};
     }
     std::string looked;
     for (const std::string& place : places)
@@ -82,16 +91,57 @@ Bytes FindHeaderTemplate(const std::vector<std::string>& places)
     throw FailureCode(ENOENT, "No header template was found. Looked for " + looked);
 }
 
+std::string TemplateProblem(const Bytes& header)
+{
+    BitmapInfo info;
+    try {
+        info = ReadBitmapHeader(header);
+    } catch (const FailureCode& failure) {
+        return "it is no bitmap header: " + failure.Description;
+    }
+    if (info.bitsPerPixel != 8)
+        return "it is the header of a bitmap of " + std::to_string(info.bitsPerPixel)
+               + " bits per pixel; a texture needs 8";
+    if (info.compression != BiRgb)
+        return "it is the header of a compressed bitmap; a texture's pixels are not compressed";
+    if (info.infoHeaderSize != 40 || info.pixelOffset != HeaderSize)
+        return "its pixels start at byte " + std::to_string(info.pixelOffset) + "; a texture's start at byte "
+               + std::to_string(HeaderSize) + ", after a 40-byte information header and 256 colours";
+    return {};
+}
+
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders)
 {
     // Appended whatever the folder's text ends in, so that "/" gives "//".
     state.WorkFolder = startFolder + "/";
-    state.HeaderTemplate = FindHeaderTemplate(TemplatePlaces(startFolder, folders));
+    FoundTemplate found = FindHeaderTemplateAt(TemplatePlaces(startFolder, folders));
+    state.HeaderTemplate = std::move(found.header);
+    state.TemplatePlace = std::move(found.place);
+}
+
+namespace {
+
+// A folder the user may make files in.
+bool UsableFolder(const char* folder)
+{
+    struct stat st {};
+    return folder && Absolute(folder) && ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode)
+           && ::access(folder, W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+std::string ScratchFolderFrom(const char* runtimeDir, const char* tmpDir)
+{
+    for (const char* folder : {runtimeDir, tmpDir})
+        if (UsableFolder(folder))
+            return folder;
+    return "/tmp";
 }
 
 std::string ScratchPath(const AppState& state)
 {
-    return state.WorkFolder + std::string(ScratchName);
+    return state.ScratchFolder;
 }
 
 }  // namespace pelvane

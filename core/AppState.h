@@ -24,6 +24,10 @@ struct AppState {
     std::string TargetPath;    // last name from a Save command's dialog
     std::string AircraftBase;  // an aircraft's texture path without extension
     std::string WorkFolder;    // the start folder followed by "/"
+    std::string TemplatePlace;  // the file HeaderTemplate was read from
+    // Where the scratch file is made (see ScratchFolderFrom): never the start
+    // folder, which may be read-only or shared with other users.
+    std::string ScratchFolder = "/tmp";
 };
 
 // The process's current folder. Throws FailureCode when it has none.
@@ -48,11 +52,30 @@ std::vector<std::string> TemplatePlaces(const std::string& startFolder, const Da
 // first one there is no regular file or is shorter than HeaderSize.
 Bytes FindHeaderTemplate(const std::vector<std::string>& places);
 
-// Fills WorkFolder from `startFolder` and HeaderTemplate from the first
-// template found (FindHeaderTemplate).
+// The header template from the first place that holds one, and that place.
+struct FoundTemplate {
+    Bytes header;
+    std::string place;
+};
+FoundTemplate FindHeaderTemplateAt(const std::vector<std::string>& places);
+
+// What keeps the header from being a well-formed 8-bit bitmap header of
+// HeaderSize bytes, whose pixels follow it at once; empty when nothing
+// does. A texture behind any other header shows wrong or not at all.
+std::string TemplateProblem(const Bytes& header);
+
+// Fills WorkFolder from `startFolder`, and HeaderTemplate and TemplatePlace
+// from the first template found (FindHeaderTemplate).
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders = {});
 
-// The scratch file's path: the work folder followed by ScratchName.
+// The folder for the run's scratch files, from the values of
+// XDG_RUNTIME_DIR and TMPDIR (nullptr where unset): the user's runtime
+// folder where it is one the user may write, else the system's temporary
+// folder.
+std::string ScratchFolderFrom(const char* runtimeDir, const char* tmpDir);
+
+// Where the scratch file is made: the run's scratch folder. The file has
+// no name of its own there (see ScratchRoundTrip).
 std::string ScratchPath(const AppState& state);
 
 }  // namespace pelvane

@@ -25,7 +25,11 @@ Bytes BitmapToTexture(const Bytes& bitmap)
 
 TextureFile ReadTextureFile(const std::string& path, const Bytes& header)
 {
-    Bytes file = ReadWholeFile(path);
+    return TextureFileFrom(ReadWholeFile(path), header);
+}
+
+TextureFile TextureFileFrom(Bytes file, const Bytes& header)
+{
     if (IsWellFormedBitmap(file))
         return {std::move(file), true};
     return {TextureToBitmap(header, file), false};

@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
+#include <random>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
+#include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
 
@@ -18,22 +25,56 @@ namespace pelvane {
 
 namespace {
 
-// Waits until the descriptor is ready for `events`, at most PipeWait.
-void AwaitPipe(int fd, short events, const std::string& action, const std::string& path)
+using Clock = std::chrono::steady_clock;
+
+// "2 seconds", "0.25 seconds".
+std::string Seconds(std::chrono::milliseconds wait)
 {
-    pollfd watch{fd, events, 0};
-    int ready;
-    do {
-        ready = ::poll(&watch, 1, static_cast<int>(PipeWait.count()));
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0)
-        throw FailureCode::FromErrno(errno, action, path);
-    if (ready == 0)
-        throw FailureCode(ETIMEDOUT, action + " \"" + path + "\": the other end of the pipe or device did not answer within "
-                                         + std::to_string(PipeWait.count() / 1000) + " seconds");
+    char text[32];
+    std::snprintf(text, sizeof text, "%g second%s", static_cast<double>(wait.count()) / 1000,
+                  wait.count() == 1000 ? "" : "s");
+    return text;
 }
 
-void WriteAll(int fd, const Bytes& bytes, const std::string& path)
+// "256 MiB", or the bytes when that is no whole number of MiB.
+std::string Size(std::size_t bytes)
+{
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+// The moment by which a whole pipe or device must have been read or
+// written: a trickle of bytes does not put it off.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds wait) : wait_(wait), end_(Clock::now() + wait) {}
+
+    // Waits until the descriptor is ready for `events`, at most until the
+    // deadline.
+    void Await(int fd, short events, const std::string& action, const std::string& path) const
+    {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - Clock::now()).count();
+            if (left <= 0)
+                throw FailureCode(ETIMEDOUT, action + " \"" + path
+                                                 + "\": the other end of the pipe or device took longer than "
+                                                 + Seconds(wait_) + " for the whole file");
+            pollfd watch{fd, events, 0};
+            const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+            if (ready > 0)
+                return;
+            if (ready < 0 && errno != EINTR)
+                throw FailureCode::FromErrno(errno, action, path);
+        }
+    }
+
+private:
+    std::chrono::milliseconds wait_;
+    Clock::time_point end_;
+};
+
+void WriteAll(int fd, const Bytes& bytes, const Deadline& deadline, const std::string& action,
+              const std::string& path)
 {
     const unsigned char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -43,10 +84,10 @@ void WriteAll(int fd, const Bytes& bytes, const std::string& path)
             if (errno == EINTR)
                 continue;
             if (errno == EAGAIN) {
-                AwaitPipe(fd, POLLOUT, "Cannot write", path);
+                deadline.Await(fd, POLLOUT, action, path);
                 continue;
             }
-            throw FailureCode::FromErrno(errno, "Cannot write", path);
+            throw FailureCode::FromErrno(errno, action, path);
         }
         data += n;
         left -= static_cast<std::size_t>(n);
@@ -54,23 +95,24 @@ void WriteAll(int fd, const Bytes& bytes, const std::string& path)
 }
 
 // Reads up to `most` bytes; 0 at the end of the file.
-std::size_t ReadSome(int fd, unsigned char* into, std::size_t most, const std::string& path)
+std::size_t ReadSome(int fd, unsigned char* into, std::size_t most, const Deadline& deadline,
+                     const std::string& path)
 {
     for (;;) {
         const ssize_t n = ::read(fd, into, most);
         if (n >= 0)
             return static_cast<std::size_t>(n);
         if (errno == EAGAIN)
-            AwaitPipe(fd, POLLIN, "Cannot read", path);
+            deadline.Await(fd, POLLIN, "Cannot read", path);
         else if (errno != EINTR)
             throw FailureCode::FromErrno(errno, "Cannot read", path);
     }
 }
 
-FailureCode TooLarge(const std::string& path)
+FailureCode TooLarge(const std::string& path, std::size_t limit)
 {
-    return FailureCode(EFBIG, "Cannot read \"" + path + "\": it is larger than "
-                                  + std::to_string(ReadLimit >> 20) + " MiB, far more than any picture holds");
+    return FailureCode(EFBIG, "Cannot read \"" + path + "\": it is larger than " + Size(limit)
+                                  + ", far more than any picture holds");
 }
 
 // Opened without blocking, so that a pipe without a writer cannot hang us.
@@ -84,14 +126,14 @@ FileHandle OpenForReading(const std::string& path, struct stat& st)
     return file;
 }
 
-// Reads a regular file to the length it has now, or a shorter one if it
-// shrinks meanwhile.
-Bytes ReadRegular(FileHandle& file, std::size_t length, const std::string& path)
+// Reads up to `length` bytes from where the descriptor stands: fewer when
+// the file ends sooner (it shrank meanwhile).
+Bytes ReadUpTo(int fd, std::size_t length, const Deadline& deadline, const std::string& path)
 {
     Bytes bytes(length);
     std::size_t got = 0;
     while (got < length) {
-        const std::size_t n = ReadSome(file.fd(), bytes.data() + got, length - got, path);
+        const std::size_t n = ReadSome(fd, bytes.data() + got, length - got, deadline, path);
         if (n == 0)
             break;
         got += n;
@@ -100,17 +142,18 @@ Bytes ReadRegular(FileHandle& file, std::size_t length, const std::string& path)
     return bytes;
 }
 
-// Reads a pipe or a device to its end, but never beyond ReadLimit.
-Bytes ReadStream(FileHandle& file, const std::string& path)
+// Reads a pipe or a device to its end, but never beyond the limit.
+Bytes ReadStream(FileHandle& file, const FileLimits& limits, const std::string& path)
 {
+    const Deadline deadline(limits.pipeWait);
     Bytes bytes;
     unsigned char chunk[65536];
     for (;;) {
-        const std::size_t n = ReadSome(file.fd(), chunk, sizeof chunk, path);
+        const std::size_t n = ReadSome(file.fd(), chunk, sizeof chunk, deadline, path);
         if (n == 0)
             return bytes;
-        if (bytes.size() + n > ReadLimit)
-            throw TooLarge(path);
+        if (bytes.size() + n > limits.readLimit)
+            throw TooLarge(path, limits.readLimit);
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
 }
@@ -121,6 +164,22 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the system itself would follow this link in `folder`: not
+// another user's link in a sticky folder that everyone may write to,
+// unless the folder is that user's (the rule of fs.protected_symlinks).
+// Following such a link would let anyone who may write the folder choose
+// which of our files a save replaces.
+bool SystemFollows(const struct stat& link, const std::string& folder)
+{
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == st.st_uid;
 }
 
 struct LinkTarget {
@@ -143,53 +202,145 @@ LinkTarget FollowLinks(const std::string& path)
             target.exists = true;
             return target;
         }
+        const std::string folder = FolderOf(target.path);
+        if (!SystemFollows(target.st, folder))
+            throw FailureCode(EACCES, "Cannot write \"" + path + "\": \"" + target.path
+                                          + "\" is another user's symbolic link in a folder that everyone may "
+                                            "write to, which is not followed");
         const auto size = target.st.st_size;
         std::string link(static_cast<std::size_t>(size > 0 ? size : 4096) + 1, '\0');
         const ssize_t n = ::readlink(target.path.c_str(), link.data(), link.size());
         if (n < 0)
             throw FailureCode::FromErrno(errno, "Cannot follow the link", path);
         link.resize(static_cast<std::size_t>(n));
-        target.path = link.front() == '/' ? link : FolderOf(target.path) + "/" + link;
+        target.path = link.front() == '/' ? link : folder + "/" + link;
     }
     throw FailureCode::FromErrno(ELOOP, "Cannot follow the link", path);
 }
 
-// A new file beside the one it is to replace, readable by the user alone
-// until it is finished; unlinked again unless it was renamed into place.
+// The errors by which a file system (or an old kernel) says it cannot make
+// a file without a name.
+bool NoNamelessFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Six letters or digits for a name of our own.
+std::string RandomPart()
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string part(6, '\0');
+    for (char& c : part)
+        c = Letters[random() % (sizeof Letters - 1)];
+    return part;
+}
+
+// A new file in a folder, readable by the user alone until it is finished.
+// It has no name until PutInPlace gives it one, so that a killed process
+// leaves nothing behind.
+// Where the file system cannot make a file without a name, it is named at
+// once (".pelvane-" and six letters) and unlinked again on every path but
+// the rename.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& target, const std::string& shownPath)
-        : path_(FolderOf(target) + "/.pelvane-XXXXXX")
+    TemporaryFile(const std::string& folder, const std::string& shownPath) : folder_(folder), shown_(shownPath)
     {
-        const int fd = ::mkostemp(path_.data(), O_CLOEXEC);
-        if (fd < 0) {
-            const int error = errno;
-            path_.clear();
-            throw FailureCode::FromErrno(error, "Cannot write", shownPath);
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && NoNamelessFiles(errno)) {
+            name_ = folder + "/.pelvane-XXXXXX";
+            fd = ::mkostemp(name_.data(), O_CLOEXEC);
+            if (fd < 0)
+                name_.clear();
         }
+        if (fd < 0)
+            throw FailureCode::FromErrno(errno, "Cannot write", shownPath);
         file_ = FileHandle(fd, shownPath, "Cannot write");
     }
     ~TemporaryFile()
     {
-        if (!path_.empty())
-            ::unlink(path_.c_str());
+        if (!name_.empty())
+            ::unlink(name_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     TemporaryFile(TemporaryFile&& other) noexcept
-        : path_(std::exchange(other.path_, std::string())), file_(std::move(other.file_))
+        : folder_(std::move(other.folder_)), shown_(std::move(other.shown_)),
+          name_(std::exchange(other.name_, std::string())), file_(std::move(other.file_))
     {
     }
     TemporaryFile& operator=(TemporaryFile&&) = delete;
 
     int fd() const { return file_.fd(); }
-    const std::string& path() const { return path_; }
+    // A named file may be closed while it waits; one without a name would
+    // be gone.
+    bool Named() const { return !name_.empty(); }
     void Close() { file_.Close(); }
-    // The file now lives under another name: nothing to clean up.
-    void Keep() { path_.clear(); }
+
+    // Gives the finished file the name `target`: a file where there was
+    // none takes it at once; one that replaces another is named beside it
+    // and renamed over it. The signals that end a program wait meanwhile,
+    // so that only SIGKILL, between those two calls, can leave a name behind.
+    void PutInPlace(const std::string& target, bool replacing)
+    {
+        const SignalsHeldOff heldOff;
+        if (name_.empty()) {
+            if (!replacing && ::linkat(AT_FDCWD, Self().c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                file_.Close();
+                return;
+            }
+            if (!replacing && errno != EEXIST)
+                throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
+            LinkBeside();
+        }
+        if (file_.fd() >= 0)
+            file_.Close();
+        if (::rename(name_.c_str(), target.c_str()) != 0)
+            throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
+        name_.clear();
+    }
 
 private:
-    std::string path_;
+    // Blocks SIGINT, SIGTERM, SIGHUP and SIGQUIT for its lifetime.
+    class SignalsHeldOff {
+    public:
+        SignalsHeldOff()
+        {
+            sigset_t ending;
+            ::sigemptyset(&ending);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+                ::sigaddset(&ending, signal);
+            ::pthread_sigmask(SIG_BLOCK, &ending, &old_);
+        }
+        ~SignalsHeldOff() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+        SignalsHeldOff(const SignalsHeldOff&) = delete;
+        SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+
+    private:
+        sigset_t old_;
+    };
+
+    // The file through /proc, which linkat can give a name without
+    // privileges.
+    std::string Self() const { return "/proc/self/fd/" + std::to_string(file_.fd()); }
+
+    void LinkBeside()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = folder_ + "/.pelvane-" + RandomPart();
+            if (::linkat(AT_FDCWD, Self().c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                name_ = std::move(name);
+                return;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
+    }
+
+    std::string folder_;
+    std::string shown_;
+    std::string name_;  // empty while the file has no name
     FileHandle file_;
 };
 
@@ -203,28 +354,29 @@ mode_t NewFileMode()
 
 // Writes a device, a pipe or any other file that is not a regular one in
 // place: there is nothing to rename over it. Without blocking, so that a
-// pipe without a reader fails at once and one whose reader stops reading
-// fails after PipeWait.
-void WriteInPlace(const std::string& target, const Bytes& bytes, const std::string& shownPath)
+// pipe without a reader fails at once and one whose reader is slow fails
+// at the deadline.
+void WriteInPlace(const std::string& target, const Bytes& bytes, const FileLimits& limits,
+                  const std::string& shownPath)
 {
     FileHandle file(target, O_WRONLY | O_TRUNC | O_NONBLOCK, "Cannot write");
-    WriteAll(file.fd(), bytes, shownPath);
+    WriteAll(file.fd(), bytes, Deadline(limits.pipeWait), "Cannot write", shownPath);
     file.Close();
 }
 
 }  // namespace
 
-Bytes ReadWholeFile(const std::string& path)
+Bytes ReadWholeFile(const std::string& path, const FileLimits& limits)
 {
     struct stat st {};
     FileHandle file = OpenForReading(path, st);
     Bytes bytes;
     if (S_ISREG(st.st_mode)) {
-        if (static_cast<std::uint64_t>(st.st_size) > ReadLimit)
-            throw TooLarge(path);
-        bytes = ReadRegular(file, static_cast<std::size_t>(st.st_size), path);
+        if (static_cast<std::uint64_t>(st.st_size) > limits.readLimit)
+            throw TooLarge(path, limits.readLimit);
+        bytes = ReadUpTo(file.fd(), static_cast<std::size_t>(st.st_size), Deadline(limits.pipeWait), path);
     } else {
-        bytes = ReadStream(file, path);
+        bytes = ReadStream(file, limits, path);
     }
     file.Close();
     return bytes;
@@ -236,42 +388,45 @@ Bytes ReadRegularFileStart(const std::string& path, std::size_t limit)
     FileHandle file = OpenForReading(path, st);
     if (!S_ISREG(st.st_mode))
         throw FailureCode(EINVAL, "Cannot read \"" + path + "\": it is not a regular file");
-    Bytes bytes = ReadRegular(file, std::min(static_cast<std::size_t>(st.st_size), limit), path);
+    Bytes bytes = ReadUpTo(file.fd(), std::min(static_cast<std::size_t>(st.st_size), limit), Deadline(PipeWait), path);
     file.Close();
     return bytes;
 }
 
-void WriteOver(const std::string& path, const Bytes& bytes)
+void WriteOver(const std::string& path, const Bytes& bytes, const FileLimits& limits)
 {
     // A link planted at the path must not redirect the write elsewhere.
     FileHandle file(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, "Cannot write");
-    WriteAll(file.fd(), bytes, path);
+    WriteAll(file.fd(), bytes, Deadline(limits.pipeWait), "Cannot write", path);
     file.Close();
 }
 
 namespace {
 
 // A new file made to replace another: the file it replaces (a symbolic
-// link's target), and the finished new file beside it, or none when the
-// target was written in place.
+// link's target), and the finished new file, or none when the target was
+// written in place.
 struct Replacement {
     std::string target;
+    bool targetExists;
     std::optional<TemporaryFile> temporary;
 };
 
-// Everything of replacing a file but the flush and the rename. `onDisk` is
-// called with the new file's descriptor and its folder before anything is
-// written to it; `newFileMode` gives the mode of a file that is new.
-template <class OnDisk, class NewFileModeOf>
-Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, OnDisk onDisk, NewFileModeOf newFileMode)
+struct ReplacementOptions {
+    mode_t newFileMode;  // the mode of a file where there was none
+    FileLimits limits;
+};
+
+// Everything of replacing a file but the flush and the rename.
+Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, const ReplacementOptions& options)
 {
     const LinkTarget link = FollowLinks(path);
-    Replacement replacement{link.path, std::nullopt};
+    Replacement replacement{link.path, link.exists, std::nullopt};
     const std::string& target = link.path;
     const bool exists = link.exists;
     const struct stat& st = link.st;
     if (exists && !S_ISREG(st.st_mode)) {
-        WriteInPlace(target, bytes, path);
+        WriteInPlace(target, bytes, options.limits, path);
         return replacement;
     }
     // A file the user may not write stays as it is, as it would if it were
@@ -279,35 +434,28 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, OnDi
     if (exists && ::access(target.c_str(), W_OK) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
 
-    TemporaryFile& temporary = replacement.temporary.emplace(target, path);
-    onDisk(temporary.fd(), FolderOf(target));
-    WriteAll(temporary.fd(), bytes, path);
-    // The final mode is set before the name appears, never after.
-    if (::fchmod(temporary.fd(), exists ? (st.st_mode & 07777) : newFileMode()) != 0)
+    TemporaryFile& temporary = replacement.temporary.emplace(FolderOf(target), path);
+    WriteAll(temporary.fd(), bytes, Deadline(options.limits.pipeWait), "Cannot write", path);
+    // The final mode is set before the name appears, never after. Bytes the
+    // user chose must not run with the rights of whoever replaced the file.
+    const mode_t mode = exists ? st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : options.newFileMode;
+    if (::fchmod(temporary.fd(), mode) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
     return replacement;
 }
 
-void PutInPlace(Replacement& replacement, const std::string& path)
-{
-    if (::rename(replacement.temporary->path().c_str(), replacement.target.c_str()) != 0)
-        throw FailureCode::FromErrno(errno, "Cannot replace", path);
-    replacement.temporary->Keep();
-}
-
 }  // namespace
 
-void ReplaceFile(const std::string& path, const Bytes& bytes)
+void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& limits)
 {
-    Replacement replacement = PrepareReplacement(path, bytes, [](int, const std::string&) {}, NewFileMode);
+    Replacement replacement = PrepareReplacement(path, bytes, {NewFileMode(), limits});
     if (!replacement.temporary)
         return;
     // The bytes reach the disk before the name does, so that a crash leaves
     // either the old file or the new one, never an empty one.
     if (::fsync(replacement.temporary->fd()) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
-    replacement.temporary->Close();
-    PutInPlace(replacement, path);
+    replacement.temporary->PutInPlace(replacement.target, replacement.targetExists);
 }
 
 struct ReplaceBatch::Entry {
@@ -316,53 +464,59 @@ struct ReplaceBatch::Entry {
     dev_t fileSystem = 0;
 };
 
-ReplaceBatch::ReplaceBatch() = default;
+namespace {
+
+// How many new files a batch keeps open at most: well within the
+// process's limit of descriptors, whatever else it has open.
+std::size_t MostWaiting()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur) / 4, 1, 256);
+}
+
+}  // namespace
+
+ReplaceBatch::ReplaceBatch(const FileLimits& limits) : limits_(limits), newFileMode_(NewFileMode()) {}
 ReplaceBatch::~ReplaceBatch() = default;
 
 std::size_t ReplaceBatch::Size() const
 {
-    return entries_.size();
+    return added_ + entries_.size();
 }
 
 void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
 {
+    if (entries_.size() >= MostWaiting())
+        PutWaitingInPlace();
+    Replacement replacement = PrepareReplacement(path, bytes, {newFileMode_, limits_});
     dev_t fileSystem = 0;
-    const auto onDisk = [&](int fd, const std::string& folder) {
-        if (const auto known = folders_.find(folder); known != folders_.end()) {
-            fileSystem = known->second;
-            return;
-        }
+    if (TemporaryFile* temporary = replacement.temporary ? &*replacement.temporary : nullptr) {
         struct stat st {};
-        if (::fstat(fd, &st) != 0)
+        if (::fstat(temporary->fd(), &st) != 0)
             throw FailureCode::FromErrno(errno, "Cannot write", path);
         fileSystem = st.st_dev;
+        // A copy of the descriptor shares its opening, which came before
+        // any write to the new file.
         if (fileSystems_.count(fileSystem) == 0) {
-            const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            const int copy = ::fcntl(temporary->fd(), F_DUPFD_CLOEXEC, 0);
             if (copy < 0)
                 throw FailureCode::FromErrno(errno, "Cannot write", path);
             fileSystems_.emplace(fileSystem, FileHandle(copy, path, "Cannot write"));
         }
-        folders_.emplace(folder, fileSystem);
-    };
-    const auto newFileMode = [this] {
-        if (newFileMode_ == NoMode)
-            newFileMode_ = NewFileMode();
-        return newFileMode_;
-    };
-    Replacement replacement = PrepareReplacement(path, bytes, onDisk, newFileMode);
-    // Closed now, so that a thousand files need no thousand descriptors.
-    if (replacement.temporary)
-        replacement.temporary->Close();
+        if (temporary->Named())
+            temporary->Close();
+    }
     entries_.push_back({path, std::move(replacement), fileSystem});
 }
 
-std::vector<ReplaceBatch::Failure> ReplaceBatch::Commit()
+void ReplaceBatch::PutWaitingInPlace()
 {
     // The bytes reach the disk before the names do, as in ReplaceFile.
     std::map<dev_t, int> flushErrors;
     for (auto& [fileSystem, handle] : fileSystems_)
         flushErrors[fileSystem] = ::syncfs(handle.fd()) == 0 ? 0 : errno;
-    std::vector<Failure> failures;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& entry = entries_[i];
         if (!entry.replacement.temporary)
@@ -370,16 +524,21 @@ std::vector<ReplaceBatch::Failure> ReplaceBatch::Commit()
         try {
             if (const int error = flushErrors[entry.fileSystem])
                 throw FailureCode::FromErrno(error, "Cannot write", entry.path);
-            PutInPlace(entry.replacement, entry.path);
+            entry.replacement.temporary->PutInPlace(entry.replacement.target, entry.replacement.targetExists);
         } catch (const FailureCode& failure) {
-            failures.push_back({i, failure});
+            failures_.push_back({added_ + i, failure});
         }
     }
+    added_ += entries_.size();
     entries_.clear();  // removes the temporary files that are left
     fileSystems_.clear();
-    folders_.clear();
-    newFileMode_ = NoMode;
-    return failures;
+}
+
+std::vector<ReplaceBatch::Failure> ReplaceBatch::Commit()
+{
+    PutWaitingInPlace();
+    added_ = 0;
+    return std::exchange(failures_, {});
 }
 
 void RemoveFile(const std::string& path)
@@ -403,56 +562,69 @@ void DeleteFile(const std::string& path)
 
 namespace {
 
-// The scratch file while it exists: its name goes with it on every path,
-// unless another name has taken its place meanwhile.
-class ScratchFile {
-public:
-    explicit ScratchFile(const std::string& path)
-        : path_(path), file_(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, "Cannot write", 0600)
-    {
-    }
-    ~ScratchFile() { Unlink(); }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
+constexpr const char* ScratchAction = "Cannot use a scratch file in";
 
-    int fd() const { return file_.fd(); }
-    // Removes the name if it still is this file's.
-    void Unlink()
-    {
-        if (file_.fd() < 0)
-            return;
-        struct stat mine {}, named {};
-        if (::fstat(file_.fd(), &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 && mine.st_dev == named.st_dev
-            && mine.st_ino == named.st_ino)
-            ::unlink(path_.c_str());
-        file_ = FileHandle();
-    }
-
-private:
-    std::string path_;
-    FileHandle file_;
-};
+// A scratch file in `folder` that has no name. Where the file system cannot
+// make one, it is named for a moment in a folder of its own that only the
+// user may enter, so that no one else can name it meanwhile.
+FileHandle NamelessScratchFile(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return FileHandle(fd, folder, ScratchAction);
+    if (!NoNamelessFiles(errno))
+        throw FailureCode::FromErrno(errno, ScratchAction, folder);
+    std::string own = folder + "/pelvane-XXXXXX";
+    if (!::mkdtemp(own.data()))
+        throw FailureCode::FromErrno(errno, ScratchAction, folder);
+    const std::string name = own + "/" + std::string(ScratchName);
+    const int named = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int error = errno;
+    ::unlink(name.c_str());
+    ::rmdir(own.c_str());
+    if (named < 0)
+        throw FailureCode::FromErrno(error, ScratchAction, folder);
+    return FileHandle(named, folder, ScratchAction);
+}
 
 }  // namespace
 
-Bytes ScratchRoundTrip(const std::string& path, const Bytes& bytes)
+Bytes ScratchRoundTrip(const std::string& folder, const Bytes& bytes)
 {
-    RemoveFile(path);  // a stale scratch file, left by a crash
-    ScratchFile scratch(path);
-    WriteAll(scratch.fd(), bytes, path);
+    FileHandle scratch = NamelessScratchFile(folder);
+    const Deadline deadline(PipeWait);
+    WriteAll(scratch.fd(), bytes, deadline, ScratchAction, folder);
     if (::lseek(scratch.fd(), 0, SEEK_SET) != 0)
-        throw FailureCode::FromErrno(errno, "Cannot read", path);
-    Bytes back(bytes.size());
-    std::size_t got = 0;
-    while (got < back.size()) {
-        const std::size_t n = ReadSome(scratch.fd(), back.data() + got, back.size() - got, path);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    back.resize(got);
-    scratch.Unlink();
+        throw FailureCode::FromErrno(errno, ScratchAction, folder);
+    Bytes back = ReadUpTo(scratch.fd(), bytes.size(), deadline, folder);
+    scratch.Close();
     return back;
+}
+
+std::string EscapeControls(const std::string& text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    const auto escape = [&shown](unsigned char c) {
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", c);
+        shown += code;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c < 0x20 || c == 0x7f) {
+            escape(c);
+        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
+            // U+0080 to U+009F, which some terminals obey as control codes.
+            escape(c);
+            escape(next);
+            ++i;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
 }
 
 }  // namespace pelvane

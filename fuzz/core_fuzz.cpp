@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(file.isBitmap == pelvane::IsWellFormedBitmap(texture));
     Check(file.image == (file.isBitmap ? texture : bitmap));
 
-    // Showing it: through the scratch file, which is gone afterwards.
-    const std::string scratch = pelvane::ScratchPath(state);
-    Check(pelvane::ScratchRoundTrip(scratch, file.image) == file.image);
-    Check(!std::filesystem::exists(std::filesystem::symlink_status(scratch)));
+    // Showing it: through a scratch file that leaves nothing in its folder.
+    state.ScratchFolder = folder;
+    Check(pelvane::ScratchRoundTrip(pelvane::ScratchPath(state), file.image) == file.image);
+    Check(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()) == 2);
 
     // Save as BMP and Save as Texture over the file read.
     pelvane::ReplaceFile(texturePath, file.image);
@@ -104,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(pelvane::ReadWholeFile(texturePath) == pelvane::BitmapToTexture(file.image));
 
     // What the bitmap reader makes of the template and the image.
+    pelvane::TemplateProblem(header);
     try {
         pelvane::ReadBitmapHeader(header);
     } catch (const pelvane::FailureCode& failure) {

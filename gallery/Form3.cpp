@@ -86,7 +86,7 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
     connect(watcher_, &FileWatcher::changed, this, [this] { Fill(base_); });
 }
 
-void Form3::Fill(const std::string& base)
+std::optional<FailureCode> Form3::Fill(const std::string& base)
 {
     base_ = base;
     QStringList paths;
@@ -94,17 +94,32 @@ void Form3::Fill(const std::string& base)
         paths << FromPath(base_ + SlotSuffix(slot));
     watcher_->Watch(paths);
     const QString name = FromPath(NamePart(base_));
+    std::optional<FailureCode> unshown;
     int slot = 0;
     for (; slot < SlotCount; ++slot) {
         const std::string path = base_ + SlotSuffix(slot);
+        QString caption = name + FromPath(SlotSuffix(slot));
         try {
-            Picture(slot)->SetPicture(loader_.Load(path).picture);
+            LoadedFile file = loader_.Read(path);
+            try {
+                loader_.Decode(file);
+                Picture(slot)->SetPicture(file.picture);
+            } catch (const FailureCode& failure) {
+                if (failure.Number == NotAPicture)
+                    throw;
+                // The scratch file failed, not the texture: the next slot may
+                // still show.
+                Picture(slot)->Clear();
+                caption += QStringLiteral(" (not shown)");
+                if (!unshown)
+                    unshown = failure;
+            }
         } catch (const FailureCode&) {
             break;  // an aircraft may have fewer than ten textures
         } catch (const std::bad_alloc&) {
             break;
         }
-        Caption(slot)->SetFullText(name + FromPath(SlotSuffix(slot)));
+        Caption(slot)->SetFullText(caption);
     }
     // The failing slot and those after it show nothing, not an earlier
     // aircraft's textures.
@@ -112,6 +127,7 @@ void Form3::Fill(const std::string& base)
         Picture(slot)->Clear();
         Caption(slot)->SetFullText(QString());
     }
+    return unshown;
 }
 
 }  // namespace pelvane

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include <QWidget>
 
+#include "core/FailureCode.h"
 #include "picture/TextureLoader.h"
 
 namespace pelvane {
@@ -27,9 +29,11 @@ public:
     // Shows the aircraft whose texture paths are `base` followed by ".0af"
     // to ".9af" in the slots, in order, up to the first that cannot be read
     // or decoded; it and those after it stay empty. Leaves the current
-    // image alone. The gallery then follows the ten files: when any of them
-    // changes on disk, it fills itself again.
-    void Fill(const std::string& base);
+    // image alone. A slot whose file was read but could not go through the
+    // scratch file shows no picture and says so under it; the first such
+    // failure is given back, to be reported once. The gallery then follows
+    // the ten files: when any of them changes on disk, it fills itself again.
+    std::optional<FailureCode> Fill(const std::string& base);
     // The aircraft shown, as given to Fill.
     const std::string& Base() const { return base_; }
 

@@ -1,6 +1,8 @@
 #include "mainwindow/Form1.h"
 
 #include <new>
+#include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,14 +69,24 @@ QString TextureNameFor(const QString& picture)
     return QFileInfo(less).suffix().isEmpty() ? less + QStringLiteral(".r8") : less;
 }
 
-// The local files among dropped data; text and remote addresses are none.
-QStringList DroppedFiles(const QMimeData* data)
+// A local file's name with its own bytes: read from the address still
+// percent-encoded, so that a name that is not UTF-8 keeps its bytes.
+std::string LocalName(const QUrl& url)
 {
-    QStringList files;
+    QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    if (!url.host().isEmpty())
+        encoded.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
+    return QByteArray::fromPercentEncoding(encoded).toStdString();
+}
+
+// The local files among dropped data; text and remote addresses are none.
+std::vector<std::string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
     if (data && data->hasUrls())
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
-                files << url.toLocalFile();
+                files.push_back(LocalName(url));
     return files;
 }
 
@@ -93,7 +105,7 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
       state_(state),
       prompter_(prompter),
       preferences_(preferences),
-      loader_(state.HeaderTemplate, ScratchPath(state))
+      loader_(state.HeaderTemplate, state.ScratchFolder)
 {
     setWindowIcon(ProgramIcon());
     setFont(WindowFont());  // before the menu bar is measured
@@ -131,6 +143,11 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     mBMPSave->setEnabled(false);
     mTexSave->setEnabled(false);
     mEdit->setEnabled(false);
+    // The program starts all the same, as it did before templates were
+    // checked; the strip keeps its end in view, so what is wrong comes last.
+    if (const std::string problem = TemplateProblem(state_.HeaderTemplate); !problem.empty())
+        statusText_->SetFullText(QStringLiteral("Header template \"%1\": %2")
+                                     .arg(FromPath(state_.TemplatePlace), QString::fromStdString(problem)));
 }
 
 Form1::~Form1() = default;
@@ -329,22 +346,22 @@ void Form1::OpenFile(const std::string& path)
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFiles(event->mimeData()).isEmpty())
+    if (!DroppedFiles(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty())
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    if (files.empty())
         return;
     event->acceptProposedAction();
-    OpenFile(ToPath(files.front()));
+    OpenFile(files.front());
     if (files.size() > 1)
         statusText_->SetFullText(statusText_->FullText()
                                  + (files.size() == 2 ? QStringLiteral(" (1 more dropped file was not opened)")
                                                       : QStringLiteral(" (%1 more dropped files were not opened)")
-                                                            .arg(files.size() - 1)));
+                                                            .arg(static_cast<qsizetype>(files.size()) - 1)));
 }
 
 void Form1::SaveAsTexture()
@@ -420,8 +437,10 @@ void Form1::ShowAircraftTextures()
         connect(gallery_, &Form3::picked, this,
                 [this](const QString& path) { RunCommand([this, path] { PickTexture(ToPath(path)); }); });
     }
-    gallery_->Fill(state_.AircraftBase);
+    const std::optional<FailureCode> unshown = gallery_->Fill(state_.AircraftBase);
     Present(gallery_);
+    if (unshown)
+        ReportFailure(prompter_, this, *unshown);
 }
 
 void Form1::PickTexture(const std::string& path)
@@ -601,13 +620,6 @@ void Form1::ShowAbout()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    try {
-        // A scratch file left behind by a crash goes now.
-        RemoveFile(ScratchPath(state_));
-    } catch (const FailureCode& failure) {
-        // Said once; the program ends all the same.
-        ReportFailure(prompter_, this, failure);
-    }
     if (gallery_)
         gallery_->close();
     if (about_)

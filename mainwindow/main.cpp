@@ -2,19 +2,20 @@
 // why it cannot start.
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <string>
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 #include "core/AppState.h"
 #include "core/FailureCode.h"
-#include "core/Memory.h"
+#include "core/Files.h"
 #include "core/Version.h"
 #include "widgets/Failures.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Preferences.h"
 #include "widgets/Look.h"
-#include "picture/Paths.h"
 #include "widgets/Prompter.h"
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 // --help and --version work anywhere.
 struct CommandLine {
     int exitStatus = -1;  // >= 0: end now with this status
-    QString file;
+    std::string file;     // the name's own bytes
 };
 
 CommandLine ReadCommandLine(int argc, char** argv)
@@ -44,15 +45,17 @@ CommandLine ReadCommandLine(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("A texture or a bitmap to open (a bitmap opens as Open BMP would)."),
                                  QStringLiteral("[FILE]"));
+    // Each byte as one character, so that a name that is not valid in the
+    // locale's encoding comes back with its own bytes.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QString::fromLatin1(argv[i]);
     // Without an application object the help cannot know the program's name.
     const QString helpText = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("pelvane"));
     CommandLine line;
     if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
-        std::fprintf(stderr, "pelvane: %s\n%s",
-                     qPrintable(parser.errorText().isEmpty() ? QStringLiteral("one file at most") : parser.errorText()),
+        const QString error = parser.errorText().isEmpty() ? QStringLiteral("one file at most") : parser.errorText();
+        std::fprintf(stderr, "pelvane: %s\n%s", pelvane::EscapeControls(error.toLatin1().toStdString()).c_str(),
                      qPrintable(helpText));
         line.exitStatus = 2;
     } else if (parser.isSet(help)) {
@@ -62,7 +65,7 @@ CommandLine ReadCommandLine(int argc, char** argv)
         std::printf("pelvane %s\n", pelvane::Version.data());
         line.exitStatus = 0;
     } else if (!parser.positionalArguments().isEmpty()) {
-        line.file = parser.positionalArguments().front();
+        line.file = parser.positionalArguments().front().toLatin1().toStdString();
     }
     return line;
 }
@@ -74,7 +77,13 @@ int main(int argc, char** argv)
     const CommandLine line = ReadCommandLine(argc, argv);
     if (line.exitStatus >= 0)
         return line.exitStatus;
-    pelvane::KeepFreedMemoryForReuse();
+    // Every command takes buffers of a picture's size and frees them again:
+    // keep freed memory for the next command, rather than give it back to
+    // the system and fault it in anew each time (which costs more than
+    // reading, converting and decoding a texture).
+    constexpr int KeepFreed = 64 << 20;  // far above any picture's buffers
+    ::mallopt(M_TRIM_THRESHOLD, KeepFreed);
+    ::mallopt(M_MMAP_THRESHOLD, KeepFreed);
     QApplication application(argc, argv);
     pelvane::InstallFontSubstitutes();
     pelvane::QtPrompter prompter;
@@ -84,14 +93,16 @@ int main(int argc, char** argv)
                          pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"),
                                                   std::getenv("HOME")));
     } catch (const pelvane::FailureCode& failure) {
-        std::fprintf(stderr, "pelvane: %s\n", pelvane::FailureText(failure).toLocal8Bit().constData());
+        std::fprintf(stderr, "pelvane: %s\n",
+                     pelvane::EscapeControls(pelvane::FailureText(failure).toLocal8Bit().toStdString()).c_str());
         pelvane::ReportFailure(prompter, nullptr, failure);
         return 1;
     }
+    state.ScratchFolder = pelvane::ScratchFolderFrom(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"));
     pelvane::Preferences preferences(pelvane::PreferencesFile());
     pelvane::Form1 form(state, prompter, preferences);
     form.show();
-    if (!line.file.isEmpty())
-        form.OpenFile(pelvane::ToPath(line.file));
+    if (!line.file.empty())
+        form.OpenFile(line.file);
     return application.exec();
 }

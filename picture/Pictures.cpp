@@ -111,9 +111,9 @@ QImage LoadPictureFile(const std::string& path)
     return DecodePicture(ReadWholeFile(path), path);
 }
 
-QImage DecodeThroughScratch(const Bytes& bitmap, const std::string& scratchPath, const std::string& shownPath)
+QImage DecodeThroughScratch(const Bytes& bitmap, const std::string& scratchFolder, const std::string& shownPath)
 {
-    return DecodePicture(ScratchRoundTrip(scratchPath, bitmap), shownPath);
+    return DecodePicture(ScratchRoundTrip(scratchFolder, bitmap), shownPath);
 }
 
 }  // namespace pelvane

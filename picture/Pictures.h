@@ -34,11 +34,10 @@ DecodedPicture Decode(const Bytes& bytes);
 QImage DecodePicture(const Bytes& bytes, const std::string& shownPath);
 // Reads and decodes the picture file at `path`.
 QImage LoadPictureFile(const std::string& path);
-// Decodes a bitmap through the scratch file at `scratchPath`: written,
-// read back and removed again. A picture that cannot be decoded is named
-// by `shownPath`, the file the user chose; a scratch file that cannot be
-// removed, written or read (a read-only start folder, another user's
-// ~temp.bmp) is named by its own path.
-QImage DecodeThroughScratch(const Bytes& bitmap, const std::string& scratchPath, const std::string& shownPath);
+// Decodes a bitmap through a scratch file made in `scratchFolder`
+// (ScratchRoundTrip): written, read back and gone again. A picture that
+// cannot be decoded is named by `shownPath`, the file the user chose; a
+// scratch file that cannot be made, written or read is named by its folder.
+QImage DecodeThroughScratch(const Bytes& bitmap, const std::string& scratchFolder, const std::string& shownPath);
 
 }  // namespace pelvane

@@ -7,8 +7,8 @@
 
 namespace pelvane {
 
-TextureLoader::TextureLoader(const Bytes& headerTemplate, std::string scratchPath)
-    : headerTemplate_(headerTemplate), scratchPath_(std::move(scratchPath))
+TextureLoader::TextureLoader(const Bytes& headerTemplate, const std::string& scratchFolder)
+    : headerTemplate_(headerTemplate), scratchFolder_(scratchFolder)
 {
 }
 
@@ -23,7 +23,7 @@ void TextureLoader::Decode(LoadedFile& file) const
     // A bitmap is the file the user chose and is decoded as it lies; a
     // texture made into one is shown through the scratch file.
     file.picture = file.isBitmap ? DecodePicture(file.image, file.path)
-                                 : DecodeThroughScratch(file.image, scratchPath_, file.path);
+                                 : DecodeThroughScratch(file.image, scratchFolder_, file.path);
 }
 
 LoadedFile TextureLoader::Load(const std::string& path) const

@@ -24,8 +24,9 @@ struct LoadedFile {
 
 class TextureLoader {
 public:
-    // `headerTemplate` must outlive the loader.
-    TextureLoader(const Bytes& headerTemplate, std::string scratchPath);
+    // `headerTemplate` and `scratchFolder` must outlive the loader; they
+    // are read at each load, so the loader follows what they become.
+    TextureLoader(const Bytes& headerTemplate, const std::string& scratchFolder);
 
     // Reads the file once, without decoding it.
     LoadedFile Read(const std::string& path) const;
@@ -38,7 +39,7 @@ public:
 
 private:
     const Bytes& headerTemplate_;
-    std::string scratchPath_;
+    const std::string& scratchFolder_;
 };
 
 }  // namespace pelvane

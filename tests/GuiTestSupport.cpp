@@ -152,6 +152,7 @@ void WindowTest::SetUp()
 {
     WriteFile(folder / "header2", TestHeader());
     StartUp(state, folder.path());
+    state.ScratchFolder = scratch.path();
     form = std::make_unique<Form1>(state, prompter, preferences);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -162,9 +163,15 @@ void WindowTest::Restart()
     form.reset();
     state = AppState();
     StartUp(state, folder.path());
+    state.ScratchFolder = scratch.path();
     form = std::make_unique<Form1>(state, prompter, preferences);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+bool WindowTest::ScratchFolderEmpty() const
+{
+    return std::filesystem::is_empty(ScratchPath());
 }
 
 void WindowTest::TearDown()

@@ -123,7 +123,9 @@ protected:
     bool Choose(const char* actionName);
     QAction* Action(const char* actionName) const;
     bool SavesEnabled() const;
+    // The folder the scratch file is made in, the test's own.
     std::string ScratchPath() const { return pelvane::ScratchPath(state); }
+    bool ScratchFolderEmpty() const;
     // Writes a file in the work folder and gives its path.
     std::string Put(const std::string& name, const Bytes& bytes);
 
@@ -133,6 +135,7 @@ protected:
     TempFolder folder;
     // The user's config folder, apart from the work folder.
     TempFolder config;
+    TempFolder scratch;
     FakePrompter prompter;
     Preferences preferences{QString::fromStdString(config / "pelvane.conf")};
     AppState state;

@@ -265,6 +265,12 @@ TEST_F(ToolCommandTest, FailuresSayWhyAndWriteNothing)
          "pelvane-header: Cannot write \"" + folder / "missing folder/header2" + "\": No such file or directory\n"},
         {{folder / "a folder"}, "pelvane-header: Cannot write \"" + folder / "a folder" + "\": Is a directory\n"},
         {{"/dev/full"}, "pelvane-header: Cannot write \"/dev/full\": No space left on device\n"},
+        {{"--palette-from", folder / "\x1b]0;x\a.bmp", output},
+         "pelvane-header: Cannot read \"" + folder / "\\x1b]0;x\\x07.bmp" + "\": No such file or directory\n"},
+        // Sizes beyond an int are refused, not wrapped (4294967552 is 2^32 + 256).
+        {{"--size", "4294967552x1", output}, "pelvane-header: width and height must be from 1 to 65536\n"},
+        {{"--size", "1x-99999999999999999999", output}, "pelvane-header: width and height must be from 1 to 65536\n"},
+        {{"--size", "65537x1", output}, "pelvane-header: width and height must be from 1 to 65536\n"},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(::testing::PrintToString(f.args));

@@ -104,6 +104,9 @@ protected:
         WriteFile("demo.1af", Counting(8, 101));
         WriteFile("demo.r8", Counting(8, 201));
         WriteFile("-dash", Counting(8, 31));
+        WriteFile("long.r8", Counting(2000));
+        fs::create_symlink("demo.1af", "alias");
+        WriteFile("\xff\xfe.r8", Counting(8, 41));
         fs::create_directory("sub");
         WriteFile("sub/demo.0af", Counting(8, 51));
         fs::create_directory("dir");
@@ -291,7 +294,29 @@ TEST_F(Convert, CommandLines)
          "pelvane-convert: demo.0af: Cannot write \"dir/missing/x.bmp\": No such file or directory\n",
          {}},
 
+        // An output that is an input, by any name: refused, nothing written.
+        {{"to-bmp", "-o", "demo.0af", "demo.0af"},
+         1,
+         "pelvane-convert: demo.0af: its output \"demo.0af\" is an input; nothing was written\n",
+         {}},
+        {{"to-bmp", "-o", "alias", "demo.1af"},
+         1,
+         "pelvane-convert: demo.1af: its output \"alias\" is an input; nothing was written\n",
+         {}},
+
+        // Names keep their bytes, and control characters are shown escaped.
+        {{"to-bmp", "\xff\xfe.r8"}, 0, "", {{"\xff\xfe.r8.bmp", Joined(header, Counting(8, 41))}}},
+        {{"to-bmp", "\x1b[2J\nfake.r8"},
+         1,
+         "pelvane-convert: \\x1b[2J\\x0afake.r8: Cannot read \"\\x1b[2J\\x0afake.r8\": No such file or directory\n",
+         {}},
+
         // Templates that will not do: nothing is converted.
+        {{"to-bmp", "--template", "long.r8", "demo.0af"},
+         1,
+         "pelvane-convert: \"long.r8\" cannot be the header template: it is no bitmap header: it does not start "
+         "with \"BM\"\n",
+         {}},
         {{"to-bmp", "--template", "nope", "demo.0af"},
          1,
          "pelvane-convert: Cannot read \"nope\": No such file or directory\n",

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -167,51 +170,58 @@ TEST_F(CoreTest, ReadWholeFileFailuresSayWhy)
         {folder / "a folder", EISDIR, Described("Cannot read", folder / "a folder", EISDIR)},
         {folder / "missing folder/file", ENOENT, Described("Cannot read", folder / "missing folder/file", ENOENT)},
         {huge, EFBIG, "Cannot read \"" + huge + "\": it is larger than 256 MiB, far more than any picture holds"},
-        {"/dev/zero", EFBIG, "Cannot read \"/dev/zero\": it is larger than 256 MiB, far more than any picture holds"},
     };
     for (const Case& c : cases) {
         const FailureCode failure = FailureOf([&] { ReadWholeFile(c.path); });
         EXPECT_EQ(failure.Number, c.number) << c.path;
         EXPECT_EQ(failure.Description, c.description);
     }
+    // A device without end is read up to the limit, here a small one.
+    const FailureCode zero = FailureOf([] { ReadWholeFile("/dev/zero", {std::size_t(1) << 20, PipeWait}); });
+    EXPECT_EQ(zero.Number, EFBIG);
+    EXPECT_EQ(zero.Description, "Cannot read \"/dev/zero\": it is larger than 1 MiB, far more than any picture holds");
 }
 
-// Exactly ReadLimit bytes are read, from a file or a pipe (one more is
-// refused above). Reading the limit allocates its 256 MiB.
+// Exactly the limit is read, from a file or a pipe; one byte more is
+// refused.
 TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
 {
-    const std::string sparse = folder / "sparse";
-    WriteFile(sparse, {});
-    ASSERT_EQ(::truncate(sparse.c_str(), static_cast<off_t>(ReadLimit)), 0);
-    const Bytes whole = ReadWholeFile(sparse);
-    EXPECT_EQ(whole.size(), ReadLimit);
-    EXPECT_TRUE(std::all_of(whole.begin(), whole.end(), [](unsigned char b) { return b == 0; }));
+    const FileLimits limits{300000, PipeWait};
+    const std::string file = folder / "file";
+    WriteFile(file, Counting(limits.readLimit));
+    EXPECT_EQ(ReadWholeFile(file, limits), Counting(limits.readLimit));
+    WriteFile(file, Counting(limits.readLimit + 1));
+    EXPECT_EQ(FailureOf([&] { ReadWholeFile(file, limits); }).Description,
+              "Cannot read \"" + file + "\": it is larger than 300000 bytes, far more than any picture holds");
 
     // A reader that never reads keeps the pipe open for the writer until
     // ReadWholeFile opens it.
     std::signal(SIGPIPE, SIG_IGN);
-    Pipe pipe(folder / "pipe", O_RDONLY);
-    const int writer = ::open(pipe.path().c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ::fcntl(writer, F_SETPIPE_SZ, 1 << 20);  // fewer turns between writer and reader
-    std::thread writing([writer] {
-        const Bytes chunk(1 << 20, 7);
-        for (std::size_t left = ReadLimit; left > 0;) {
-            const ssize_t n = ::write(writer, chunk.data(), std::min(left, chunk.size()));
-            if (n <= 0)
-                break;  // the reader gave up
-            left -= static_cast<std::size_t>(n);
+    for (const std::size_t length : {limits.readLimit, limits.readLimit + 1}) {
+        Pipe pipe(folder / ("pipe" + std::to_string(length)), O_RDONLY);
+        const int writer = ::open(pipe.path().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        std::thread writing([writer, length] {
+            const Bytes bytes = Counting(length);
+            for (std::size_t done = 0; done < length;) {
+                const ssize_t n = ::write(writer, bytes.data() + done, length - done);
+                if (n <= 0)
+                    break;  // the reader gave up
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(writer);
+        });
+        try {
+            EXPECT_EQ(ReadWholeFile(pipe.path(), limits), Counting(length)) << length;
+            EXPECT_EQ(length, limits.readLimit);
+        } catch (const FailureCode& failure) {
+            EXPECT_EQ(failure.Number, EFBIG);
+            EXPECT_EQ(length, limits.readLimit + 1);
         }
-        ::close(writer);
-    });
-    try {
-        EXPECT_EQ(ReadWholeFile(pipe.path()).size(), ReadLimit);
-    } catch (const FailureCode& failure) {
-        ADD_FAILURE() << failure.Description;
+        // The idle reader goes, so that a writer still writing fails.
+        pipe.CloseOtherEnd();
+        writing.join();
     }
-    // The idle reader goes, so that a writer still writing fails.
-    pipe.CloseOtherEnd();
-    writing.join();
 }
 
 TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)
@@ -225,7 +235,62 @@ TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)
     const FailureCode failure = FailureOf([&] { ReadWholeFile(silent.path()); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
     EXPECT_EQ(failure.Description, "Cannot read \"" + silent.path()
-                                       + "\": the other end of the pipe or device did not answer within 2 seconds");
+                                       + "\": the other end of the pipe or device took longer than 2 seconds for "
+                                         "the whole file");
+}
+
+// A pipe that trickles gets one deadline for the whole file, however often
+// a byte comes: reading it and writing to it fail once the wait is over.
+TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
+{
+    using namespace std::chrono_literals;
+    const FileLimits limits{ReadLimit, 300ms};
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // A byte every 50 ms for 3 seconds. The test holds the pipe open until
+    // the feeder is there, so that the read does not find it ended.
+    Pipe feed(folder / "feed", O_RDWR);
+    std::promise<void> feederThere;
+    std::thread feeding([path = feed.path(), &feederThere] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        feederThere.set_value();
+        for (int i = 0; i < 60 && ::write(fd, "x", 1) == 1; ++i)
+            std::this_thread::sleep_for(50ms);
+        ::close(fd);
+    });
+    feederThere.get_future().wait();
+    feed.CloseOtherEnd();
+    FailureCode failure = FailureOf([&] { ReadWholeFile(feed.path(), limits); });
+    EXPECT_EQ(failure.Number, ETIMEDOUT);
+    EXPECT_EQ(failure.Description, "Cannot read \"" + feed.path()
+                                       + "\": the other end of the pipe or device took longer than 0.3 seconds for "
+                                         "the whole file");
+    feeding.join();
+
+    // A reader that takes a small pipe's worth every 50 ms.
+    const Pipe drain(folder / "drain");
+    std::thread draining([path = drain.path()] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ::fcntl(fd, F_SETPIPE_SZ, 4096);
+        char chunk[4096];
+        while (::read(fd, chunk, sizeof chunk) > 0)
+            std::this_thread::sleep_for(50ms);
+        ::close(fd);
+    });
+    const auto writeToDrain = [&] {
+        for (;;) {
+            try {
+                ReplaceFile(drain.path(), Bytes(256 * 1024, 1), limits);
+                return;
+            } catch (const FailureCode& f) {
+                if (f.Number != ENXIO)  // the reader is not there yet
+                    throw;
+            }
+        }
+    };
+    failure = FailureOf(writeToDrain);
+    EXPECT_EQ(failure.Number, ETIMEDOUT);
+    draining.join();
 }
 
 TEST_F(CoreTest, ReadRegularFileStartReadsTheStartOfRegularFilesOnly)
@@ -363,7 +428,8 @@ TEST_F(CoreTest, ReplaceFileGivesUpOnAPipeThatIsNotRead)
     const FailureCode failure = FailureOf([&] { ReplaceFile(stuck.path(), Bytes(1 << 20, 1)); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
     EXPECT_EQ(failure.Description, "Cannot write \"" + stuck.path()
-                                       + "\": the other end of the pipe or device did not answer within 2 seconds");
+                                       + "\": the other end of the pipe or device took longer than 2 seconds for "
+                                         "the whole file");
 }
 
 TEST_F(CoreTest, ReplaceFileThatFailsHalfWayKeepsTheOldFile)
@@ -434,36 +500,170 @@ TEST_F(CoreTest, DeleteFileFailsForAMissingFile)
 
 // ---- the scratch file ----
 
-TEST_F(CoreTest, ScratchRoundTripGivesBackExactlyWhatItWrote)
+TEST_F(CoreTest, ScratchRoundTripGivesBackExactlyWhatItWroteAndLeavesNoName)
 {
-    const std::string scratch = folder / "~temp.bmp";
-    EXPECT_EQ(ScratchRoundTrip(scratch, Counting(5000, 3)), Counting(5000, 3));
-    EXPECT_EQ(ScratchRoundTrip(scratch, {}), Bytes());
-    EXPECT_FALSE(Exists(scratch));
-
-    // A longer stale scratch file is not read with the new bytes.
-    WriteFile(scratch, Bytes(100000, 'x'));
-    EXPECT_EQ(ScratchRoundTrip(scratch, Counting(10)), Counting(10));
-    EXPECT_FALSE(Exists(scratch));
-
-    // A link planted at the name is removed, never followed.
-    WriteFile(folder / "victim", Counting(20));
-    fs::create_symlink(folder / "victim", scratch);
-    EXPECT_EQ(ScratchRoundTrip(scratch, Counting(10)), Counting(10));
-    EXPECT_EQ(ReadFile(folder / "victim"), Counting(20));
+    // Whatever lies at the old scratch name stays as it is.
+    fs::create_directory(folder / "~temp.bmp");
+    WriteFile(folder / "~temp.bmp/mine", Counting(3));
+    EXPECT_EQ(ScratchRoundTrip(folder.path(), Counting(70000, 3)), Counting(70000, 3));
+    EXPECT_EQ(ScratchRoundTrip(folder.path(), {}), Bytes());
     EXPECT_EQ(FilesIn(folder.path()), 1u);
+    EXPECT_EQ(ReadFile(folder / "~temp.bmp/mine"), Counting(3));
 }
 
-TEST_F(CoreTest, ScratchRoundTripThatFailsLeavesNoScratchFile)
+// Two runs sharing a folder never meet in it: each round trip has a file
+// of its own.
+TEST_F(CoreTest, ScratchRoundTripsAtOnceInOneFolder)
 {
-    const std::string scratch = folder / "~temp.bmp";
-    fs::create_directory(scratch);
-    EXPECT_EQ(FailureOf([&] { ScratchRoundTrip(scratch, Counting(10)); }).Number, EISDIR);
-    fs::remove(scratch);
+    const auto run = [this](unsigned char first, int& wrong) {
+        for (int i = 0; i < 500; ++i) {
+            try {
+                if (ScratchRoundTrip(folder.path(), Counting(3000, first)) != Counting(3000, first))
+                    ++wrong;
+            } catch (const FailureCode&) {
+                ++wrong;
+            }
+        }
+    };
+    int wrongA = 0, wrongB = 0;
+    std::thread a(run, 1, std::ref(wrongA)), b(run, 2, std::ref(wrongB));
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA + wrongB, 0);
+    EXPECT_EQ(FilesIn(folder.path()), 0u);
+}
 
-    const FailureCode failure = FailureWithFilesLimitedTo(1000, [&] { ScratchRoundTrip(scratch, Counting(5000)); });
+TEST_F(CoreTest, ScratchRoundTripFailuresNameTheFolder)
+{
+    const std::string missing = folder / "missing";
+    FailureCode failure = FailureOf([&] { ScratchRoundTrip(missing, Counting(10)); });
+    EXPECT_EQ(failure.Number, ENOENT);
+    EXPECT_EQ(failure.Description, Described("Cannot use a scratch file in", missing, ENOENT));
+
+    failure = FailureWithFilesLimitedTo(1000, [&] { ScratchRoundTrip(folder.path(), Counting(5000)); });
     EXPECT_EQ(failure.Number, EFBIG);
-    EXPECT_FALSE(Exists(scratch));
+    EXPECT_EQ(failure.Description, Described("Cannot use a scratch file in", folder.path(), EFBIG));
+    EXPECT_EQ(FilesIn(folder.path()), 0u);
+}
+
+// ---- what no run leaves behind ----
+
+// A process killed before its batch is committed, and one killed while it
+// replaces a single file, leave no temporary file: the new files have no
+// name until they take the old one's.
+TEST_F(CoreTest, AKilledProcessLeavesNoTemporaryFile)
+{
+    WriteFile(folder / "old", Counting(10));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            ReplaceBatch batch;
+            for (int i = 0; i < 20; ++i)
+                batch.Add(folder / ("new" + std::to_string(i)), Counting(100000));
+            batch.Add(folder / "old", Counting(100000));
+            ::raise(SIGKILL);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(FilesIn(folder.path()), 1u) << "a temporary file outlived its process";
+    EXPECT_EQ(ReadFile(folder / "old"), Counting(10));
+}
+
+// A batch larger than the descriptors a process may have open still
+// replaces every file: the waiting ones are put in place as it goes.
+TEST_F(CoreTest, ABatchLargerThanTheOpenFileLimit)
+{
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit few = old;
+    few.rlim_cur = 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<ReplaceBatch::Failure> failures;
+    {
+        ReplaceBatch batch;
+        for (int i = 0; i < 200; ++i)
+            batch.Add(folder / std::to_string(i), Counting(10, static_cast<unsigned char>(i)));
+        EXPECT_EQ(batch.Size(), 200u);
+        failures = batch.Commit();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_TRUE(failures.empty());
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(ReadFile(folder / std::to_string(i)), Counting(10, static_cast<unsigned char>(i)));
+    EXPECT_EQ(FilesIn(folder.path()), 200u);
+}
+
+// ---- links and modes ----
+
+// A link is followed where the system would follow it: not another user's
+// link in a sticky folder that everyone may write, unless that user owns
+// the folder. Root is bound by this as everyone is.
+TEST_F(CoreTest, ReplaceFileFollowsLinksOnlyWhereTheSystemWould)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link needs root";
+    constexpr uid_t Attacker = 54321, FolderOwner = 54322;
+    const std::string victim = folder / "victim";
+    WriteFile(victim, Counting(100));
+    struct Case {
+        const char* what;
+        fs::perms folderMode;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared sticky folder", fs::perms::all | fs::perms::sticky_bit, 0, Attacker, false},
+        {"my own link there", fs::perms::all | fs::perms::sticky_bit, FolderOwner, 0, true},
+        {"the folder owner's link there", fs::perms::all | fs::perms::sticky_bit, FolderOwner, FolderOwner, true},
+        {"another user's link in a shared folder that is not sticky", fs::perms::all, 0, Attacker, true},
+        {"another user's link in a sticky folder only its owner writes",
+         fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec
+             | fs::perms::sticky_bit,
+         0, Attacker, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shared = folder / ("shared" + std::to_string(n++));
+        fs::create_directory(shared);
+        fs::permissions(shared, c.folderMode);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+        const std::string link = shared + "/skin";
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+        WriteFile(victim, Counting(100));
+        if (c.followed) {
+            ReplaceFile(link, Counting(10));
+            EXPECT_EQ(ReadFile(victim), Counting(10));
+        } else {
+            const FailureCode failure = FailureOf([&] { ReplaceFile(link, Counting(10)); });
+            EXPECT_EQ(failure.Number, EACCES);
+            EXPECT_EQ(failure.Description, "Cannot write \"" + link + "\": \"" + link
+                                               + "\" is another user's symbolic link in a folder that everyone may "
+                                                 "write to, which is not followed");
+            EXPECT_EQ(ReadFile(victim), Counting(100));
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(FilesIn(shared), 1u);
+    }
+}
+
+TEST_F(CoreTest, AReplacementNeverCarriesSetUserOrGroupID)
+{
+    const std::string program = folder / "program";
+    for (const mode_t mode : {04755, 02755, 06750}) {
+        WriteFile(program, Counting(100));
+        ASSERT_EQ(::chmod(program.c_str(), mode), 0);
+        ReplaceFile(program, Counting(10));
+        struct stat st {};
+        ASSERT_EQ(::stat(program.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode & 0777) << std::oct << mode;
+        EXPECT_EQ(ReadFile(program), Counting(10));
+    }
 }
 
 // ---- start-up ----
@@ -490,7 +690,7 @@ TEST_F(CoreTest, StartUpReadsTheFirstHeaderSizeBytesOfTheTemplate)
             EXPECT_TRUE(state.HeaderTemplate.empty());
         }
         EXPECT_EQ(state.WorkFolder, folder.path() + "/");
-        EXPECT_EQ(ScratchPath(state), folder / "~temp.bmp");
+        EXPECT_EQ(state.TemplatePlace, c.starts ? folder / "header2" : "");
     }
 }
 
@@ -592,7 +792,64 @@ TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
     AppState state;
     StartUp(state, "/", DataFolders{folder / "data", {}});
     EXPECT_EQ(state.WorkFolder, "//");
-    EXPECT_EQ(ScratchPath(state), "//~temp.bmp");
+    EXPECT_EQ(state.TemplatePlace, folder / "data/pelvane/header2");
+}
+
+// The scratch folder is never the start folder: the user's runtime folder
+// when it is one the user may write, else the system's temporary folder.
+TEST_F(CoreTest, ScratchFolderIsTheRuntimeFolderElseTheTemporaryOne)
+{
+    fs::create_directory(folder / "runtime");
+    fs::create_directory(folder / "tmp");
+    WriteFile(folder / "file", {});
+    const std::string runtime = folder / "runtime", tmp = folder / "tmp", missing = folder / "missing",
+                      file = folder / "file";
+    struct Case {
+        const char* runtimeDir;
+        const char* tmpDir;
+        std::string folder;
+    } cases[] = {
+        {runtime.c_str(), tmp.c_str(), runtime},
+        {nullptr, tmp.c_str(), tmp},
+        {"relative", tmp.c_str(), tmp},
+        {missing.c_str(), nullptr, "/tmp"},
+        {file.c_str(), "", "/tmp"},
+        {nullptr, nullptr, "/tmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScratchFolderFrom(c.runtimeDir, c.tmpDir), c.folder) << (c.runtimeDir ? c.runtimeDir : "unset");
+}
+
+// A template that is no 8-bit, 1078-byte bitmap header says what it is.
+TEST_F(CoreTest, TemplateProblemSaysWhatIsWrong)
+{
+    const tools::Palette palette = tools::RampPalette();
+    // 16 palette entries, and the pixels right after them at byte 118.
+    Bytes pixelsSooner = tools::MakeHeader(256, 256, palette);
+    pixelsSooner[10] = 118;
+    pixelsSooner[11] = 0;
+    pixelsSooner[46] = 16;
+    pixelsSooner[47] = 0;
+    Bytes fourBit = pixelsSooner;
+    fourBit[28] = 4;
+    Bytes compressed = tools::MakeHeader(256, 256, palette);
+    compressed[30] = 1;
+    const struct {
+        const char* what;
+        Bytes header;
+        std::string problem;
+    } cases[] = {
+        {"ours", tools::MakeHeader(256, 256, palette), ""},
+        {"another size", tools::MakeHeader(3, 7, palette), ""},
+        {"a texture", Counting(HeaderSize), "it is no bitmap header: it does not start with \"BM\""},
+        {"4 bits a pixel", fourBit, "it is the header of a bitmap of 4 bits per pixel; a texture needs 8"},
+        {"RLE8", compressed, "it is the header of a compressed bitmap; a texture's pixels are not compressed"},
+        {"pixels at 118", pixelsSooner,
+         "its pixels start at byte 118; a texture's start at byte 1078, after a 40-byte information header and 256 "
+         "colours"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TemplateProblem(c.header), c.problem) << c.what;
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(GalleryTest, FullAircraftFillsEverySlot)
     EXPECT_EQ(state.AircraftBase, folder / "planes/cessna");
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
     EXPECT_EQ(FilledSlots(gallery), 10);
-    EXPECT_FALSE(Exists(ScratchPath()));
+    EXPECT_TRUE(ScratchFolderEmpty());
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -161,7 +161,7 @@ TEST_F(GalleryTest, FillStopsQuietlyAtTheFirstMissingTexture)
         EXPECT_EQ(Captions(gallery), Expected(c.base, c.filled));
         EXPECT_EQ(FilledSlots(gallery), c.filled);
         EXPECT_TRUE(prompter.messages.empty());
-        EXPECT_FALSE(Exists(ScratchPath()));
+        EXPECT_TRUE(ScratchFolderEmpty());
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(GalleryTest, APickLoadsTheSlotIntoTheMainWindowReadyToSave)
     EXPECT_EQ(form->StatusText().toStdString(), folder / "planes/cessna.2af");
     EXPECT_TRUE(gallery->isVisible());
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
-    EXPECT_FALSE(Exists(ScratchPath()));
+    EXPECT_TRUE(ScratchFolderEmpty());
 
     // The picked texture can be saved either way.
     prompter.Answer({folder / "two.bmp", folder / "two.r8"});
@@ -384,7 +384,7 @@ TEST_F(GalleryTest, APickThatCannotBeDecodedNamesTheSlotsFile)
                   .arg(QString::fromStdString(path)));
     EXPECT_FALSE(SavesEnabled());
     EXPECT_TRUE(state.ImageBuffer.empty());
-    EXPECT_FALSE(Exists(ScratchPath()));
+    EXPECT_TRUE(ScratchFolderEmpty());
 }
 
 // Aircraft packages sometimes ship a slot that is a bitmap already: it is

@@ -1,7 +1,8 @@
 // Hostile files through the real commands: pipes, devices, folders, files
 // too large, empty or cut short where a texture or bitmap should be, odd
-// things planted at the scratch file's name, saves into pipes, read-only
-// and full file systems, and another user's scratch file. Each must end in
+// things planted at the old scratch file's name, saves into pipes, read-only
+// and full file systems, another user's file at the old scratch name, a
+// scratch folder that cannot be used, and names that are not UTF-8. Each must end in
 // the exact message given (or none), with the program still running and no
 // file changed but those the command is meant to change.
 #include <cerrno>
@@ -20,9 +21,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "GuiTestSupport.h"
+#include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
 #include "core/Files.h"
@@ -213,6 +220,7 @@ protected:
         form.reset();
         state = AppState();
         StartUp(state, startFolder);
+        state.ScratchFolder = scratch.path();
         form = std::make_unique<Form1>(state, prompter, preferences);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -352,81 +360,129 @@ TEST_F(HostileTest, ATextureCutShortShowsWhatWasRead)
     EXPECT_EQ(fs::file_size(shrinking), 1000u);
 }
 
-// ---- what lies at the scratch file's name ----
+// ---- what lies at the old scratch file's name ----
 
-struct PlantedScratch {
+struct Planted {
     const char* what;
-    std::function<void(const std::string& scratch, const std::string& victim)> plant;
-    // The failure of removing it; 0 when it is simply removed.
-    int number;
+    std::function<void(const std::string& name, const std::string& victim)> plant;
 };
 
-const PlantedScratch PlantedScratches[] = {
-    {"a pipe", [](const std::string& scratch, const std::string&) { MakePipe(scratch); }, 0},
-    {"a longer stale scratch file",
-     [](const std::string& scratch, const std::string&) { WriteFile(scratch, Bytes(200000, 's')); }, 0},
+const Planted PlantedThings[] = {
+    {"a pipe", [](const std::string& name, const std::string&) { MakePipe(name); }},
+    {"a longer file", [](const std::string& name, const std::string&) { WriteFile(name, Bytes(200000, 's')); }},
     {"a link to another file",
-     [](const std::string& scratch, const std::string& victim) { fs::create_symlink(victim, scratch); }, 0},
+     [](const std::string& name, const std::string& victim) { fs::create_symlink(victim, name); }},
     {"a link to a pipe",
-     [](const std::string& scratch, const std::string& victim) {
+     [](const std::string& name, const std::string& victim) {
          MakePipe(victim + ".pipe");
-         fs::create_symlink(victim + ".pipe", scratch);
-     },
-     0},
-    {"a folder", [](const std::string& scratch, const std::string&) { fs::create_directory(scratch); }, EISDIR},
+         fs::create_symlink(victim + ".pipe", name);
+     }},
+    {"a folder", [](const std::string& name, const std::string&) { fs::create_directory(name); }},
 };
 
-// Open Texture and the gallery replace whatever lies at the scratch name,
-// never follow or read it, and Quit removes it; only a folder stays, and
-// is reported. Open BMP does not use the scratch file.
-TEST_F(HostileTest, WhateverLiesAtTheScratchName)
+// Open Texture, the gallery and Quit neither follow, read, replace nor
+// remove whatever bears the name "~temp.bmp" in the start folder: the
+// scratch file lives elsewhere, without a name.
+TEST_F(HostileTest, WhateverLiesAtTheOldScratchNameStays)
 {
     const std::string victim = Put("victim", Bytes(10, 'v'));
     const std::string texture = Put("plane.0af", TestTexture(4));
-    Bytes bitmap = TestHeader();
-    const Bytes pixels = TestTexture(4);
-    bitmap.insert(bitmap.end(), pixels.begin(), pixels.end());
-    const std::string bmp = Put("plane.bmp", bitmap);
-    const std::string scratch = ScratchPath();
-    const QString refused = QStringLiteral("Error 21: Cannot remove \"%1\": Is a directory")
-                                .arg(QString::fromStdString(scratch));
-    for (const PlantedScratch& planted : PlantedScratches) {
+    const std::string name = folder / "~temp.bmp";
+    for (const Planted& planted : PlantedThings) {
         SCOPED_TRACE(planted.what);
-        const std::vector<std::string> removed =
-            planted.number == 0 ? std::vector<std::string>{"~temp.bmp"} : std::vector<std::string>{};
-        const auto plant = [&] {
-            fs::remove_all(scratch);
-            fs::remove_all(victim + ".pipe");
-            planted.plant(scratch, victim);
-            return Take(folder.path());
-        };
+        fs::remove_all(name);
+        fs::remove_all(victim + ".pipe");
+        planted.plant(name, victim);
+        const Snapshot before = Take(folder.path());
 
-        Snapshot before = plant();
         Run("mTexOpen", texture);
-        EXPECT_EQ(Shown(), planted.number == 0 ? QString() : refused);
-        EXPECT_EQ(ViewEmpty(), planted.number != 0);
-        EXPECT_EQ(Changed(before, Take(folder.path())), removed);
-
-        before = plant();
-        Run("mBMPopen", bmp);
         EXPECT_EQ(Shown(), "");
         EXPECT_FALSE(ViewEmpty());
-        EXPECT_EQ(Changed(before, Take(folder.path())), std::vector<std::string>{});
-
-        before = plant();
         Run("mAirShow", texture);
         EXPECT_EQ(Shown(), "");
         ASSERT_NE(form->Gallery(), nullptr);
-        EXPECT_EQ(form->Gallery()->Picture(0)->Picture().isNull(), planted.number != 0);
-        EXPECT_EQ(Changed(before, Take(folder.path())), removed);
-
-        before = plant();
+        EXPECT_FALSE(form->Gallery()->Picture(0)->Picture().isNull());
         ASSERT_TRUE(Choose("mquit"));
-        EXPECT_EQ(Shown(), planted.number == 0 ? QString() : refused);
+        EXPECT_EQ(Shown(), "");
         EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(Changed(before, Take(folder.path())), removed);
+        EXPECT_EQ(Changed(before, Take(folder.path())), std::vector<std::string>{});
+        EXPECT_TRUE(ScratchFolderEmpty());
         Restart(folder.path());
     }
+}
+
+// When no scratch file can be made, Open Texture says so once and changes
+// nothing; the gallery says once, and marks each slot it could not show.
+TEST_F(HostileTest, AScratchFolderThatCannotBeUsed)
+{
+    ShowGoodTexture();
+    const Bytes image = state.ImageBuffer;
+    const qint64 view = ViewKey();
+    const std::string missing = folder / "gone";
+    state.ScratchFolder = missing;
+    const QString cannot = Failure(ENOENT, Described("Cannot use a scratch file in", missing, ENOENT));
+
+    Run("mTexOpen", Put("plane.r8", TestTexture(5)));
+    EXPECT_EQ(Shown(), cannot);
+    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_EQ(ViewKey(), view);
+
+    const std::string slot0 = Put("plane.0af", TestTexture(1));
+    Put("plane.1af", TestTexture(2));
+    Run("mAirShow", slot0);
+    EXPECT_EQ(Shown(), cannot);
+    Form3* gallery = form->Gallery();
+    ASSERT_NE(gallery, nullptr);
+    for (int slot = 0; slot < Form3::SlotCount; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(gallery->Picture(slot)->Picture().isNull());
+        EXPECT_EQ(gallery->Caption(slot)->FullText(),
+                  slot < 2 ? QStringLiteral("plane.%1af (not shown)").arg(slot) : QString());
+    }
+}
+
+// A name given on the command line is read once, so that a pipe
+// (/dev/stdin, say) gives its bytes to the one read there is; a bitmap
+// there opens as a bitmap.
+TEST_F(HostileTest, AFileNamedOnTheCommandLineIsReadOnce)
+{
+    Bytes bitmap = TestHeader();
+    const Bytes pixels = TestTexture(8);
+    bitmap.insert(bitmap.end(), pixels.begin(), pixels.end());
+    for (const Bytes& bytes : {TestTexture(7), bitmap}) {
+        const std::string pipe = folder / "stdin";
+        fs::remove(pipe);
+        MakePipe(pipe);
+        FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
+        ASSERT_GE(::fcntl(keeper.fd(), F_SETPIPE_SZ, 1 << 20), 0) << std::strerror(errno);
+        {
+            FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
+            ASSERT_EQ(::write(writer.fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
+        form->OpenFile(pipe);
+        EXPECT_EQ(Shown(), "");
+        EXPECT_EQ(state.ImageBuffer, bytes == bitmap ? bitmap : TextureToBitmap(TestHeader(), bytes));
+        EXPECT_FALSE(ViewEmpty());
+    }
+}
+
+// A dropped file whose name is not UTF-8 comes percent-encoded in its
+// address, and is opened by its own bytes.
+TEST_F(HostileTest, ADroppedNameThatIsNotUtf8)
+{
+    const std::string name = folder / "\xff\xfe.r8";
+    WriteFile(name, TestTexture(3));
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("file://%1/%FF%FE.r8").arg(QString::fromStdString(folder.path())))});
+    const QPoint at = form->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &dropped);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(state.SourcePath, name);
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(3)));
 }
 
 // ---- saving into pipes ----
@@ -454,7 +510,8 @@ TEST_F(HostileTest, SavesThatCannotBeWritten)
     } cases[] = {
         {lonely, Failure(ENXIO, Described("Cannot write", lonely, ENXIO))},
         {stuck, Failure(ETIMEDOUT, "Cannot write \"" + stuck
-                                       + "\": the other end of the pipe or device did not answer within 2 seconds")},
+                                       + "\": the other end of the pipe or device took longer than 2 seconds for "
+                                         "the whole file")},
         {aFolder, Failure(EISDIR, Described("Cannot write", aFolder, EISDIR))},
     };
     for (const auto& c : cases) {
@@ -474,8 +531,8 @@ TEST_F(HostileTest, SavesThatCannotBeWritten)
 
 // ---- read-only and full file systems ----
 
-// In a read-only start folder nothing can be shown through the scratch file,
-// which is said; Open BMP works, and Quit closes without a word.
+// A read-only start folder changes nothing: textures show, in the main
+// window and in the gallery, and Quit closes without a word.
 TEST_F(HostileTest, AReadOnlyStartFolder)
 {
     const std::string readOnly = folder / "read-only";
@@ -483,24 +540,22 @@ TEST_F(HostileTest, AReadOnlyStartFolder)
     if (!mount.skip().empty())
         GTEST_SKIP() << mount.skip();
     WriteFile(readOnly + "/header2", TestHeader());
-    WriteFile(readOnly + "/plane.r8", TestTexture(6));
-    Bytes bitmap = TestHeader();
-    const Bytes pixels = TestTexture(6);
-    bitmap.insert(bitmap.end(), pixels.begin(), pixels.end());
-    WriteFile(readOnly + "/plane.bmp", bitmap);
+    WriteFile(readOnly + "/plane.0af", TestTexture(6));
+    WriteFile(readOnly + "/plane.1af", TestTexture(7));
     mount.MakeReadOnly();
     Restart(readOnly);
     const Snapshot before = Take(readOnly);
 
-    Run("mTexOpen", readOnly + "/plane.r8");
-    EXPECT_EQ(Shown(), Failure(EROFS, Described("Cannot write", readOnly + "/~temp.bmp", EROFS)));
-    EXPECT_TRUE(ViewEmpty());
-    EXPECT_TRUE(state.ImageBuffer.empty());
-
-    Run("mBMPopen", readOnly + "/plane.bmp");
+    Run("mTexOpen", readOnly + "/plane.0af");
     EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(state.ImageBuffer, bitmap);
     EXPECT_FALSE(ViewEmpty());
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(6)));
+
+    Run("mAirShow", readOnly + "/plane.0af");
+    EXPECT_EQ(Shown(), "");
+    ASSERT_NE(form->Gallery(), nullptr);
+    EXPECT_FALSE(form->Gallery()->Picture(1)->Picture().isNull());
+    EXPECT_EQ(form->Gallery()->Caption(1)->FullText(), "plane.1af");
 
     ASSERT_TRUE(Choose("mquit"));
     EXPECT_EQ(Shown(), "");
@@ -529,13 +584,36 @@ TEST_F(HostileTest, ASaveIntoAFullFileSystem)
     }
 }
 
-// ---- another user's scratch file ----
+// A header2 that is no texture header still starts the program, and the
+// status strip says what is wrong with it and where it was found.
+TEST_F(HostileTest, AHeaderTemplateThatIsNoTextureHeader)
+{
+    const std::string start = folder / "start";
+    fs::create_directory(start);
+    const struct {
+        Bytes header;
+        std::string problem;
+    } cases[] = {
+        {Counting(HeaderSize), "it is no bitmap header: it does not start with \"BM\""},
+        {TestHeader(), ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile(start + "/header2", c.header);
+        Restart(start);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->StatusText().toStdString(),
+                  c.problem.empty() ? "" : "Header template \"" + start + "/header2\": " + c.problem);
+        EXPECT_EQ(Shown(), "");
+    }
+}
 
-// In a world-writable sticky folder, another user's ~temp.bmp can be neither
-// removed nor replaced: the program says so, never writes or reads it, and
-// still quits. Root plants the file, then runs this test again as "nobody",
-// who starts the program in that folder.
-TEST_F(HostileTest, AnotherUsersScratchFileInASharedFolder)
+// ---- another user's file at the old scratch name ----
+
+// In a world-writable sticky folder, another user's ~temp.bmp is no
+// obstacle: textures show and Quit closes without a word, and the file
+// stays as it was. Root plants the file, then runs this test again as
+// "nobody", who starts the program in that folder.
+TEST_F(HostileTest, AnotherUsersFileAtTheOldScratchNameInASharedFolder)
 {
     const char* const SharedVariable = "PELVANE_TEST_SHARED_FOLDER";
     if (::geteuid() == 0) {
@@ -555,19 +633,17 @@ TEST_F(HostileTest, AnotherUsersScratchFileInASharedFolder)
     }
     const char* shared = std::getenv(SharedVariable);
     if (!shared)
-        GTEST_SKIP() << "planting another user's scratch file needs root";
+        GTEST_SKIP() << "planting another user's file needs root";
 
     Restart(shared);
-    const std::string scratch = std::string(shared) + "/~temp.bmp";
-    const QString refused = Failure(EPERM, Described("Cannot remove", scratch, EPERM));
     Run("mTexOpen", std::string(shared) + "/plane.r8");
-    EXPECT_EQ(Shown(), refused);
-    EXPECT_TRUE(ViewEmpty());
-    EXPECT_FALSE(SavesEnabled());
+    EXPECT_EQ(Shown(), "");
+    EXPECT_FALSE(ViewEmpty());
+    EXPECT_TRUE(SavesEnabled());
     ASSERT_TRUE(Choose("mquit"));
-    EXPECT_EQ(Shown(), refused);
+    EXPECT_EQ(Shown(), "");
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(ReadFile(scratch), Bytes(100, 'r'));
+    EXPECT_EQ(ReadFile(std::string(shared) + "/~temp.bmp"), Bytes(100, 'r'));
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     Bytes bitmap = TestHeader();
     bitmap.insert(bitmap.end(), texture.begin(), texture.end());
     EXPECT_EQ(state.ImageBuffer, bitmap);
-    EXPECT_FALSE(Exists(ScratchPath()));
+    EXPECT_TRUE(ScratchFolderEmpty());
 
     // Save as BMP over a longer file leaves exactly the bitmap.
     const std::string bmp = Put("plane.bmp", Bytes(100000, 'x'));
@@ -669,7 +669,7 @@ TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
             EXPECT_EQ(SavesEnabled(), !first);
             EXPECT_EQ(state.ImageBuffer, image);
             EXPECT_EQ(ViewKey(), view);
-            EXPECT_FALSE(Exists(ScratchPath()));
+            EXPECT_TRUE(ScratchFolderEmpty());
         }
     }
 }
@@ -829,25 +829,16 @@ TEST_F(MainWindowTest, PermissionFailuresAreReportedAndLoseNothing)
     EXPECT_EQ(ReadFile(readOnly), Bytes(10, 'r'));
 }
 
-TEST_F(MainWindowTest, ALinkPlantedAtTheScratchNameIsNotFollowed)
+// Quit closes every window and removes nothing: a file of the user's that
+// bears the old scratch name stays.
+TEST_F(MainWindowTest, QuitClosesEverythingAndRemovesNothing)
 {
-    const std::string victim = Put("victim", Bytes(10, 'v'));
-    std::filesystem::create_symlink(victim, ScratchPath());
-    OpenTexture(Put("a.r8", TestTexture()));
-    EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(ReadFile(victim), Bytes(10, 'v'));
-    EXPECT_FALSE(Exists(ScratchPath())) << "the planted link is removed, not followed";
-    EXPECT_FALSE(ViewEmpty());
-}
-
-TEST_F(MainWindowTest, QuitRemovesALeftoverScratchFileAndClosesEverything)
-{
-    WriteFile(ScratchPath(), Bytes(10, 's'));
+    const std::string mine = Put("~temp.bmp", Bytes(10, 's'));
     prompter.Answer({});
     Choose("mAbout");
     ASSERT_NE(form->About(), nullptr);
     Choose("mquit");
-    EXPECT_FALSE(Exists(ScratchPath()));
+    EXPECT_EQ(ReadFile(mine), Bytes(10, 's'));
     EXPECT_FALSE(form->isVisible());
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -955,14 +946,6 @@ TEST_F(MainWindowTest, DroppingFilesOpensTheFirst)
     EXPECT_EQ(form->StatusText().toStdString(), second + " (1 more dropped file was not opened)");
     EXPECT_TRUE(SavesEnabled());
     EXPECT_TRUE(prompter.messages.empty());
-}
-
-TEST_F(MainWindowTest, QuitThatCannotCleanUpSaysWhyOnceAndCloses)
-{
-    std::filesystem::create_directory(ScratchPath());
-    Choose("mquit");
-    ExpectFailureMessage(EISDIR, "Cannot remove", ScratchPath());
-    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)

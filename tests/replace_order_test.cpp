@@ -29,14 +29,17 @@ protected:
     {
         ::setenv("PELVANE_SYSCALL_LOG", log.c_str(), 1);
         ::unsetenv("PELVANE_FAIL_FSYNC");
+        ::unsetenv("PELVANE_NO_TMPFILE");
     }
     void TearDown() override
     {
         ::unsetenv("PELVANE_SYSCALL_LOG");
         ::unsetenv("PELVANE_FAIL_FSYNC");
+        ::unsetenv("PELVANE_NO_TMPFILE");
     }
     // The calls logged since the start of the test, with the temporary
-    // file's random name part replaced by XXXXXX.
+    // file's random name part replaced by XXXXXX, and a file without a name
+    // shown as "(no name)".
     std::vector<std::string> Calls() const
     {
         if (!Exists(log)) {
@@ -44,8 +47,10 @@ protected:
             return {};
         }
         const Bytes bytes = ReadFile(log);
-        const std::string text = std::regex_replace(std::string(bytes.begin(), bytes.end()),
-                                                    std::regex(R"(/\.pelvane-[A-Za-z0-9]{6}\b)"), "/.pelvane-XXXXXX");
+        const std::string text = std::regex_replace(
+            std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex(R"(/\.pelvane-[A-Za-z0-9]{6}\b)"),
+                               "/.pelvane-XXXXXX"),
+            std::regex(R"(/#[0-9]+ \(deleted\))"), "/(no name)");
         std::vector<std::string> lines;
         std::string::size_type start = 0, end;
         while ((end = text.find('\n', start)) != std::string::npos) {
@@ -73,13 +78,53 @@ TEST_F(ReplaceOrderTest, TheNewFileIsFlushedBeforeItIsRenamedIntoPlace)
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ReplaceFile(target, Counting(5000, 1));
 
+    // The new file has no name until just before it takes the old one's.
     EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           "fchmod " + real + "/.pelvane-XXXXXX 0640",
-                           "fsync " + real + "/.pelvane-XXXXXX 5000 bytes",
+                           "fchmod " + real + "/(no name) 0640",
+                           "fsync " + real + "/(no name) 5000 bytes",
+                           "linkat " + real + "/(no name) " + folder.path() + "/.pelvane-XXXXXX",
                            "rename " + folder.path() + "/.pelvane-XXXXXX " + target,
                        }));
     EXPECT_EQ(ReadFile(target), Counting(5000, 1));
     EXPECT_EQ(FilesIn(), 1u);
+}
+
+// A file where there was none takes its name at once, with no name of its
+// own before.
+TEST_F(ReplaceOrderTest, ANewFileIsFlushedBeforeItTakesItsName)
+{
+    const std::string target = folder / "texture.r8";
+    const mode_t old = ::umask(027);
+    ReplaceFile(target, Counting(5000, 1));
+    ::umask(old);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "fchmod " + real + "/(no name) 0640",
+                           "fsync " + real + "/(no name) 5000 bytes",
+                           "linkat " + real + "/(no name) " + target,
+                       }));
+    EXPECT_EQ(ReadFile(target), Counting(5000, 1));
+    EXPECT_EQ(FilesIn(), 1u);
+}
+
+// Where the file system cannot make a file without a name, the new file is
+// named beside the old one from the start, and the scratch file for a
+// moment in a folder of its own; neither is left behind.
+TEST_F(ReplaceOrderTest, AFileSystemWithoutNamelessFiles)
+{
+    ::setenv("PELVANE_NO_TMPFILE", "1", 1);
+    const std::string target = folder / "texture.r8";
+    WriteFile(target, Counting(100));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    ReplaceFile(target, Counting(5000, 1));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "fchmod " + real + "/.pelvane-XXXXXX 0600",
+                           "fsync " + real + "/.pelvane-XXXXXX 5000 bytes",
+                           "rename " + folder.path() + "/.pelvane-XXXXXX " + target,
+                       }));
+    EXPECT_EQ(ReadFile(target), Counting(5000, 1));
+
+    EXPECT_EQ(ScratchRoundTrip(folder.path(), Counting(5000, 2)), Counting(5000, 2));
+    EXPECT_EQ(FilesIn(), 1u) << "a temporary file was left behind";
 }
 
 TEST_F(ReplaceOrderTest, AFailedFlushKeepsTheOldFileAndLeavesNoTemporaryFile)
@@ -96,8 +141,8 @@ TEST_F(ReplaceOrderTest, AFailedFlushKeepsTheOldFileAndLeavesNoTemporaryFile)
         EXPECT_EQ(failure.Description, "Cannot write \"" + target + "\": Input/output error");
     }
     EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           "fchmod " + real + "/.pelvane-XXXXXX 0600",
-                           "fsync " + real + "/.pelvane-XXXXXX 5000 bytes",
+                           "fchmod " + real + "/(no name) 0600",
+                           "fsync " + real + "/(no name) 5000 bytes",
                        }));
     EXPECT_EQ(ReadFile(target), Counting(100));
     EXPECT_EQ(FilesIn(), 1u) << "the temporary file was left behind";

@@ -1,8 +1,9 @@
 // Loaded with LD_PRELOAD: logs the calls that put a finished file in place,
-// fchmod, fsync and rename, one line each, to the file that
-// PELVANE_SYSCALL_LOG names, and fails fsync with EIO while
-// PELVANE_FAIL_FSYNC is set. Without PELVANE_SYSCALL_LOG it only passes
-// the calls on.
+// fchmod, fsync, linkat and rename, one line each, to the file that
+// PELVANE_SYSCALL_LOG names, fails fsync with EIO while PELVANE_FAIL_FSYNC
+// is set, and refuses to make files without a name (O_TMPFILE) while
+// PELVANE_NO_TMPFILE is set, as some file systems do. Without those it only
+// passes the calls on.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -77,6 +78,35 @@ int fsync(int fd)
     }
     return next(fd);
 }
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    static const auto next = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    char path[PATH_MAX] = "";
+    int fd = -1;
+    if (std::sscanf(from, "/proc/self/fd/%d", &fd) == 1)
+        PathOf(fd, path);
+    Log("linkat %s %s\n", path[0] ? path : from, to);
+    return next(fromFolder, from, toFolder, to, flags);
+}
+
+// open and open64 are one call under two names; the program may use either.
+#define PELVANE_OPEN(name)                                                                     \
+    int name(const char* path, int flags, ...)                                                 \
+    {                                                                                          \
+        static const auto next = Next<int (*)(const char*, int, ...)>(#name);                  \
+        va_list args;                                                                          \
+        va_start(args, flags);                                                                 \
+        const auto mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, unsigned) : 0u;       \
+        va_end(args);                                                                          \
+        if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("PELVANE_NO_TMPFILE")) {           \
+            errno = EOPNOTSUPP;                                                                \
+            return -1;                                                                         \
+        }                                                                                      \
+        return next(path, flags, mode);                                                        \
+    }
+PELVANE_OPEN(open)
+PELVANE_OPEN(open64)
 
 int rename(const char* from, const char* to)
 {

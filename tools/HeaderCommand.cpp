@@ -1,6 +1,10 @@
 #include "tools/HeaderCommand.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <string_view>
+#include <system_error>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -28,11 +32,29 @@ struct Options {
     std::string output = "header2";
 };
 
+// A whole number; one beyond int's range comes back as the nearest int, so
+// that the size check refuses it rather than take what is left after
+// wrapping (4294967552 is not 256).
+bool ParseNumber(std::string_view text, int& number)
+{
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size() || text.empty())
+        return false;
+    if (error == std::errc::result_out_of_range)
+        value = text.front() == '-' ? LLONG_MIN : LLONG_MAX;
+    else if (error != std::errc())
+        return false;
+    number = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    return true;
+}
+
 // "WIDTHxHEIGHT", both whole numbers.
 bool ParseSize(const std::string& text, int& width, int& height)
 {
-    char x = 0, rest = 0;
-    return std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) == 3 && (x == 'x' || x == 'X');
+    const auto x = text.find_first_of("xX");
+    return x != std::string::npos && ParseNumber(std::string_view(text).substr(0, x), width)
+           && ParseNumber(std::string_view(text).substr(x + 1), height);
 }
 
 }  // namespace
@@ -41,7 +63,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
                      const DataFolders& folders)
 {
     const auto usageError = [&err](const std::string& message) {
-        err << "pelvane-header: " << message << "\n" << Usage;
+        err << "pelvane-header: " << EscapeControls(message) << "\n" << Usage;
         return 2;
     };
     Options options;
@@ -82,7 +104,8 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) {
-            err << "pelvane-header: cannot make the folder \"" << folder << "\": " << error.message() << "\n";
+            err << "pelvane-header: cannot make the folder \"" << EscapeControls(folder) << "\": " << error.message()
+                << "\n";
             return 1;
         }
         options.output = folder + "/header2";
@@ -95,7 +118,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
             } catch (const FailureCode& e) {
                 if (e.Number != NotAPicture)
                     throw;
-                err << "pelvane-header: " << options.paletteFile << " is not an 8-bit palette BMP: " << e.Description
+                err << "pelvane-header: " << EscapeControls(options.paletteFile) << " is not an 8-bit palette BMP: " << e.Description
                     << "\n";
                 return 1;
             }
@@ -104,7 +127,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (install)
             out << "pelvane-header: wrote " << options.output << "\n";
     } catch (const FailureCode& e) {
-        err << "pelvane-header: " << e.Description << "\n";
+        err << "pelvane-header: " << EscapeControls(e.Description) << "\n";
         return 1;
     } catch (const std::invalid_argument& e) {
         err << "pelvane-header: " << e.what() << "\n";
