@@ -11,9 +11,11 @@ CommonDialog::CommonDialog(const QString& name, Prompter& prompter, QWidget* own
     setObjectName(name);
 }
 
-QString CommonDialog::Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title)
+QString CommonDialog::Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title,
+                          FileDialogRequest::Extension extension)
 {
-    const QString chosen = prompter_.ChooseFile(owner_, {objectName(), kind, title, filter, folder_, fileName_});
+    const QString chosen =
+        prompter_.ChooseFile(owner_, {objectName(), kind, title, filter, folder_, fileName_, extension});
     if (!chosen.isEmpty()) {
         const QFileInfo info(chosen);
         folder_ = info.path();

@@ -15,7 +15,8 @@ public:
     CommonDialog(const QString& name, Prompter& prompter, QWidget* owner);
 
     // Shows the dialog; gives the chosen full path, or an empty text.
-    QString Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title);
+    QString Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title,
+                 FileDialogRequest::Extension extension = FileDialogRequest::Extension::AsTyped);
 
 private:
     Prompter& prompter_;

@@ -15,6 +15,7 @@
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "core/Palette.h"
 #include "core/Bitmap.h"
 #include "core/Files.h"
 #include "core/Version.h"
@@ -28,6 +29,7 @@
 #include "picture/Pictures.h"
 #include "widgets/Prompter.h"
 #include "picture/TextureFromImage.h"
+#include "textureview/TextureView.h"
 #include "widgets/Twips.h"
 
 namespace pelvane {
@@ -40,6 +42,8 @@ const QString AllFiles = QStringLiteral("All files(*.*) |*.*|");
 const QString TextureFiles = QStringLiteral("Texture files (*.r8) |*.r8");
 const QString AircraftFiles = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
 const QString BitmapFiles = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
+const QString PaletteFiles = QStringLiteral(
+    "GIMP palette (*.gpl) |*.gpl|JASC palette, Paint Shop Pro (*.pal) |*.pal|Adobe colour table (*.act) |*.act");
 
 // The local files among dropped data; text and remote addresses are none.
 QStringList DroppedFiles(const QMimeData* data)
@@ -108,6 +112,7 @@ void Form1::CreateMenus()
         const char* name;
         const char* caption;  // nullptr for a separator
         void (Form1::*command)();
+        const char* shortcut = nullptr;
     };
     struct Menu {
         const char* name;
@@ -124,16 +129,21 @@ void Form1::CreateMenus()
           {"mSep2", nullptr, nullptr},
           {"mquit", "Quit", nullptr}}},
         {"mAir", "Aircraft", {{"mAirShow", "Show aircraft textures", &Form1::ShowAircraftTextures}}},
+        {"mTools", "Tools",
+         {{"mTexView", "Texture View", &Form1::ShowTextureView, "Ctrl+T"},
+          {"mPalExport", "Export Palette…", &Form1::ExportPalette}}},
         {"mHelp", "Help", {{"mAbout", "About...", &Form1::ShowAbout}}},
     };
     for (const Menu& menu : menus) {
-        QMenu* qmenu = menuBar()->addMenu(QString::fromLatin1(menu.caption));
+        QMenu* qmenu = menuBar()->addMenu(QString::fromUtf8(menu.caption));
         qmenu->setObjectName(QString::fromLatin1(menu.name));
         qmenu->setFont(WindowFont());  // a popup is a window of its own and inherits no font
         for (const Item& item : menu.items) {
-            QAction* action = item.caption ? qmenu->addAction(QString::fromLatin1(item.caption))
+            QAction* action = item.caption ? qmenu->addAction(QString::fromUtf8(item.caption))
                                            : qmenu->addSeparator();
             action->setObjectName(QString::fromLatin1(item.name));
+            if (item.shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
             if (item.command)
                 connect(action, &QAction::triggered, this,
                         [this, command = item.command] { RunCommand([this, command] { (this->*command)(); }); });
@@ -161,6 +171,11 @@ Form3* Form1::Gallery() const
     return gallery_;
 }
 
+TextureView* Form1::TextureWindow() const
+{
+    return textureView_;
+}
+
 QString Form1::StatusText() const
 {
     return statusText_->FullText();
@@ -181,13 +196,23 @@ void Form1::ShowBuffer(Bytes image, const std::string& shownPath)
 {
     const QImage picture = DecodeThroughScratch(image, ScratchPath(state_), shownPath);
     state_.ImageBuffer = std::move(image);
-    Image1->SetPicture(picture);
+    ShowPicture(picture);
 }
 
 void Form1::KeepUnshown(Bytes image)
 {
     state_.ImageBuffer = std::move(image);
-    Image1->Clear();
+    ShowPicture(QImage());
+}
+
+void Form1::ShowPicture(const QImage& picture)
+{
+    if (picture.isNull())
+        Image1->Clear();
+    else
+        Image1->SetPicture(picture);
+    if (textureView_)
+        textureView_->SetPicture(picture);
 }
 
 void Form1::OpenTexture()
@@ -240,7 +265,7 @@ void Form1::OpenBmpFile(const std::string& path)
             // The bytes read are the bytes shown, and the bytes Save writes.
             const QImage picture = DecodePicture(file, path);
             state_.ImageBuffer = std::move(file);
-            Image1->SetPicture(picture);
+            ShowPicture(picture);
         } catch (const FailureCode&) {
             KeepUnshown(std::move(file));
             throw;
@@ -372,6 +397,23 @@ void Form1::ShowAbout()
     Present(about_);
 }
 
+void Form1::ShowTextureView()
+{
+    if (!textureView_) {
+        textureView_ = new TextureView(state_.HeaderTemplate, this);
+        textureView_->SetPicture(Image1->Picture());
+    }
+    Present(textureView_);
+}
+
+void Form1::ExportPalette()
+{
+    const QString name = CommonDialog2->Show(FileDialogRequest::Kind::Save, PaletteFiles,
+                                             QStringLiteral("Export Palette"), FileDialogRequest::Extension::FromFilter);
+    if (!name.isEmpty())
+        pelvane::ExportPalette(ToPath(name), state_.HeaderTemplate);
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
     try {
@@ -385,6 +427,8 @@ void Form1::closeEvent(QCloseEvent* event)
         gallery_->close();
     if (about_)
         about_->close();
+    if (textureView_)
+        textureView_->close();
     event->accept();
 }
 

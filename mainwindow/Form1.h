@@ -23,6 +23,7 @@ class Form2;
 class Form3;
 class PictureBox;
 class Prompter;
+class TextureView;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -40,9 +41,11 @@ public:
 
     PictureBox* View() const { return Image1; }
     QString StatusText() const;
-    // The About box and the gallery while they are open, else nullptr.
+    // The About box, the gallery and the texture view while they are open,
+    // else nullptr.
     Form2* About() const;
     Form3* Gallery() const;
+    TextureView* TextureWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,6 +63,9 @@ private:
     // The current image is bytes that cannot be shown: the view shows
     // nothing rather than a picture that Save would not write.
     void KeepUnshown(Bytes image);
+    // The one place the shown picture changes: the view, and the texture
+    // view while it is open. A null picture shows nothing.
+    void ShowPicture(const QImage& picture);
 
     void OpenTexture();
     void OpenTextureFile(const std::string& path);
@@ -69,6 +75,8 @@ private:
     void SaveAsBmp();
     void ShowAircraftTextures();
     void ShowAbout();
+    void ShowTextureView();
+    void ExportPalette();
     void PickTexture(const std::string& path);
 
     AppState& state_;
@@ -82,6 +90,7 @@ private:
     QAction* mBMPSave = nullptr;
     QPointer<Form2> about_;
     QPointer<Form3> gallery_;
+    QPointer<TextureView> textureView_;
 };
 
 }  // namespace pelvane

@@ -27,6 +27,15 @@ QStringList NameFilters(const QString& filter)
     return filters;
 }
 
+QString WithFilterExtension(const QString& name, const QString& filter, qsizetype index)
+{
+    const QString pattern = filter.split(u'|').value(2 * index + 1).trimmed();
+    if (!pattern.startsWith(QStringLiteral("*.")) || pattern.size() < 3 || pattern.mid(1).contains(u'*'))
+        return name;
+    const QString extension = pattern.mid(1);
+    return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
+}
+
 QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.folder);
@@ -44,7 +53,10 @@ QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (request.kind != FileDialogRequest::Kind::Save || request.extension != FileDialogRequest::Extension::FromFilter)
+        return chosen;
+    return WithFilterExtension(chosen, request.filter, NameFilters(request.filter).indexOf(dialog.selectedNameFilter()));
 }
 
 void QtPrompter::ShowMessage(QWidget* parent, const QString& text, const QString& title)

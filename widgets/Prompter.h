@@ -20,6 +20,11 @@ struct FileDialogRequest {
     // What the dialog object kept from its last use; empty the first time.
     QString folder;
     QString fileName;
+    // FromFilter: a save dialog's name always ends in the extension of the
+    // filter chosen, which is added when the name lacks it; the filter
+    // then chooses what kind of file is written.
+    enum class Extension { AsTyped, FromFilter };
+    Extension extension = Extension::AsTyped;
 };
 
 class Prompter {
@@ -51,5 +56,9 @@ public:
 // an extension, and patterns match either case, as they do on the
 // platform these textures come from.
 QStringList NameFilters(const QString& filter);
+// `name` ending in the extension of entry `index` of a "description
+// |pattern|..." filter text whose pattern is "*.ext"; other names and
+// patterns stay as they are.
+QString WithFilterExtension(const QString& name, const QString& filter, qsizetype index);
 
 }  // namespace pelvane
