@@ -100,17 +100,20 @@ TEST_F(MainWindowTest, StartsAsDesigned)
          {"mTexOpen Open Texture", "mBMPopen Open BMP", "mSep1 -", "mTexSave Save as Texture",
           "mBMPSave Save as BMP", "mSep2 -", "mquit Quit"}},
         {"mAir Aircraft", {"mAirShow Show aircraft textures"}},
+        {"mTools Tools", {"mTexView Texture View", "mPalExport Export Palette\u2026"}},
         {"mHelp Help", {"mAbout About..."}},
     };
     const QList<QAction*> bar = form->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 3);
+    ASSERT_EQ(bar.size(), 4);
     for (std::size_t m = 0; m < menus.size(); ++m) {
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
         EXPECT_EQ(menu->objectName() + " " + menu->title(), menus[m].first);
         QStringList items;
         for (QAction* action : menu->actions()) {
             items << action->objectName() + " " + (action->isSeparator() ? "-" : action->text());
-            EXPECT_TRUE(action->shortcut().isEmpty());
+            // Only the texture view, a window to open while painting, has a key.
+            EXPECT_EQ(action->shortcut(), action->objectName() == "mTexView" ? QKeySequence(Qt::CTRL | Qt::Key_T)
+                                                                            : QKeySequence());
         }
         EXPECT_EQ(items, menus[m].second);
     }

@@ -101,7 +101,13 @@ TextureView::TextureView(const Bytes& headerTemplate, QWidget* parent) : QWidget
     for (const Command& command : commands) {
         auto* action = new QAction(QString::fromLatin1(command.caption), this);
         action->setObjectName(QString::fromLatin1(command.name));
-        action->setShortcuts(command.keys);
+        // The platform's zoom keys are often ours already; a key bound
+        // twice would be ambiguous and do nothing.
+        QList<QKeySequence> keys;
+        for (const QKeySequence& key : command.keys)
+            if (!key.isEmpty() && !keys.contains(key))
+                keys << key;
+        action->setShortcuts(keys);
         addAction(action);
         if (command.run)
             connect(action, &QAction::triggered, this, command.run);
@@ -137,7 +143,7 @@ TextureView::TextureView(const Bytes& headerTemplate, QWidget* parent) : QWidget
         scroller_->verticalScrollBar()->setValue(scroller_->verticalScrollBar()->value() - delta.y());
     });
     connect(canvas_, &PixelCanvas::zoomWheel, this, [this](int steps, QPointF at) {
-        ZoomBy(steps, scroller_->viewport()->mapFrom(canvas_, at));
+        ZoomBy(steps, canvas_->mapTo(scroller_->viewport(), at));
     });
     connect(swatches_, &PaletteSwatches::hovered, this, &TextureView::ShowEntry);
 
@@ -246,7 +252,7 @@ QPointF TextureView::ViewportCentre() const
 void TextureView::Scale(double scale, QPointF anchor)
 {
     const double old = canvas_->Scale();
-    const QPointF point = QPointF(canvas_->mapFrom(scroller_->viewport(), anchor.toPoint())) / old;
+    const QPointF point = canvas_->mapFrom(scroller_->viewport(), anchor) / old;
     canvas_->SetScale(scale);
     if (old != scale) {
         const QPointF moved = point * scale - anchor;
