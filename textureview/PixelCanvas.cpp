@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstring>
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -22,7 +22,7 @@ PixelCanvas::PixelCanvas(QWidget* parent) : QWidget(parent)
 
 void PixelCanvas::SetPicture(const QImage& picture)
 {
-    picture_ = picture;
+    picture_ = picture.convertToFormat(QImage::Format_RGB32);
     SetScale(scale_);
     update();
 }
@@ -52,9 +52,8 @@ QRectF PixelCanvas::PixelRect(QPoint pixel) const
 void PixelCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().dark());
     if (picture_.isNull())
-        return;
+        return painter.fillRect(event->rect(), palette().dark());
     // Only the pixels under the exposed part: at 16x a 1024-pixel picture
     // is far larger than any screen.
     const QRect exposed = event->rect();
@@ -66,19 +65,45 @@ void PixelCanvas::paintEvent(QPaintEvent* event)
         return;
     const QRect source(left, top, right - left, bottom - top);
     const QRectF target(left * scale_, top * scale_, source.width() * scale_, source.height() * scale_);
-    // Without smoothing Qt scales by nearest neighbour: sharp squares.
-    painter.drawImage(target, picture_, source);
-    if (scale_ < GridScale)
-        return;
-    std::vector<QLineF> lines;
-    lines.reserve(static_cast<std::size_t>(source.width() + source.height() + 2));
-    for (int x = left; x <= right; ++x)
-        lines.emplace_back(x * scale_, target.top(), x * scale_, target.bottom());
-    for (int y = top; y <= bottom; ++y)
-        lines.emplace_back(target.left(), y * scale_, target.right(), y * scale_);
-    // Grey at half strength shows on light and dark pixels alike.
-    painter.setPen(QPen(QColor(128, 128, 128, 128), 0));
-    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!target.contains(QRectF(exposed)))
+        painter.fillRect(exposed, palette().dark());  // the sliver past a fitted picture's last whole pixel
+    const int whole = static_cast<int>(scale_);
+    if (whole == scale_)
+        painter.drawImage(target.topLeft(), Enlarged(source, whole));
+    else
+        painter.drawImage(target, picture_, source);  // unsmoothed: nearest neighbour
+}
+
+QImage PixelCanvas::Enlarged(QRect source, int scale) const
+{
+    // Qt's scaled drawing, and its lines for the grid, take many times as
+    // long for the same squares.
+    QImage enlarged(source.width() * scale, source.height() * scale, QImage::Format_RGB32);
+    const std::size_t rowBytes = static_cast<std::size_t>(enlarged.width()) * sizeof(QRgb);
+    const bool grid = scale >= GridScale;
+    // The grid: each pixel's top and left edge half way to mid grey, which
+    // shows on light and dark pixels alike.
+    const auto gridded = [](QRgb colour) { return ((colour & 0xFEFEFEu) >> 1) + 0xFF404040u; };
+    for (int y = 0; y < source.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(picture_.constScanLine(source.top() + y)) + source.left();
+        QRgb* edge = reinterpret_cast<QRgb*>(enlarged.scanLine(y * scale));
+        QRgb* inside = reinterpret_cast<QRgb*>(enlarged.scanLine(y * scale + (scale > 1 ? 1 : 0)));
+        for (int x = 0; x < source.width(); ++x) {
+            std::fill_n(inside + x * scale, scale, from[x]);
+            if (grid)
+                inside[x * scale] = gridded(from[x]);
+        }
+        for (int copy = 2; copy < scale; ++copy)
+            std::memcpy(enlarged.scanLine(y * scale + copy), inside, rowBytes);
+        if (!grid) {
+            if (scale > 1)
+                std::memcpy(edge, inside, rowBytes);
+        } else {
+            for (int x = 0; x < source.width() * scale; ++x)
+                edge[x] = gridded(from[x / scale]);
+        }
+    }
+    return enlarged;
 }
 
 void PixelCanvas::mousePressEvent(QMouseEvent* event)

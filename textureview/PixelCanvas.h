@@ -16,7 +16,7 @@ public:
 
     explicit PixelCanvas(QWidget* parent);
 
-    // `picture` is shown as it is; a 32-bit picture paints fastest.
+    // Shows `picture`; one already in QImage::Format_RGB32 is not copied.
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
     // Screen pixels to a picture pixel; the canvas takes the picture's size
@@ -46,6 +46,8 @@ protected:
 
 private:
     void Hover(QPoint pixel);
+    // The `source` pixels of the picture, each a square of `scale` pixels.
+    QImage Enlarged(QRect source, int scale) const;
 
     QImage picture_;
     double scale_ = 1;
