@@ -379,6 +379,41 @@ TEST_F(TextureViewTest, RemembersPlaceSizeAndZoom)
     EXPECT_TRUE(view->Fitting());
 }
 
+TEST_F(TextureViewTest, NothingIsClippedAt1xOr16x)
+{
+    // The longest readout there is: a picture with a palette of its own.
+    BitmapLayout layout = LayoutOf(40, 8, BiRgb, 256, false);
+    Picture picture(1024, Bytes(1024, 200));
+    OpenBmp("own.bmp", Bitmap(layout, picture));
+    TextureView* view = OpenView();
+    for (const int zoom : {1, 16}) {
+        SCOPED_TRACE(zoom);
+        view->SetZoom(zoom);
+        Hover(view, {1023, 1023});
+        ASSERT_TRUE(view->Readout().startsWith("x 1023, y 1023: number 200 of its own palette, RGB "));
+        QApplication::processEvents();
+        const QRect window = view->rect();
+        for (QWidget* child : view->findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->parentWidget() != view)
+                continue;
+            const QRect place(child->mapTo(view, QPoint(0, 0)), child->size());
+            EXPECT_TRUE(window.contains(place)) << child->objectName().toStdString();
+            // Every button and label as large as its text needs.
+            const auto* label = qobject_cast<QLabel*>(child);
+            if (label && label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << child->objectName().toStdString();
+            } else if (label || qobject_cast<QToolButton*>(child)) {
+                EXPECT_GE(child->width(), child->sizeHint().width()) << child->objectName().toStdString();
+            }
+        }
+        // Swatches and view side by side, apart.
+        const QRect swatches(view->Swatches()->mapTo(view, QPoint(0, 0)), view->Swatches()->size());
+        const QRect scroller(view->Scroller()->mapTo(view, QPoint(0, 0)), view->Scroller()->size());
+        EXPECT_FALSE(swatches.intersects(scroller));
+        EXPECT_EQ(view->Swatches()->size(), QSize(257, 257));
+    }
+}
+
 // A template whose palette is black but for entries 0, 1 and 255.
 Bytes ExportHeader()
 {
