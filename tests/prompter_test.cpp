@@ -208,6 +208,63 @@ TEST_F(PrompterTest, AcceptedDialogsGiveTheChosenPath)
     }
 }
 
+// Export Palette's dialog: the filter chosen names the kind of file, so
+// the name always ends in its extension; the Save commands' names stay as
+// typed.
+TEST_F(PrompterTest, ASaveDialogCanEndTheNameInTheChosenFiltersExtension)
+{
+    const QString filter = QStringLiteral("GIMP palette (*.gpl) |*.gpl|JASC palette (*.pal) |*.pal|"
+                                          "Adobe colour table (*.act) |*.act");
+    using Extension = FileDialogRequest::Extension;
+    struct Case {
+        Extension extension;
+        int filterChosen;
+        const char* typed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {Extension::FromFilter, 1, "ours", "ours.pal"},
+        {Extension::FromFilter, 2, "ours.act", "ours.act"},
+        {Extension::FromFilter, 0, "ours.pal", "ours.pal.gpl"},
+        {Extension::AsTyped, 1, "ours", "ours"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        FileDialogRequest request{"CommonDialog2", FileDialogRequest::Kind::Save, "Export Palette", filter,
+                                  QString::fromStdString(folder.path()), ""};
+        request.extension = c.extension;
+        QString chosen;
+        WhileOpen<QFileDialog>([&] { chosen = prompter.ChooseFile(&owner, request); },
+                               [&](QFileDialog* dialog) {
+                                   auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                                   auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                   ASSERT_TRUE(types && name);
+                                   types->setCurrentIndex(c.filterChosen);
+                                   name->setText(QString::fromLatin1(c.typed));
+                                   QTest::keyClick(name, Qt::Key_Return);
+                               });
+        EXPECT_EQ(chosen, Path(c.chosen));
+    }
+}
+
+TEST(FilterExtension, OnlyAPatternOfOneExtensionIsAdded)
+{
+    const QString filter = QStringLiteral("GIMP palette (*.gpl) |*.gpl|JASC palette (*.pal) |*.pal|All files(*.*) |*.*");
+    struct Case {
+        QString name;
+        qsizetype index;
+        QString result;
+    };
+    const Case cases[] = {
+        {"/p/ours", 0, "/p/ours.gpl"},    {"/p/ours", 1, "/p/ours.pal"},     {"/p/ours.gpl", 0, "/p/ours.gpl"},
+        {"/p/ours.GPL", 0, "/p/ours.GPL"}, {"/p/ours.pal", 0, "/p/ours.pal.gpl"}, {"/p/ours", 2, "/p/ours"},
+        {"/p/ours", -1, "/p/ours"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithFilterExtension(c.name, filter, c.index), c.result) << c.name.toStdString() << " " << c.index;
+}
+
+
 TEST_F(PrompterTest, MessageBoxHasTheTextTitleAndOneOkButtonOnly)
 {
     struct Box {

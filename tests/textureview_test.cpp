@@ -545,21 +545,4 @@ TEST(PaletteExport, HeaderCommandWritesEachFormatByteForByte)
     EXPECT_FALSE(Exists(folder / "x.txt"));
 }
 
-TEST(PaletteExport, TheChosenFiltersExtensionEndsTheName)
-{
-    const QString filter = QStringLiteral("GIMP palette (*.gpl) |*.gpl|JASC palette (*.pal) |*.pal|All files(*.*) |*.*");
-    struct Case {
-        QString name;
-        qsizetype index;
-        QString result;
-    };
-    const Case cases[] = {
-        {"/p/ours", 0, "/p/ours.gpl"},    {"/p/ours", 1, "/p/ours.pal"},     {"/p/ours.gpl", 0, "/p/ours.gpl"},
-        {"/p/ours.GPL", 0, "/p/ours.GPL"}, {"/p/ours.pal", 0, "/p/ours.pal.gpl"}, {"/p/ours", 2, "/p/ours"},
-        {"/p/ours", -1, "/p/ours"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(WithFilterExtension(c.name, filter, c.index), c.result) << c.name.toStdString() << " " << c.index;
-}
-
 }  // namespace

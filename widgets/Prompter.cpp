@@ -56,7 +56,15 @@ QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request
     const QString chosen = dialog.selectedFiles().value(0);
     if (request.kind != FileDialogRequest::Kind::Save || request.extension != FileDialogRequest::Extension::FromFilter)
         return chosen;
-    return WithFilterExtension(chosen, request.filter, NameFilters(request.filter).indexOf(dialog.selectedNameFilter()));
+    // With the filters' details hidden, Qt's own dialog names the chosen
+    // filter by its description alone.
+    const QString selected = dialog.selectedNameFilter();
+    const QStringList filters = NameFilters(request.filter);
+    qsizetype index = filters.indexOf(selected);
+    for (qsizetype i = 0; index < 0 && i < filters.size(); ++i)
+        if (filters[i].startsWith(selected + u' '))
+            index = i;
+    return WithFilterExtension(chosen, request.filter, index);
 }
 
 void QtPrompter::ShowMessage(QWidget* parent, const QString& text, const QString& title)
