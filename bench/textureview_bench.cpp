@@ -2,27 +2,21 @@
 // at 16x and fitted, the pointer moving over pixels and swatches; side by
 // side with Qt copying a view's worth of pixels unscaled, the least a
 // paint can cost.
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QSettings>
 
 #include <benchmark/benchmark.h>
 
 #include "core/Conversions.h"
-#include "core/Memory.h"
 #include "picture/Pictures.h"
 #include "textureview/PaletteSwatches.h"
 #include "textureview/PixelCanvas.h"
 #include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
-#include "widgets/Look.h"
 
 using namespace pelvane;
 
@@ -143,20 +137,3 @@ void BM_PointerOverSwatches(benchmark::State& state)
 BENCHMARK(BM_PointerOverSwatches)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    KeepFreedMemoryForReuse();  // as the program's main does
-    QApplication application(argc, argv);
-    InstallFontSubstitutes();
-    // The view's remembered place and zoom stay out of the user's settings.
-    const std::string settings = std::filesystem::temp_directory_path() / ("pelvane-bench-" + std::to_string(::getpid()));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settings));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(settings);
-    return 0;
-}

@@ -12,9 +12,7 @@
 #include "core/AppState.h"
 #include "core/Conversions.h"
 #include "core/Files.h"
-#include "core/Memory.h"
 #include "gallery/Form3.h"
-#include "widgets/Look.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
 #include "picture/TextureFromImage.h"
@@ -148,16 +146,3 @@ void BM_QtDecodeTrueColourFromMemory(benchmark::State& state)
 BENCHMARK(BM_QtDecodeTrueColourFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    KeepFreedMemoryForReuse();  // as the program's main does
-    QApplication application(argc, argv);
-    InstallFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
