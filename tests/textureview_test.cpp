@@ -20,6 +20,8 @@
 #include "BitmapWriter.h"
 #include "GuiTestSupport.h"
 #include "core/Palette.h"
+#include "gallery/Form3.h"
+#include "widgets/PictureBox.h"
 #include "textureview/PaletteSwatches.h"
 #include "textureview/PixelCanvas.h"
 #include "textureview/TextureView.h"
@@ -352,6 +354,14 @@ TEST_F(TextureViewTest, FollowsTheCurrentImage)
     EXPECT_EQ(view->Readout(), "No picture: open a texture or a bitmap.");
     OpenBmp("small.bmp", TemplateBitmap(Small, true));
     EXPECT_EQ(view->Canvas()->Picture().size(), QSize(5, 3));
+    // A gallery pick: slot 0 of an aircraft whose texture is all entry 19.
+    WriteFile(folder / "plane.0af", Bytes(256 * 256, 19));
+    prompter.Answer({folder / "plane.0af"});
+    ASSERT_TRUE(Choose("mAirShow"));
+    ASSERT_NE(form->Gallery(), nullptr);
+    RealDoubleClick(form->Gallery()->Picture(0));
+    EXPECT_EQ(view->Used(), std::bitset<256>().set(19));
+    EXPECT_EQ(view->Readout(), "256 \u00D7 256 pixels, 1 of the palette's 256 colours");
     // Ctrl+T shows the open view again rather than a second one.
     Press(form.get(), QKeyCombination(Qt::CTRL, Qt::Key_T));
     EXPECT_EQ(form->TextureWindow(), view);
