@@ -149,7 +149,7 @@ TextureView::TextureView(const Bytes& headerTemplate, QWidget* parent) : QWidget
 
     const auto settings = ProgramSettings();
     if (!restoreGeometry(settings->value(GeometryKey).toByteArray()))
-        resize(760, 600);
+        resize(900, 700);  // room for a 256-pixel texture at 2x
     const int zoom = settings->value(ZoomKey, 0).toInt();
     if (std::find(ZoomSteps.begin(), ZoomSteps.end(), zoom) != ZoomSteps.end())
         SetZoom(zoom);
