@@ -178,6 +178,7 @@ TEST_F(TextureViewTest, LargeBitmapsShowWholeAndReadToTheirLastPixel)
         picture[0][static_cast<std::size_t>(side - 1)] = 255;
         picture[static_cast<std::size_t>(side - 1)][0] = 41;
         TextureView* view = form->TextureWindow() ? form->TextureWindow() : OpenView();
+        view->resize(700, 500);  // too small for 512 pixels at 1x
         OpenBmp("big.bmp", TemplateBitmap(picture, false));
         ASSERT_EQ(view->Canvas()->Picture().size(), QSize(side, side));
         // Fitted into the window, smaller than 1x.
