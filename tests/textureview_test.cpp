@@ -373,14 +373,14 @@ TEST_F(TextureViewTest, RemembersPlaceSizeAndZoom)
 {
     OpenTexture(TestTexture());
     TextureView* view = OpenView();
-    view->resize(520, 430);
+    view->setGeometry(QRect(QPoint(40, 50), QSize(520, 430)));
     view->SetZoom(6);
     view->close();
     QTRY_VERIFY(!form->TextureWindow());
     EXPECT_TRUE(std::filesystem::exists(folder / "config/pelvane/pelvane.ini"));
 
     view = OpenView();
-    EXPECT_EQ(view->size(), QSize(520, 430));
+    EXPECT_EQ(view->geometry(), QRect(QPoint(40, 50), QSize(520, 430)));
     EXPECT_EQ(view->Zoom(), 6);
     EXPECT_FALSE(view->Fitting());
     view->Fit();
