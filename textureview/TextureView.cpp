@@ -94,7 +94,7 @@ TextureView::TextureView(const Bytes& headerTemplate, QWidget* parent) : QWidget
         {"ZoomIn", "Zoom In",
          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence::ZoomIn},
          &TextureView::ZoomIn},
-        {"ActualSize", "1x", {QKeySequence(Qt::CTRL | Qt::Key_0)}, nullptr},
+        {"ActualSize", "1x", {QKeySequence(Qt::CTRL | Qt::Key_0)}, &TextureView::ActualSize},
         {"FitWindow", "Fit", {}, &TextureView::Fit},
     };
     auto* bar = new QHBoxLayout;
@@ -109,10 +109,7 @@ TextureView::TextureView(const Bytes& headerTemplate, QWidget* parent) : QWidget
                 keys << key;
         action->setShortcuts(keys);
         addAction(action);
-        if (command.run)
-            connect(action, &QAction::triggered, this, command.run);
-        else
-            connect(action, &QAction::triggered, this, [this] { SetZoom(1); });
+        connect(action, &QAction::triggered, this, command.run);
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(command.name) + QStringLiteral("Button"));
         button->setDefaultAction(action);
@@ -208,6 +205,11 @@ void TextureView::ZoomBy(int steps, QPointF anchor)
     }
     if (zoom != Zoom())
         ZoomTo(static_cast<int>(zoom), anchor);
+}
+
+void TextureView::ActualSize()
+{
+    SetZoom(1);
 }
 
 void TextureView::SetZoom(int zoom)

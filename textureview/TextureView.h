@@ -41,7 +41,8 @@ public:
     bool Fitting() const { return fitting_; }
     void ZoomIn();
     void ZoomOut();
-    // 1x, or any step from 1x to 16x.
+    void ActualSize();  // 1x
+    // Any zoom from 1x to 16x.
     void SetZoom(int zoom);
     void Fit();
 
