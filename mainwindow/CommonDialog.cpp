@@ -14,7 +14,7 @@ CommonDialog::CommonDialog(const QString& name, Prompter& prompter, Preferences&
 }
 
 QString CommonDialog::Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title,
-                           const QString& proposed)
+                           const QString& proposed, FileDialogRequest::Extension extension)
 {
     QString folder = preferences_.LastFolder(objectName());
     QString fileName = fileName_;
@@ -24,7 +24,7 @@ QString CommonDialog::Show(FileDialogRequest::Kind kind, const QString& filter, 
         if (folder.isEmpty())
             folder = info.path();
     }
-    const QString chosen = prompter_.ChooseFile(owner_, {objectName(), kind, title, filter, folder, fileName});
+    const QString chosen = prompter_.ChooseFile(owner_, {objectName(), kind, title, filter, folder, fileName, extension});
     if (!chosen.isEmpty()) {
         const QFileInfo info(chosen);
         preferences_.SetLastFolder(objectName(), info.path());

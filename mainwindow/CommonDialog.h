@@ -20,9 +20,11 @@ public:
     // Shows the dialog; gives the chosen full path, or an empty text.
     // `proposed` is a path whose name the dialog proposes, and whose folder
     // it starts in when it has used none yet; without one it proposes the
-    // name last chosen.
+    // name last chosen. With `extension` FromFilter, a save dialog's name
+    // always ends in the chosen filter's extension.
     QString Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title,
-                 const QString& proposed = {});
+                 const QString& proposed = {},
+                 FileDialogRequest::Extension extension = FileDialogRequest::Extension::AsTyped);
 
 private:
     Prompter& prompter_;

@@ -23,6 +23,7 @@
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "core/Palette.h"
 #include "core/Bitmap.h"
 #include "core/Files.h"
 #include "core/Version.h"
@@ -39,6 +40,7 @@
 #include "widgets/Prompter.h"
 #include "picture/TextureFromImage.h"
 #include "picture/TextureLoader.h"
+#include "textureview/TextureView.h"
 #include "widgets/Twips.h"
 
 namespace pelvane {
@@ -78,6 +80,8 @@ std::string LocalName(const QUrl& url)
         encoded.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
     return QByteArray::fromPercentEncoding(encoded).toStdString();
 }
+const QString PaletteFiles = QStringLiteral(
+    "GIMP palette (*.gpl) |*.gpl|JASC palette, Paint Shop Pro (*.pal) |*.pal|Adobe colour table (*.act) |*.act");
 
 // The local files among dropped data; text and remote addresses are none.
 std::vector<std::string> DroppedFiles(const QMimeData* data)
@@ -181,6 +185,8 @@ void Form1::CreateMenus()
          {{"mEdit", "Edit in Paint Program", &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
           {"mRecent", "Open Recent", nullptr},  // its submenu lists the files
           {"mSep3", nullptr, nullptr},
+          {"mTexView", "Texture View", &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
+          {"mPalExport", "Export Palette…", &Form1::ExportPalette},
           {"mSep4", nullptr, nullptr},
           {"mPrefs", "Preferences…", &Form1::ShowPreferences}}},
         {"mHelp", "Help", {{"mAbout", "About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
@@ -230,6 +236,11 @@ Form3* Form1::Gallery() const
     return gallery_;
 }
 
+TextureView* Form1::TextureWindow() const
+{
+    return textureView_;
+}
+
 QString Form1::StatusText() const
 {
     return statusText_->FullText();
@@ -249,13 +260,23 @@ void Form1::RunCommand(const std::function<void()>& command)
 void Form1::Show(LoadedFile file)
 {
     state_.ImageBuffer = std::move(file.image);
-    Image1->SetPicture(file.picture);
+    ShowPicture(file.picture);
 }
 
 void Form1::KeepUnshown(Bytes image)
 {
     state_.ImageBuffer = std::move(image);
-    Image1->Clear();
+    ShowPicture(QImage());
+}
+
+void Form1::ShowPicture(const QImage& picture)
+{
+    if (picture.isNull())
+        Image1->Clear();
+    else
+        Image1->SetPicture(picture);
+    if (textureView_)
+        textureView_->SetPicture(picture);
 }
 
 void Form1::OpenTexture()
@@ -315,7 +336,7 @@ void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const
             // bytes read are the bytes shown, and the bytes Save writes.
             const QImage picture = DecodePicture(file, path);
             state_.ImageBuffer = std::move(file);
-            Image1->SetPicture(picture);
+            ShowPicture(picture);
         } catch (const FailureCode&) {
             KeepUnshown(std::move(file));
             throw;
@@ -618,12 +639,32 @@ void Form1::ShowAbout()
     Present(about_);
 }
 
+void Form1::ShowTextureView()
+{
+    if (!textureView_) {
+        textureView_ = new TextureView(state_.HeaderTemplate, this);
+        textureView_->SetPicture(Image1->Picture());
+    }
+    Present(textureView_);
+}
+
+void Form1::ExportPalette()
+{
+    const QString name = CommonDialog2->Show(FileDialogRequest::Kind::Save, PaletteFiles,
+                                             QStringLiteral("Export Palette"), {},
+                                             FileDialogRequest::Extension::FromFilter);
+    if (!name.isEmpty())
+        pelvane::ExportPalette(ToPath(name), state_.HeaderTemplate);
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
     if (gallery_)
         gallery_->close();
     if (about_)
         about_->close();
+    if (textureView_)
+        textureView_->close();
     event->accept();
 }
 

@@ -28,6 +28,7 @@ class Form3;
 class PictureBox;
 class Preferences;
 class Prompter;
+class TextureView;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -46,9 +47,11 @@ public:
 
     PictureBox* View() const { return Image1; }
     QString StatusText() const;
-    // The About box and the gallery while they are open, else nullptr.
+    // The About box, the gallery and the texture view while they are open,
+    // else nullptr.
     Form2* About() const;
     Form3* Gallery() const;
+    TextureView* TextureWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,6 +68,9 @@ private:
     // The current image is bytes that cannot be shown: the view shows
     // nothing rather than a picture that Save would not write.
     void KeepUnshown(Bytes image);
+    // The one place the shown picture changes: the view, and the texture
+    // view while it is open. A null picture shows nothing.
+    void ShowPicture(const QImage& picture);
 
     void OpenTexture();
     // Open Texture's work on a file read as a texture.
@@ -76,6 +82,8 @@ private:
     void SaveAsBmp();
     void ShowAircraftTextures();
     void ShowAbout();
+    void ShowTextureView();
+    void ExportPalette();
     void PickTexture(const std::string& path);
     void EditInPaintProgram();
     void ShowPreferences();
@@ -131,6 +139,7 @@ private:
     bool takingBack_ = false, paintedAgain_ = false;
     QPointer<Form2> about_;
     QPointer<Form3> gallery_;
+    QPointer<TextureView> textureView_;
 };
 
 }  // namespace pelvane

@@ -68,7 +68,7 @@ void Preferences::SetPaintProgram(const QString& command)
 QString PreferencesFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/pelvane/pelvane.conf");
+           + QStringLiteral("/pelvane/pelvane.ini");
 }
 
 }  // namespace pelvane

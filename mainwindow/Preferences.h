@@ -34,7 +34,7 @@ private:
     QSettings settings_;
 };
 
-// pelvane/pelvane.conf in the user's config folder ($XDG_CONFIG_HOME, or
+// pelvane/pelvane.ini (shared with the texture view's place and zoom) in the user's config folder ($XDG_CONFIG_HOME, or
 // ~/.config).
 QString PreferencesFile();
 

@@ -30,12 +30,16 @@ namespace fs = std::filesystem;
 
 const std::string Usage =
     "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--install | OUTPUT]\n"
+    "       pelvane-header --export-palette FILE [TEMPLATE]\n"
     "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
     "Windows bitmap. OUTPUT defaults to header2 in the current folder; the\n"
     "size defaults to 256x256; the palette is our own unless --palette-from\n"
     "names an 8-bit palette BMP (one exported from the simulator, say).\n"
     "--install writes it to $XDG_DATA_HOME/pelvane/header2 (by default\n"
-    "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n";
+    "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n"
+    "--export-palette writes the palette of TEMPLATE, or of the template that\n"
+    "pelvane finds, for paint programs: FILE ending in .gpl for GIMP, .pal for\n"
+    "Paint Shop Pro (JASC), .act for Adobe's colour table.\n";
 
 struct Outcome {
     int status;

@@ -107,7 +107,8 @@ TEST_F(MainWindowTest, StartsAsDesigned)
           "mBMPSave Save as BMP Ctrl+Shift+S", "mSep2 -", "mquit Quit Ctrl+Q"}},
         {"mAir Aircraft", {"mAirShow Show aircraft textures Ctrl+G"}},
         {"mTools Tools",
-         {"mEdit Edit in Paint Program Ctrl+E", "mRecent Open Recent", "mSep3 -", "mSep4 -",
+         {"mEdit Edit in Paint Program Ctrl+E", "mRecent Open Recent", "mSep3 -",
+          "mTexView Texture View Ctrl+T", QString::fromUtf8("mPalExport Export Palette…"), "mSep4 -",
           QString::fromUtf8("mPrefs Preferences…")}},
         {"mHelp Help", {"mAbout About... F1"}},
     };

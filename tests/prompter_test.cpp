@@ -258,6 +258,48 @@ TEST_F(PrompterTest, SaveDialogsAddTheShownFiltersExtension)
     }
 }
 
+// Export Palette's dialog: the filter chosen names the kind of file, so
+// the name always ends in its extension; the Save commands' names get it
+// only when typed without one.
+TEST_F(PrompterTest, ASaveDialogCanEndTheNameInTheChosenFiltersExtension)
+{
+    const QString filter = QStringLiteral("GIMP palette (*.gpl) |*.gpl|JASC palette (*.pal) |*.pal|"
+                                          "Adobe colour table (*.act) |*.act");
+    using Extension = FileDialogRequest::Extension;
+    struct Case {
+        Extension extension;
+        int filterChosen;
+        const char* typed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {Extension::FromFilter, 1, "ours", "ours.pal"},
+        {Extension::FromFilter, 2, "ours.act", "ours.act"},
+        {Extension::FromFilter, 0, "ours.pal", "ours.pal.gpl"},
+        {Extension::AsTyped, 1, "ours", "ours.pal"},
+        {Extension::AsTyped, 0, "ours.pal", "ours.pal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        FileDialogRequest request{"CommonDialog2", FileDialogRequest::Kind::Save, "Export Palette", filter,
+                                  QString::fromStdString(folder.path()), ""};
+        request.extension = c.extension;
+        QString chosen;
+        WhileOpen<QFileDialog>([&] { chosen = prompter.ChooseFile(&owner, request); },
+                               [&](QFileDialog* dialog) {
+                                   auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                                   auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                   ASSERT_TRUE(types && name);
+                                   // Chosen as a user chooses it, with the keys.
+                                   for (int i = 0; i < c.filterChosen; ++i)
+                                       QTest::keyClick(types, Qt::Key_Down);
+                                   name->setText(QString::fromLatin1(c.typed));
+                                   QTest::keyClick(name, Qt::Key_Return);
+                               });
+        EXPECT_EQ(chosen, Path(c.chosen));
+    }
+}
+
 TEST(DefaultSuffix, OnlyAPatternOfOneExtensionGivesOne)
 {
     const QString filter = QStringLiteral("All files(*.*) |*.*|Texture files (*.r8) |*.r8|Aircraft Texture Files "
@@ -268,6 +310,24 @@ TEST(DefaultSuffix, OnlyAPatternOfOneExtensionGivesOne)
     EXPECT_EQ(DefaultSuffix(filter, 3), "a");
     EXPECT_EQ(DefaultSuffix(filter, 4), "");
 }
+
+TEST(FilterExtension, OnlyAPatternOfOneExtensionIsAdded)
+{
+    const QString filter = QStringLiteral("GIMP palette (*.gpl) |*.gpl|JASC palette (*.pal) |*.pal|All files(*.*) |*.*");
+    struct Case {
+        QString name;
+        qsizetype index;
+        QString result;
+    };
+    const Case cases[] = {
+        {"/p/ours", 0, "/p/ours.gpl"},    {"/p/ours", 1, "/p/ours.pal"},     {"/p/ours.gpl", 0, "/p/ours.gpl"},
+        {"/p/ours.GPL", 0, "/p/ours.GPL"}, {"/p/ours.pal", 0, "/p/ours.pal.gpl"}, {"/p/ours", 2, "/p/ours"},
+        {"/p/ours", -1, "/p/ours"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithFilterExtension(c.name, filter, c.index), c.result) << c.name.toStdString() << " " << c.index;
+}
+
 
 TEST_F(PrompterTest, MessageBoxHasTheTextTitleAndOneOkButtonOnly)
 {

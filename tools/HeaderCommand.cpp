@@ -11,6 +11,7 @@
 
 #include "core/FailureCode.h"
 #include "core/Files.h"
+#include "core/Palette.h"
 #include "tools/BitmapHeader.h"
 
 namespace pelvane::tools {
@@ -19,17 +20,22 @@ namespace {
 
 constexpr const char* Usage =
     "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--install | OUTPUT]\n"
+    "       pelvane-header --export-palette FILE [TEMPLATE]\n"
     "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
     "Windows bitmap. OUTPUT defaults to header2 in the current folder; the\n"
     "size defaults to 256x256; the palette is our own unless --palette-from\n"
     "names an 8-bit palette BMP (one exported from the simulator, say).\n"
     "--install writes it to $XDG_DATA_HOME/pelvane/header2 (by default\n"
-    "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n";
+    "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n"
+    "--export-palette writes the palette of TEMPLATE, or of the template that\n"
+    "pelvane finds, for paint programs: FILE ending in .gpl for GIMP, .pal for\n"
+    "Paint Shop Pro (JASC), .act for Adobe's colour table.\n";
 
 struct Options {
     int width = 256, height = 256;
     std::string paletteFile;
     std::string output = "header2";
+    std::string paletteExport;  // --export-palette's file
 };
 
 // A whole number; one beyond int's range comes back as the nearest int, so
@@ -57,6 +63,22 @@ bool ParseSize(const std::string& text, int& width, int& height)
            && ParseNumber(std::string_view(text).substr(x + 1), height);
 }
 
+// Writes the palette of `templatePath`, or of the template pelvane finds
+// from the current folder when it is empty.
+int ExportTemplatePalette(const std::string& paletteFile, const std::string& templatePath, const DataFolders& folders,
+                          std::ostream& err)
+{
+    try {
+        const Bytes header = FindHeaderTemplate(templatePath.empty() ? TemplatePlaces(CurrentFolder(), folders)
+                                                                     : std::vector<std::string>{templatePath});
+        ExportPalette(paletteFile, header);
+    } catch (const FailureCode& e) {
+        err << "pelvane-header: " << e.Description << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -74,13 +96,15 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
             out << Usage;
             return 0;
         }
-        if ((arg == "--size" || arg == "--palette-from") && i + 1 >= args.size())
+        if ((arg == "--size" || arg == "--palette-from" || arg == "--export-palette") && i + 1 >= args.size())
             return usageError(arg + " needs a value");
         if (arg == "--size") {
             if (!ParseSize(args[++i], options.width, options.height))
                 return usageError("--size takes WIDTHxHEIGHT, such as 512x512");
         } else if (arg == "--palette-from") {
             options.paletteFile = args[++i];
+        } else if (arg == "--export-palette") {
+            options.paletteExport = args[++i];
         } else if (arg == "--install") {
             install = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -93,6 +117,11 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
     }
 
+    if (!options.paletteExport.empty()) {
+        if (install || !options.paletteFile.empty() || options.width != 256 || options.height != 256)
+            return usageError("--export-palette reads a template; --size, --palette-from and --install make one");
+        return ExportTemplatePalette(options.paletteExport, outputGiven ? options.output : std::string(), folders, err);
+    }
     if (install && outputGiven)
         return usageError("--install and OUTPUT name two places; give one");
     if (install) {

@@ -65,6 +65,15 @@ QString DefaultSuffix(const QString& filter, int index)
     return suffix;
 }
 
+QString WithFilterExtension(const QString& name, const QString& filter, qsizetype index)
+{
+    const QString suffix = DefaultSuffix(filter, static_cast<int>(index));
+    if (suffix.isEmpty())
+        return name;
+    const QString extension = u'.' + suffix;
+    return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
+}
+
 QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.folder);
@@ -97,7 +106,18 @@ QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (request.kind != FileDialogRequest::Kind::Save || request.extension != FileDialogRequest::Extension::FromFilter)
+        return chosen;
+    // With the filters' details hidden, Qt's own dialog names the chosen
+    // filter by its description alone.
+    const QString selected = dialog.selectedNameFilter();
+    const QStringList filters = NameFilters(request.filter);
+    qsizetype index = filters.indexOf(selected);
+    for (qsizetype i = 0; index < 0 && i < filters.size(); ++i)
+        if (filters[i].startsWith(selected + u' '))
+            index = i;
+    return WithFilterExtension(chosen, request.filter, index);
 }
 
 void QtPrompter::ShowMessage(QWidget* parent, const QString& text, const QString& title)

@@ -25,6 +25,11 @@ struct FileDialogRequest {
     // (none for "All files").
     QString folder;
     QString fileName;
+    // FromFilter: a save dialog's name always ends in the extension of the
+    // filter chosen, which is added when the name lacks it; the filter
+    // then chooses what kind of file is written.
+    enum class Extension { AsTyped, FromFilter };
+    Extension extension = Extension::AsTyped;
 };
 
 class Prompter {
@@ -66,5 +71,9 @@ QStringList NameFilters(const QString& filter);
 // of its pattern, such as "bmp" for "*.bmp"; none for a pattern that
 // matches more than one extension ("*.*", "*.*af").
 QString DefaultSuffix(const QString& filter, int index);
+// `name` ending in the extension of entry `index` of a "description
+// |pattern|..." filter text whose pattern is "*.ext"; other names and
+// patterns stay as they are.
+QString WithFilterExtension(const QString& name, const QString& filter, qsizetype index);
 
 }  // namespace pelvane

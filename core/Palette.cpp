@@ -1,0 +1,106 @@
+#include "core/Palette.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+
+#include "core/FailureCode.h"
+#include "core/Files.h"
+
+namespace pelvane {
+
+namespace {
+
+void Append(Bytes& bytes, const std::string& text)
+{
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The file's name without its folder and its last extension.
+std::string Stem(const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+std::vector<Colour> HeaderPalette(const Bytes& header)
+{
+    BitmapInfo info;
+    try {
+        info = ReadBitmapHeader(header);
+    } catch (const FailureCode& failure) {
+        throw FailureCode(NotAPicture, "the header template is no bitmap header: " + failure.Description);
+    }
+    if (info.bitsPerPixel != 8)
+        throw FailureCode(NotAPicture, "the header template is for " + std::to_string(info.bitsPerPixel)
+                                           + "-bit pixels and holds no palette of 256 colours");
+    std::vector<Colour> colours = info.palette;
+    colours.resize(PaletteSize, Colour{0, 0, 0});
+    return colours;
+}
+
+std::optional<PaletteFormat> PaletteFormatOf(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return std::nullopt;
+    const std::string extension = Lower(path.substr(dot + 1));
+    if (extension == "gpl")
+        return PaletteFormat::Gimp;
+    if (extension == "pal")
+        return PaletteFormat::Jasc;
+    if (extension == "act")
+        return PaletteFormat::Act;
+    return std::nullopt;
+}
+
+Bytes PaletteFile(const std::vector<Colour>& colours, PaletteFormat format, const std::string& name)
+{
+    Bytes file;
+    char line[64];
+    switch (format) {
+    case PaletteFormat::Gimp:
+        // Sixteen columns, as the template's ramps run.
+        Append(file, "GIMP Palette\nName: " + name + "\nColumns: 16\n#\n");
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            std::snprintf(line, sizeof line, "%3d %3d %3d\tIndex %zu\n", colours[i].red, colours[i].green,
+                          colours[i].blue, i);
+            Append(file, line);
+        }
+        break;
+    case PaletteFormat::Jasc:
+        // Paint Shop Pro writes these with DOS line ends, and some readers want them.
+        Append(file, "JASC-PAL\r\n0100\r\n" + std::to_string(colours.size()) + "\r\n");
+        for (const Colour& c : colours) {
+            std::snprintf(line, sizeof line, "%d %d %d\r\n", c.red, c.green, c.blue);
+            Append(file, line);
+        }
+        break;
+    case PaletteFormat::Act:
+        for (const Colour& c : colours)
+            file.insert(file.end(), {c.red, c.green, c.blue});
+        break;
+    }
+    return file;
+}
+
+void ExportPalette(const std::string& path, const Bytes& header)
+{
+    const std::optional<PaletteFormat> format = PaletteFormatOf(path);
+    if (!format)
+        throw FailureCode(EINVAL, "Export palette \"" + path + "\": a palette file's name ends in .gpl (GIMP), "
+                                  ".pal (JASC) or .act (Adobe)");
+    ReplaceFile(path, PaletteFile(HeaderPalette(header), *format, Stem(path)));
+}
+
+}  // namespace pelvane

@@ -1,0 +1,24 @@
+// Which entry of the header template's palette each pixel of a picture
+// stands for: what the view marks and highlights.
+#pragma once
+
+#include <QImage>
+#include <QList>
+
+#include <vector>
+
+#include "core/Bitmap.h"
+#include "core/Bytes.h"
+
+namespace pelvane {
+
+// The palette's colours as a picture's colour table.
+QList<QRgb> ColourTable(const std::vector<Colour>& colours);
+
+// One number per pixel, rows top first, no padding. An 8-bit picture with
+// the palette's own colours gives its colour numbers, as a texture holds
+// them; any other picture gives, for each pixel, the first entry of the
+// palette nearest to its colour, as Save as Texture's Match colours does.
+Bytes TemplateNumbers(const QImage& picture, const QList<QRgb>& palette);
+
+}  // namespace pelvane

@@ -1,0 +1,382 @@
+#include "textureview/TextureView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/FailureCode.h"
+#include "core/Palette.h"
+#include "picture/TemplateNumbers.h"
+#include "textureview/PaletteSwatches.h"
+#include "textureview/PixelCanvas.h"
+
+namespace pelvane {
+
+namespace {
+
+const QString SettingsGroup = QStringLiteral("TextureView");
+// The zoom a closed window kept; 0 for fit.
+const QString ZoomKey = QStringLiteral("zoom");
+const QString GeometryKey = QStringLiteral("geometry");
+
+// The user's settings file for the program, ~/.config/pelvane/pelvane.ini.
+std::unique_ptr<QSettings> ProgramSettings()
+{
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pelvane"),
+                                                QStringLiteral("pelvane"));
+    settings->beginGroup(SettingsGroup);
+    return settings;
+}
+
+QString Rgb(QRgb colour)
+{
+    return QStringLiteral("RGB %1, %2, %3").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
+}
+
+QString ZoomName(double scale)
+{
+    return scale >= 1 ? QStringLiteral("%1x").arg(scale) : QStringLiteral("%1x").arg(scale, 0, 'f', 2);
+}
+
+}  // namespace
+
+TextureView::TextureView(const Bytes& headerTemplate, QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("TextureView"));
+    setWindowTitle(QStringLiteral("Texture View"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    canvas_ = new PixelCanvas(this);
+    scroller_ = new QScrollArea(this);
+    scroller_->setObjectName(QStringLiteral("Scroller"));
+    scroller_->setAlignment(Qt::AlignCenter);
+    scroller_->setBackgroundRole(QPalette::Dark);
+    scroller_->setWidget(canvas_);
+    swatches_ = new PaletteSwatches(this);
+    swatchCaption_ = new QLabel(QStringLiteral("Header template palette"), this);
+    swatchCaption_->setObjectName(QStringLiteral("SwatchCaption"));
+    swatchCaption_->setWordWrap(true);
+    swatchCaption_->setFixedWidth(swatches_->width());
+    zoomText_ = new QLabel(this);
+    zoomText_->setObjectName(QStringLiteral("ZoomText"));
+    zoomText_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Fit 0.00x")) + 8);
+    readout_ = new QLabel(this);
+    readout_->setObjectName(QStringLiteral("Readout"));
+    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    try {
+        palette_ = ColourTable(HeaderPalette(headerTemplate));
+        swatches_->SetColours(palette_);
+    } catch (const FailureCode& failure) {
+        swatchCaption_->setText(QStringLiteral("No palette to show: %1").arg(QString::fromStdString(failure.Description)));
+    }
+
+    // The zoom commands, each a button and its keys; the keys work
+    // anywhere in the window.
+    struct Command {
+        const char* name;
+        const char* caption;
+        QList<QKeySequence> keys;
+        void (TextureView::*run)();
+    };
+    const Command commands[] = {
+        {"ZoomOut", "Zoom Out", {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence::ZoomOut}, &TextureView::ZoomOut},
+        {"ZoomIn", "Zoom In",
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence::ZoomIn},
+         &TextureView::ZoomIn},
+        {"ActualSize", "1x", {QKeySequence(Qt::CTRL | Qt::Key_0)}, &TextureView::ActualSize},
+        {"FitWindow", "Fit", {}, &TextureView::Fit},
+    };
+    auto* bar = new QHBoxLayout;
+    for (const Command& command : commands) {
+        auto* action = new QAction(QString::fromLatin1(command.caption), this);
+        action->setObjectName(QString::fromLatin1(command.name));
+        // The platform's zoom keys are often ours already; a key bound
+        // twice would be ambiguous and do nothing.
+        QList<QKeySequence> keys;
+        for (const QKeySequence& key : command.keys)
+            if (!key.isEmpty() && !keys.contains(key))
+                keys << key;
+        action->setShortcuts(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, this, command.run);
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(command.name) + QStringLiteral("Button"));
+        button->setDefaultAction(action);
+        bar->addWidget(button);
+        if (action->objectName() == u"ZoomIn")
+            zoomIn_ = action;
+        else if (action->objectName() == u"ZoomOut")
+            zoomOut_ = action;
+    }
+    bar->insertWidget(1, zoomText_);
+    bar->addStretch();
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(swatchCaption_);
+    side->addWidget(swatches_);
+    side->addStretch();
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(scroller_, 1);
+    middle->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addLayout(middle, 1);
+    layout->addWidget(readout_);
+
+    connect(canvas_, &PixelCanvas::hovered, this, &TextureView::ShowPixel);
+    connect(canvas_, &PixelCanvas::dragged, this, [this](QPoint delta) {
+        scroller_->horizontalScrollBar()->setValue(scroller_->horizontalScrollBar()->value() - delta.x());
+        scroller_->verticalScrollBar()->setValue(scroller_->verticalScrollBar()->value() - delta.y());
+    });
+    connect(canvas_, &PixelCanvas::zoomWheel, this, [this](int steps, QPointF at) {
+        ZoomBy(steps, canvas_->mapTo(scroller_->viewport(), at));
+    });
+    connect(swatches_, &PaletteSwatches::hovered, this, &TextureView::ShowEntry);
+
+    const auto settings = ProgramSettings();
+    if (!restoreGeometry(settings->value(GeometryKey).toByteArray()))
+        resize(900, 700);  // room for a 256-pixel texture at 2x
+    const int zoom = settings->value(ZoomKey, 0).toInt();
+    if (std::find(ZoomSteps.begin(), ZoomSteps.end(), zoom) != ZoomSteps.end())
+        SetZoom(zoom);
+    else
+        Fit();
+    ShowSummary();
+}
+
+void TextureView::SetPicture(const QImage& picture)
+{
+    picture_ = picture;
+    colours_ = picture.convertToFormat(QImage::Format_RGB32);
+    numbers_ = palette_.isEmpty() ? Bytes() : TemplateNumbers(picture, palette_);
+    counts_.fill(0);
+    for (const unsigned char number : numbers_)
+        ++counts_[number];
+    swatches_->SetUsed(Used());
+    highlighted_ = -1;
+    canvas_->SetPicture(colours_);
+    if (fitting_)
+        Fit();
+    ShowSummary();
+}
+
+double TextureView::Zoom() const
+{
+    return canvas_->Scale();
+}
+
+void TextureView::ZoomIn()
+{
+    ZoomBy(1, ViewportCentre());
+}
+
+void TextureView::ZoomOut()
+{
+    ZoomBy(-1, ViewportCentre());
+}
+
+void TextureView::ZoomBy(int steps, QPointF anchor)
+{
+    // A fitted zoom may lie between steps, or below 1x for a large picture:
+    // the first step goes to the next one either way, and none goes below 1x.
+    double zoom = Zoom();
+    for (; steps > 0; --steps) {
+        const auto next = std::upper_bound(ZoomSteps.begin(), ZoomSteps.end(), zoom + 1e-9);
+        if (next == ZoomSteps.end())
+            break;
+        zoom = *next;
+    }
+    for (; steps < 0; ++steps) {
+        const auto below = std::lower_bound(ZoomSteps.begin(), ZoomSteps.end(), zoom - 1e-9);
+        if (below == ZoomSteps.begin())
+            break;
+        zoom = *std::prev(below);
+    }
+    if (zoom != Zoom())
+        ZoomTo(static_cast<int>(zoom), anchor);
+}
+
+void TextureView::ActualSize()
+{
+    SetZoom(1);
+}
+
+void TextureView::SetZoom(int zoom)
+{
+    ZoomTo(std::clamp(zoom, ZoomSteps.front(), ZoomSteps.back()), ViewportCentre());
+}
+
+void TextureView::ZoomTo(int zoom, QPointF anchor)
+{
+    fitting_ = false;
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Scale(zoom, anchor);
+}
+
+void TextureView::Fit()
+{
+    fitting_ = true;
+    // A fitted picture needs no scroll bars, and bars that came and went
+    // would change the room it fits in.
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scale(FitScale(), ViewportCentre());
+}
+
+double TextureView::FitScale() const
+{
+    if (picture_.isNull())
+        return 1;
+    const QSize room = scroller_->maximumViewportSize();
+    const double scale = std::min(double(room.width()) / picture_.width(), double(room.height()) / picture_.height());
+    // Whole pixels stay equal squares; only a picture larger than the room
+    // is shrunk by a fraction.
+    return scale >= 1 ? std::min<double>(std::floor(scale), ZoomSteps.back()) : scale;
+}
+
+QPointF TextureView::ViewportCentre() const
+{
+    return QRectF(scroller_->viewport()->rect()).center();
+}
+
+void TextureView::Scale(double scale, QPointF anchor)
+{
+    const double old = canvas_->Scale();
+    const QPointF point = canvas_->mapFrom(scroller_->viewport(), anchor) / old;
+    canvas_->SetScale(scale);
+    if (old != scale) {
+        const QPointF moved = point * scale - anchor;
+        scroller_->horizontalScrollBar()->setValue(static_cast<int>(std::lround(moved.x())));
+        scroller_->verticalScrollBar()->setValue(static_cast<int>(std::lround(moved.y())));
+    }
+    UpdateZoomText();
+}
+
+void TextureView::UpdateZoomText()
+{
+    const double zoom = Zoom();
+    zoomText_->setText(fitting_ ? QStringLiteral("Fit ") + ZoomName(zoom) : ZoomName(zoom));
+    zoomIn_->setEnabled(zoom < ZoomSteps.back());
+    zoomOut_->setEnabled(zoom > ZoomSteps.front());
+}
+
+QString TextureView::Readout() const
+{
+    return readout_->text();
+}
+
+std::bitset<256> TextureView::Used() const
+{
+    std::bitset<256> used;
+    for (std::size_t entry = 0; entry < counts_.size(); ++entry)
+        used[entry] = counts_[entry] > 0;
+    return used;
+}
+
+void TextureView::ShowPixel(QPoint pixel)
+{
+    if (pixel.x() < 0) {
+        swatches_->SetHighlighted(-1);
+        return ShowSummary();
+    }
+    const QRgb colour = picture_.pixel(pixel);
+    QString text = QStringLiteral("x %1, y %2: ").arg(pixel.x()).arg(pixel.y());
+    const bool indexed = picture_.format() == QImage::Format_Indexed8;
+    const bool ownNumbers = indexed && picture_.colorTable() == palette_;
+    if (indexed)
+        text += QStringLiteral("number %1%2, ")
+                    .arg(picture_.pixelIndex(pixel))
+                    .arg(ownNumbers ? QString() : QStringLiteral(" of its own palette"));
+    text += Rgb(colour);
+    int number = -1;
+    if (!numbers_.empty()) {
+        number = numbers_[static_cast<std::size_t>(pixel.y()) * picture_.width() + pixel.x()];
+        if (!ownNumbers)
+            text += QStringLiteral(", nearest palette number %1").arg(number);
+    }
+    swatches_->SetHighlighted(number);
+    readout_->setText(text);
+}
+
+void TextureView::ShowEntry(int entry)
+{
+    HighlightPixels(entry);
+    swatches_->SetHighlighted(entry);
+    if (entry < 0)
+        return ShowSummary();
+    const std::size_t count = counts_[static_cast<std::size_t>(entry)];
+    readout_->setText(QStringLiteral("Palette number %1: %2; %3")
+                          .arg(entry)
+                          .arg(Rgb(palette_[entry]))
+                          .arg(count == 0   ? QStringLiteral("not used")
+                               : count == 1 ? QStringLiteral("1 pixel")
+                                            : QStringLiteral("%1 pixels").arg(count)));
+}
+
+void TextureView::ShowSummary()
+{
+    if (picture_.isNull()) {
+        readout_->setText(QStringLiteral("No picture: open a texture or a bitmap."));
+        return;
+    }
+    QString text = QStringLiteral("%1 \u00D7 %2 pixels").arg(picture_.width()).arg(picture_.height());
+    if (!palette_.isEmpty())
+        text += QStringLiteral(", %1 of the palette's 256 colours").arg(Used().count());
+    readout_->setText(text);
+}
+
+void TextureView::HighlightPixels(int entry)
+{
+    if (entry == highlighted_ || numbers_.empty())
+        return;
+    highlighted_ = entry;
+    if (entry < 0)
+        return canvas_->SetPicture(colours_);
+    // The entry's pixels keep their colour; every other pixel turns a
+    // muted grey of its own lightness.
+    QImage shown = colours_.copy();
+    const unsigned char* number = numbers_.data();
+    for (int y = 0; y < shown.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x, ++number)
+            if (*number != entry) {
+                const int grey = 64 + qGray(row[x]) / 4;
+                row[x] = qRgb(grey, grey, grey);
+            }
+    }
+    canvas_->SetPicture(shown);
+}
+
+void TextureView::SaveSettings() const
+{
+    const auto settings = ProgramSettings();
+    settings->setValue(GeometryKey, saveGeometry());
+    settings->setValue(ZoomKey, fitting_ ? 0 : static_cast<int>(Zoom()));
+}
+
+void TextureView::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QWidget::closeEvent(event);
+}
+
+void TextureView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (fitting_)
+        Fit();
+}
+
+}  // namespace pelvane

@@ -1,0 +1,97 @@
+// The texture view: the current image whole, zoomed from 1x to 16x or to
+// fit, with the header template's palette beside it and a readout of the
+// pixel or palette entry under the pointer.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include "core/Bytes.h"
+
+class QAction;
+class QLabel;
+class QScrollArea;
+
+namespace pelvane {
+
+class PaletteSwatches;
+class PixelCanvas;
+
+class TextureView : public QWidget {
+    Q_OBJECT
+public:
+    // The zoom steps that Zoom In and Zoom Out go through.
+    static constexpr std::array<int, 8> ZoomSteps = {1, 2, 3, 4, 6, 8, 12, 16};
+
+    // The palette shown is the header template's. The window takes its
+    // place, size and zoom from the last time it was closed.
+    TextureView(const Bytes& headerTemplate, QWidget* parent);
+
+    // The picture to show: the current image as decoded, or none.
+    void SetPicture(const QImage& picture);
+
+    // The screen pixels to a picture pixel.
+    double Zoom() const;
+    // True when the zoom follows the window's size, showing the picture whole.
+    bool Fitting() const { return fitting_; }
+    void ZoomIn();
+    void ZoomOut();
+    void ActualSize();  // 1x
+    // Any zoom from 1x to 16x.
+    void SetZoom(int zoom);
+    void Fit();
+
+    // What the readout line says now.
+    QString Readout() const;
+    // The template entries the picture's pixels stand for.
+    std::bitset<256> Used() const;
+    PixelCanvas* Canvas() const { return canvas_; }
+    PaletteSwatches* Swatches() const { return swatches_; }
+    QScrollArea* Scroller() const { return scroller_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // `steps` zoom steps in (positive) or out, keeping the picture point
+    // under `anchor` (a point of the scroll area's viewport) where it is.
+    void ZoomBy(int steps, QPointF anchor);
+    void ZoomTo(int zoom, QPointF anchor);
+    // Sets the scale, keeping the picture point under `anchor` (a point of
+    // the scroll area's viewport) where it is.
+    void Scale(double scale, QPointF anchor);
+    QPointF ViewportCentre() const;
+    double FitScale() const;
+    void UpdateZoomText();
+    void ShowPixel(QPoint pixel);
+    void ShowEntry(int entry);
+    void ShowSummary();
+    // Pixels of other entries than `entry` are dimmed; -1 shows all alike.
+    void HighlightPixels(int entry);
+    void SaveSettings() const;
+
+    QList<QRgb> palette_;       // the template's 256 colours; empty when it has none
+    QImage picture_;            // as decoded
+    QImage colours_;            // the same in 32 bits, for fast painting
+    Bytes numbers_;             // the template entry of each pixel, top row first
+    std::array<std::size_t, 256> counts_{};  // pixels of each entry
+    bool fitting_ = false;
+    int highlighted_ = -1;
+
+    PixelCanvas* canvas_;
+    QScrollArea* scroller_;
+    PaletteSwatches* swatches_;
+    QLabel* swatchCaption_;
+    QLabel* zoomText_;
+    QLabel* readout_;
+    QAction* zoomIn_ = nullptr;
+    QAction* zoomOut_ = nullptr;
+};
+
+}  // namespace pelvane
