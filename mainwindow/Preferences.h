@@ -34,8 +34,8 @@ private:
     QSettings settings_;
 };
 
-// pelvane/pelvane.ini (shared with the texture view's place and zoom) in the user's config folder ($XDG_CONFIG_HOME, or
-// ~/.config).
+// pelvane/pelvane.ini in the user's config folder ($XDG_CONFIG_HOME, or
+// ~/.config), shared with the texture view's place and zoom.
 QString PreferencesFile();
 
 }  // namespace pelvane
