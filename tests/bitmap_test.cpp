@@ -118,6 +118,12 @@ std::vector<Variant> Variants()
     add("palette of 2 entries", Layout(40, false, BiRgb, 2), twoColours);
     add("RLE8", Layout(40, false, BiRle8), runs);
     add("RLE8, 124-byte header", Layout(124, false, BiRle8), Numbers);
+    // Many paint programs write 0 as "colours used": all 256 entries.
+    variants.push_back({"colours used 0", Layout(40), With32(Bitmap(Layout(40), Numbers), 46, 0), Texture(Numbers)});
+    variants.push_back({"colours used 0, 124-byte header", Layout(124), With32(Bitmap(Layout(124), Numbers), 46, 0),
+                        Texture(Numbers)});
+    variants.push_back({"colours used 0, RLE8", Layout(40, false, BiRle8),
+                        With32(Bitmap(Layout(40, false, BiRle8), runs), 46, 0), Texture(runs)});
     variants.push_back({"padding bytes not 0", Layout(40), BitmapFile(DepthLayout(8, BiRgb, 256), Uncompressed(Numbers, false, 0xEE)),
                         Texture(Numbers)});
     // Rows from the bottom: 2 x 7, absolute 1 2 3, end of line; 5, delta
@@ -229,6 +235,58 @@ TEST(BitmapTest, RowsArePaddedToFourBytes)
     }
 }
 
+// An RLE4 file 13 x 3 with a stream written by hand.
+Bytes Rle4File(const Bytes& stream)
+{
+    BitmapLayout layout = DepthLayout(4, BiRle4, 16);  // pixels from byte 118
+    layout.width = 13;
+    layout.height = 3;
+    return BitmapFile(layout, stream);
+}
+
+// Well-formed RLE4 streams: absolute runs of odd lengths carry half a byte
+// and a padding byte, deltas skip pixels, end-of-line marks end a row early.
+TEST(BitmapTest, WellFormedRle4IsRead)
+{
+    const Bytes row13 = {0, 13, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xD0, 0};  // 7 bytes and a pad
+    struct Case {
+        const char* name;
+        Bytes stream;
+    };
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Case cases[] = {
+        // Bottom row 13 absolute; then 5 absolute, 3 skipped, 5 encoded;
+        // then 9 absolute, 4 encoded; end of bitmap.
+        {"absolute runs of 13, 5 and 9 with deltas",
+         join({row13, {0, 0},
+               {0, 5, 0xAB, 0xCD, 0xE0, 0, 0, 2, 3, 0, 5, 0x12, 0, 0},
+               {0, 9, 0x11, 0x22, 0x33, 0x44, 0x50, 0, 4, 0xF0, 0, 1}})},
+        {"three full rows of 13", join({row13, {0, 0}, row13, {0, 0}, row13, {0, 1}})},
+        {"end of line after the last row", join({row13, {0, 0}, row13, {0, 0}, row13, {0, 0, 0, 1}})},
+        {"end-of-line marks alone", {0, 0, 0, 0, 0, 1}},
+        {"a delta straight up to the top row, then a run", {0, 2, 0, 2, 13, 0x77, 0, 1}},
+        {"a delta to the end of a row", {0, 3, 0x12, 0x30, 0, 2, 10, 0, 0, 1}},
+        {"an absolute run of 3 needs no padding", {0, 3, 0x12, 0x30, 10, 0x45, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = Rle4File(c.stream);
+        EXPECT_TRUE(IsWellFormedBitmap(file));
+        const BitmapInfo info = ReadBitmapInfo(file);
+        EXPECT_EQ(info.compression, BiRle4);
+        EXPECT_EQ(info.bitsPerPixel, 4);
+        EXPECT_EQ(info.width, 13);
+        EXPECT_EQ(info.height, 3);
+        EXPECT_EQ(info.palette, TestPalette(16));
+        EXPECT_EQ(info.pixelOffset, 118u);
+    }
+}
+
 // ---- malformed files refused ----
 
 struct Malformed {
@@ -248,6 +306,7 @@ std::vector<Malformed> MalformedFiles()
     BitmapLayout masked = DepthLayout(16, BiBitfields);
     masked.masks = Bytes(12, 0xF0);
     const std::string rle8 = "its RLE8 data runs past ";
+    const std::string rle4Past = "its RLE4 data runs past ";
     return {
         {"empty", {}, "the file is empty"},
         {"not a bitmap", {'G', 'I', 'F', '8', '9', 'a'}, "it does not start with \"BM\""},
@@ -321,6 +380,21 @@ std::vector<Malformed> MalformedFiles()
         {"RLE8 without an end of bitmap", Rle8File({5, 1}), "its RLE8 data ends at byte 1080 without an end-of-bitmap mark"},
         {"RLE4 run past a row", BitmapFile(rle4, {6, 0x12, 0, 1}),
          "its RLE4 data runs past the end of row 1 from the bottom (the command at byte 118)"},
+        // 13 pixels wide: an absolute run counts pixels, not bytes.
+        {"RLE4 absolute run of 5 then 9 past a row", Rle4File({0, 5, 1, 2, 3, 0, 0, 9, 1, 2, 3, 4, 5, 0, 0, 1}),
+         rle4Past + "the end of row 1 from the bottom (the command at byte 124)"},
+        {"RLE4 absolute run of 13 without its padding byte", Rle4File({0, 13, 1, 2, 3, 4, 5, 6, 7}),
+         rle4Past + "the end of the file (the command at byte 118)"},
+        {"RLE4 absolute run of 5 cut short", Rle4File({0, 5, 1, 2}),
+         rle4Past + "the end of the file (the command at byte 118)"},
+        {"RLE4 delta past a row", Rle4File({4, 0x11, 0, 2, 10, 0, 0, 1}),
+         rle4Past + "the end of row 1 from the bottom (the command at byte 120)"},
+        {"RLE4 delta past the picture", Rle4File({0, 0, 0, 2, 0, 3, 0, 1}),
+         rle4Past + "the top of the picture (the command at byte 120)"},
+        {"RLE4 end of line past the picture", Rle4File({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+         rle4Past + "the top of the picture (the command at byte 124)"},
+        {"RLE4 without an end of bitmap", Rle4File({13, 0x12, 0, 0}),
+         "its RLE4 data ends at byte 122 without an end-of-bitmap mark"},
     };
 }
 

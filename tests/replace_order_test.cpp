@@ -1,7 +1,8 @@
-// ReplaceFile's promise that a crash leaves the old file or the new one:
-// the new file is written, given its mode and flushed before it is renamed
-// into place. Run by CTest with the syscall_log shim preloaded, which logs
-// those calls and can fail the flush.
+// ReplaceFile's and ReplaceBatch's promise that a crash leaves the old file
+// or the new one: the new file is written, given its mode and flushed before
+// it is renamed into place; and the scratch file's mode while it exists.
+// Run by CTest with the syscall_log shim preloaded, which logs those calls
+// and can fail the flush.
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -29,11 +30,13 @@ protected:
     {
         ::setenv("PELVANE_SYSCALL_LOG", log.c_str(), 1);
         ::unsetenv("PELVANE_FAIL_FSYNC");
+        ::unsetenv("PELVANE_FAIL_SYNCFS");
     }
     void TearDown() override
     {
         ::unsetenv("PELVANE_SYSCALL_LOG");
         ::unsetenv("PELVANE_FAIL_FSYNC");
+        ::unsetenv("PELVANE_FAIL_SYNCFS");
     }
     // The calls logged since the start of the test, with the temporary
     // file's random name part replaced by XXXXXX.
@@ -101,6 +104,75 @@ TEST_F(ReplaceOrderTest, AFailedFlushKeepsTheOldFileAndLeavesNoTemporaryFile)
                        }));
     EXPECT_EQ(ReadFile(target), Counting(100));
     EXPECT_EQ(FilesIn(), 1u) << "the temporary file was left behind";
+}
+
+// A batch flushes its file system once, after every new file has its mode
+// and before the first rename; no file is flushed on its own.
+TEST_F(ReplaceOrderTest, ABatchIsFlushedWholeBeforeTheFirstRename)
+{
+    const mode_t oldMask = ::umask(027);
+    WriteFile(folder / "a", Counting(100));
+    fs::permissions(folder / "a", fs::perms::owner_read | fs::perms::owner_write);
+    ReplaceBatch batch;
+    batch.Add(folder / "a", Counting(10, 1));
+    batch.Add(folder / "b", Counting(20, 2));
+    batch.Add(folder / "c", Counting(30, 3));
+    ::umask(oldMask);
+    EXPECT_TRUE(batch.Commit().empty());
+
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "fchmod " + real + "/.pelvane-XXXXXX 0600",
+                           "fchmod " + real + "/.pelvane-XXXXXX 0640",
+                           "fchmod " + real + "/.pelvane-XXXXXX 0640",
+                           "syncfs " + real + "/.pelvane-XXXXXX",
+                           "rename " + folder.path() + "/.pelvane-XXXXXX " + folder / "a",
+                           "rename " + folder.path() + "/.pelvane-XXXXXX " + folder / "b",
+                           "rename " + folder.path() + "/.pelvane-XXXXXX " + folder / "c",
+                       }));
+    EXPECT_EQ(ReadFile(folder / "a"), Counting(10, 1));
+    EXPECT_EQ(ReadFile(folder / "b"), Counting(20, 2));
+    EXPECT_EQ(ReadFile(folder / "c"), Counting(30, 3));
+    EXPECT_EQ(FilesIn(), 3u);
+}
+
+TEST_F(ReplaceOrderTest, AFailedBatchFlushReplacesNothing)
+{
+    WriteFile(folder / "a", Counting(100));
+    WriteFile(folder / "b", Counting(200));
+    ReplaceBatch batch;
+    batch.Add(folder / "a", Counting(10, 1));
+    batch.Add(folder / "b", Counting(20, 2));
+    batch.Add(folder / "c", Counting(30, 3));
+    ::setenv("PELVANE_FAIL_SYNCFS", "1", 1);
+    const std::vector<ReplaceBatch::Failure> failures = batch.Commit();
+
+    ASSERT_EQ(failures.size(), 3u);
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const std::string name(1, static_cast<char>('a' + i));
+        EXPECT_EQ(failures[i].entry, i);
+        EXPECT_EQ(failures[i].failure.Number, EIO);
+        EXPECT_EQ(failures[i].failure.Description, "Cannot write \"" + folder / name + "\": Input/output error");
+    }
+    const std::vector<std::string> calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "syncfs " + real + "/.pelvane-XXXXXX");
+    EXPECT_EQ(ReadFile(folder / "a"), Counting(100));
+    EXPECT_EQ(ReadFile(folder / "b"), Counting(200));
+    EXPECT_FALSE(Exists(folder / "c"));
+    EXPECT_EQ(FilesIn(), 2u) << "a temporary file was left behind";
+}
+
+// The scratch file is made afresh, never through a link, and readable by
+// the user alone from its first moment, whatever the umask allows.
+TEST_F(ReplaceOrderTest, TheScratchFileIsTheUsersAloneWhileItExists)
+{
+    const std::string scratch = folder / "~temp.bmp";
+    const mode_t oldMask = ::umask(0);
+    const Bytes back = ScratchRoundTrip(scratch, Counting(3000));
+    ::umask(oldMask);
+    EXPECT_EQ(back, Counting(3000));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"open " + scratch + " O_CREAT|O_EXCL|O_NOFOLLOW 0600"}));
+    EXPECT_FALSE(Exists(scratch));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Loaded with LD_PRELOAD: logs the calls that put a finished file in place,
-// fchmod, fsync and rename, one line each, to the file that
-// PELVANE_SYSCALL_LOG names, and fails fsync with EIO while
-// PELVANE_FAIL_FSYNC is set. Without PELVANE_SYSCALL_LOG it only passes
-// the calls on.
+// fchmod, fsync, syncfs and rename, and every open that may create a file
+// with the mode the file then has, one line each, to the file that
+// PELVANE_SYSCALL_LOG names. Fails fsync with EIO while PELVANE_FAIL_FSYNC
+// is set, and syncfs while PELVANE_FAIL_SYNCFS is. Without
+// PELVANE_SYSCALL_LOG it only passes the calls on.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -33,7 +34,9 @@ void Log(const char* format, ...)
     va_start(args, format);
     const int length = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Not through our own open, which would log this one.
+    static const auto realOpen = Next<int (*)(const char*, int, ...)>("open");
+    const int fd = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
         if (length > 0 && ::write(fd, line, static_cast<std::size_t>(length)) < 0) {
         }
@@ -52,9 +55,64 @@ const char* PathOf(int fd, char (&path)[PATH_MAX])
     return path;
 }
 
+// A creating open, as "open PATH O_CREAT|O_EXCL|O_NOFOLLOW 0600": the flags
+// that decide what may be opened, and the mode the file has once open,
+// which exists only while the file does.
+int LoggedOpen(int (*next)(const char*, int, ...), const char* path, int flags, va_list args)
+{
+    mode_t mode = 0;
+    const bool creates = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+    if (creates)
+        mode = static_cast<mode_t>(va_arg(args, unsigned));
+    const int fd = next(path, flags, mode);
+    if (creates && std::getenv("PELVANE_SYSCALL_LOG")) {
+        const int saved = errno;
+        struct stat st {};
+        char made[16] = "failed";
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+            std::snprintf(made, sizeof made, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        Log("open %s O_CREAT%s%s%s %s\n", path, flags & O_EXCL ? "|O_EXCL" : "", flags & O_NOFOLLOW ? "|O_NOFOLLOW" : "",
+            flags & O_TRUNC ? "|O_TRUNC" : "", made);
+        errno = saved;
+    }
+    return fd;
+}
+
 }  // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open");
+    va_list args;
+    va_start(args, flags);
+    const int fd = LoggedOpen(next, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open64");
+    va_list args;
+    va_start(args, flags);
+    const int fd = LoggedOpen(next, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int syncfs(int fd)
+{
+    static const auto next = Next<int (*)(int)>("syncfs");
+    char path[PATH_MAX];
+    Log("syncfs %s\n", PathOf(fd, path));
+    if (std::getenv("PELVANE_FAIL_SYNCFS")) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd);
+}
 
 int fchmod(int fd, mode_t mode)
 {
