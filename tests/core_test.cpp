@@ -176,8 +176,8 @@ TEST_F(CoreTest, ReadWholeFileFailuresSayWhy)
     }
 }
 
-// Exactly ReadLimit bytes are read, from a file or a pipe (one more is
-// refused above). Reading the limit allocates its 256 MiB.
+// Exactly ReadLimit bytes are read, from a file or a pipe; one more is
+// refused (a file's above). Reading the limit allocates its 256 MiB.
 TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
 {
     const std::string sparse = folder / "sparse";
@@ -187,31 +187,41 @@ TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
     EXPECT_EQ(whole.size(), ReadLimit);
     EXPECT_TRUE(std::all_of(whole.begin(), whole.end(), [](unsigned char b) { return b == 0; }));
 
-    // A reader that never reads keeps the pipe open for the writer until
-    // ReadWholeFile opens it.
     std::signal(SIGPIPE, SIG_IGN);
-    Pipe pipe(folder / "pipe", O_RDONLY);
-    const int writer = ::open(pipe.path().c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ::fcntl(writer, F_SETPIPE_SZ, 1 << 20);  // fewer turns between writer and reader
-    std::thread writing([writer] {
-        const Bytes chunk(1 << 20, 7);
-        for (std::size_t left = ReadLimit; left > 0;) {
-            const ssize_t n = ::write(writer, chunk.data(), std::min(left, chunk.size()));
-            if (n <= 0)
-                break;  // the reader gave up
-            left -= static_cast<std::size_t>(n);
+    for (const std::size_t fed : {ReadLimit, ReadLimit + 1}) {
+        SCOPED_TRACE(std::to_string(fed) + " bytes through a pipe");
+        // A reader that never reads keeps the pipe open for the writer until
+        // ReadWholeFile opens it.
+        Pipe pipe(folder / ("pipe" + std::to_string(fed)), O_RDONLY);
+        const int writer = ::open(pipe.path().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ::fcntl(writer, F_SETPIPE_SZ, 1 << 20);  // fewer turns between writer and reader
+        std::thread writing([writer, fed] {
+            const Bytes chunk(1 << 20, 7);
+            for (std::size_t left = fed; left > 0;) {
+                const ssize_t n = ::write(writer, chunk.data(), std::min(left, chunk.size()));
+                if (n <= 0)
+                    break;  // the reader gave up
+                left -= static_cast<std::size_t>(n);
+            }
+            ::close(writer);
+        });
+        if (fed == ReadLimit) {
+            try {
+                EXPECT_EQ(ReadWholeFile(pipe.path()).size(), ReadLimit);
+            } catch (const FailureCode& failure) {
+                ADD_FAILURE() << failure.Description;
+            }
+        } else {
+            const FailureCode failure = FailureOf([&] { ReadWholeFile(pipe.path()); });
+            EXPECT_EQ(failure.Number, EFBIG);
+            EXPECT_EQ(failure.Description, "Cannot read \"" + pipe.path()
+                                               + "\": it is larger than 256 MiB, far more than any picture holds");
         }
-        ::close(writer);
-    });
-    try {
-        EXPECT_EQ(ReadWholeFile(pipe.path()).size(), ReadLimit);
-    } catch (const FailureCode& failure) {
-        ADD_FAILURE() << failure.Description;
+        // The idle reader goes, so that a writer still writing fails.
+        pipe.CloseOtherEnd();
+        writing.join();
     }
-    // The idle reader goes, so that a writer still writing fails.
-    pipe.CloseOtherEnd();
-    writing.join();
 }
 
 TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)

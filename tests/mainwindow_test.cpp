@@ -248,14 +248,22 @@ public:
             for (std::size_t x = 0; x < 256; ++x)
                 picture[y][x] = unique[(x + 3 * y) % unique.size()];
     }
+    // A pixel, from the top left, painted in a colour of its own.
+    struct OddPixel {
+        std::size_t x, y;
+        Colour colour;
+    };
     // The same picture in another depth: its colours, row by row.
-    Bytes TrueColour(int bitsPerPixel, const Colour* odd = nullptr) const
+    Bytes TrueColour(int bitsPerPixel, const std::vector<OddPixel>& odd = {}) const
     {
         const std::size_t bytes = static_cast<std::size_t>(bitsPerPixel / 8);
         Bytes pixels;
         for (std::size_t y = 256; y-- > 0;)  // bottom-up
             for (std::size_t x = 0; x < 256; ++x) {
-                const Colour c = odd && x == 0 && y == 0 ? *odd : palette[picture[y][x]];
+                Colour c = palette[picture[y][x]];
+                for (const OddPixel& p : odd)
+                    if (p.x == x && p.y == y)
+                        c = p.colour;
                 pixels.insert(pixels.end(), {c.blue, c.green, c.red});
                 if (bytes == 4)
                     pixels.push_back(0);
@@ -321,9 +329,23 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
     const Colour odd{1, 2, 3};
     Bytes oddTexture = texture;
     oddTexture[255 * 256] = 0;  // the top left pixel: black is nearest, and 0 the lowest black
-    const QString changedOne = QStringLiteral(
-        "The texture was saved. 1 of its 65536 pixels had colours that the header template's palette lacks; each "
-        "took the nearest colour the palette has.");
+    // Three pixels of that colour, and two of one a step off a colour the
+    // palette holds once.
+    const unsigned char near = painted.unique[40];
+    Colour nearColour = painted.palette[near];
+    nearColour.red = static_cast<std::uint8_t>(nearColour.red < 255 ? nearColour.red + 1 : 254);
+    const std::vector<PaintedBitmaps::OddPixel> fivePixels = {
+        {0, 0, odd}, {5, 0, odd}, {255, 255, odd}, {7, 100, nearColour}, {8, 100, nearColour}};
+    Bytes fiveTexture = texture;
+    for (const PaintedBitmaps::OddPixel& p : fivePixels)
+        fiveTexture[(255 - p.y) * 256 + p.x] = p.colour == odd ? 0 : near;
+    const auto changed = [](int pixels) {
+        return QStringLiteral("The texture was saved. %1 of its 65536 pixels had colours that the header template's "
+                              "palette lacks; each took the nearest colour the palette has.")
+            .arg(pixels);
+    };
+    // "Colours used" 0: all 256 entries, as many paint programs write it.
+    const auto coloursUsed0 = [](const Bytes& bitmap) { return With32(bitmap, 46, 0); };
     const QStringList keepOrMatch = {"Keep numbers", "Match colours", "Cancel"};
     const QStringList matchOnly = {"Match colours", "Cancel"};
 
@@ -348,8 +370,15 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
         {"24-bit", painted.TrueColour(24), matchOnly, "Match colours", texture, {}},
         {"32-bit", painted.TrueColour(32), matchOnly, "Match colours", texture, {}},
         {"24-bit, cancel", painted.TrueColour(24), matchOnly, "Cancel", std::nullopt, {}},
-        {"24-bit with a colour the palette lacks", painted.TrueColour(24, &odd), matchOnly, "Match colours",
-         oddTexture, changedOne},
+        {"24-bit with a colour the palette lacks", painted.TrueColour(24, {{0, 0, odd}}), matchOnly, "Match colours",
+         oddTexture, changed(1)},
+        {"24-bit with two colours the palette lacks", painted.TrueColour(24, fivePixels), matchOnly, "Match colours",
+         fiveTexture, changed(5)},
+        {"colours used 0", coloursUsed0(Bitmap(layout(40, BiRgb, false, 256), painted.picture)), {}, {}, texture, {}},
+        {"colours used 0, reordered palette, keep numbers", coloursUsed0(painted.Reordered()), keepOrMatch,
+         "Keep numbers", turned, {}},
+        {"colours used 0, reordered palette, match colours", coloursUsed0(painted.Reordered()), keepOrMatch,
+         "Match colours", texture, {}},
         {"PNG", painted.Png(), matchOnly, "Match colours", texture, {}},
     };
     for (const Case& c : cases) {
@@ -388,15 +417,26 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
 {
     BitmapLayout layout;
     layout.palette = PaintedBitmaps().palette;
-    const Picture big(512, Bytes(512, 7));
-    const std::string out = Put("out.r8", Bytes(5, 'o'));
-    prompter.Answer({Put("big.bmp", Bitmap(layout, big)), out});
-    Choose("mBMPopen");
-    Choose("mTexSave");
-    ExpectOneMessage("This bitmap is 512 \u00D7 512 pixels; a texture for this header template must be 256 \u00D7 256. "
-                     "Nothing was saved.",
-                     "Save as Texture");
-    EXPECT_EQ(ReadFile(out), Bytes(5, 'o'));
+    struct Case {
+        int width, height;
+    };
+    // Off in both, and in height alone, with the template's own palette,
+    // whose numbers would otherwise be kept without a question.
+    for (const Case c : {Case{512, 512}, Case{256, 255}, Case{256, 257}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Picture picture(static_cast<std::size_t>(c.height), Bytes(static_cast<std::size_t>(c.width), 7));
+        const std::string out = Put("out.r8", Bytes(5, 'o'));
+        prompter.Answer({Put("other.bmp", Bitmap(layout, picture)), out});
+        Choose("mBMPopen");
+        Choose("mTexSave");
+        EXPECT_TRUE(prompter.questions.empty());
+        ExpectOneMessage(QStringLiteral("This bitmap is %1 \u00D7 %2 pixels; a texture for this header template must "
+                                        "be 256 \u00D7 256. Nothing was saved.")
+                             .arg(c.width)
+                             .arg(c.height),
+                         "Save as Texture");
+        EXPECT_EQ(ReadFile(out), Bytes(5, 'o'));
+    }
 }
 
 TEST_F(MainWindowTest, SaveAsTextureOfBytesThatAreNoPictureDropsTheirFirst1078)
@@ -553,19 +593,30 @@ TEST_F(MainWindowTest, CancellingOpenTextureAtStartLeavesTheSavesDisabled)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIs)
+TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIsAndSavesItBack)
 {
     // No size test: the reader shows a short texture's rows and leaves the
     // rest in colour 0; a long texture's extra bytes are not shown.
-    // The status strip says why the picture looks wrong.
+    // The status strip says why the picture looks wrong. Both Saves give
+    // the file back byte for byte, whatever its length.
     for (const std::size_t length : {100u, 65535u, 65537u, 70000u}) {
-        const std::string path = Put("odd.r8", Bytes(length, 1));
+        SCOPED_TRACE(length);
+        const Bytes texture = Counting(length, 1);
+        const std::string path = Put("odd.r8", texture);
         OpenTexture(path);
-        EXPECT_TRUE(prompter.messages.empty()) << length;
+        EXPECT_TRUE(prompter.messages.empty());
         EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
-        EXPECT_EQ(state.ImageBuffer.size(), HeaderSize + length);
+        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), texture));
         EXPECT_EQ(form->StatusText().toStdString(),
                   path + " (" + std::to_string(length) + " bytes; the header template expects 65536)");
+
+        prompter.Answer({folder / "back.r8", folder / "back.bmp"});
+        ASSERT_TRUE(Choose("mTexSave"));
+        ASSERT_TRUE(Choose("mBMPSave"));
+        EXPECT_TRUE(prompter.questions.empty());
+        EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
+        EXPECT_EQ(ReadFile(folder / "back.bmp"), TextureToBitmap(TestHeader(), texture));
     }
 }
 
