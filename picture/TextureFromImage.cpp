@@ -12,6 +12,7 @@
 #include "core/Bitmap.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "picture/Pictures.h"
 
 namespace pelvane {
 
@@ -28,11 +29,14 @@ std::optional<BitmapInfo> TemplateInfo(const Bytes& headerTemplate)
     }
 }
 
+// Decoded as the windows decode it; a null picture when it is none.
 QImage Decode(const Bytes& image)
 {
-    QImage picture;
-    picture.loadFromData(image.data(), static_cast<int>(std::min<std::size_t>(image.size(), INT32_MAX)));
-    return picture;
+    try {
+        return DecodePicture(image, {});
+    } catch (const FailureCode&) {
+        return {};
+    }
 }
 
 bool BeginsWithTemplate(const Bytes& image, const Bytes& headerTemplate)

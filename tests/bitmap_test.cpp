@@ -235,20 +235,16 @@ TEST(BitmapTest, RowsArePaddedToFourBytes)
     }
 }
 
-// An RLE4 file 13 x 3 with a stream written by hand.
 Bytes Rle4File(const Bytes& stream)
 {
-    BitmapLayout layout = DepthLayout(4, BiRle4, 16);  // pixels from byte 118
-    layout.width = 13;
-    layout.height = 3;
-    return BitmapFile(layout, stream);
+    return Rle4Bitmap(stream, TestPalette(16));  // pixels from byte 118
 }
 
 // Well-formed RLE4 streams: absolute runs of odd lengths carry half a byte
 // and a padding byte, deltas skip pixels, end-of-line marks end a row early.
 TEST(BitmapTest, WellFormedRle4IsRead)
 {
-    const Bytes row13 = {0, 13, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xD0, 0};  // 7 bytes and a pad
+    const Bytes row13(HandRle4Stream.begin(), HandRle4Stream.begin() + 10);  // an absolute run of 13, padded
     struct Case {
         const char* name;
         Bytes stream;
@@ -260,12 +256,7 @@ TEST(BitmapTest, WellFormedRle4IsRead)
         return all;
     };
     const Case cases[] = {
-        // Bottom row 13 absolute; then 5 absolute, 3 skipped, 5 encoded;
-        // then 9 absolute, 4 encoded; end of bitmap.
-        {"absolute runs of 13, 5 and 9 with deltas",
-         join({row13, {0, 0},
-               {0, 5, 0xAB, 0xCD, 0xE0, 0, 0, 2, 3, 0, 5, 0x12, 0, 0},
-               {0, 9, 0x11, 0x22, 0x33, 0x44, 0x50, 0, 4, 0xF0, 0, 1}})},
+        {"absolute runs of 13, 5 and 9 with a delta", HandRle4Stream},
         {"three full rows of 13", join({row13, {0, 0}, row13, {0, 0}, row13, {0, 1}})},
         {"end of line after the last row", join({row13, {0, 0}, row13, {0, 0}, row13, {0, 0, 0, 1}})},
         {"end-of-line marks alone", {0, 0, 0, 0, 0, 1}},
