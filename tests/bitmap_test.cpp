@@ -177,13 +177,15 @@ TEST(BitmapTest, OtherDepthsAreWellFormed)
     masked.masks = Bytes(12, 0xF0);
     BitmapLayout alphaMasked = DepthLayout(32, BiAlphaBitfields);
     alphaMasked.masks = Bytes(16, 0xF0);
+    BitmapLayout alphaMaskedWithPalette = DepthLayout(32, BiAlphaBitfields, 2);  // the palette after 16 mask bytes
+    alphaMaskedWithPalette.masks = Bytes(16, 0xF0);
     BitmapLayout maskedInHeader = DepthLayout(16, BiBitfields);  // a 52-byte header holds its masks
     maskedInHeader.infoHeaderSize = 52;
     const Depth depths[] = {
         {DepthLayout(1, BiRgb, 2), 4, 2},   {DepthLayout(4, BiRgb, 16), 4, 16}, {DepthLayout(16), 12, 0},
         {DepthLayout(24), 16, 0},           {DepthLayout(32), 20, 0},           {masked, 12, 0},
         {alphaMasked, 20, 0},             {DepthLayout(24, BiRgb, 3), 16, 3},  // an optional palette
-        {maskedInHeader, 12, 0},
+        {maskedInHeader, 12, 0},           {alphaMaskedWithPalette, 20, 2},
     };
     for (const Depth& d : depths) {
         SCOPED_TRACE(std::to_string(d.layout.bitsPerPixel) + " bits, compression " + std::to_string(d.layout.compression));
@@ -191,6 +193,7 @@ TEST(BitmapTest, OtherDepthsAreWellFormed)
         const BitmapInfo info = ReadBitmapInfo(file);
         EXPECT_EQ(info.stride, d.stride);
         EXPECT_EQ(info.palette.size(), d.paletteEntries);
+        EXPECT_EQ(info.palette, d.layout.palette);
         EXPECT_EQ(info.pixelOffset, file.size() - Zeros(d.layout).size());
     }
     // A deeper bitmap's palette that is listed but not there is left out.
@@ -262,6 +265,7 @@ TEST(BitmapTest, WellFormedRle4IsRead)
         {"end-of-line marks alone", {0, 0, 0, 0, 0, 1}},
         {"a delta straight up to the top row, then a run", {0, 2, 0, 2, 13, 0x77, 0, 1}},
         {"a delta to the end of a row", {0, 3, 0x12, 0x30, 0, 2, 10, 0, 0, 1}},
+        {"a delta up past the last row, then the end", {0, 2, 0, 3, 0, 1}},
         {"an absolute run of 3 needs no padding", {0, 3, 0x12, 0x30, 10, 0x45, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -384,6 +388,8 @@ std::vector<Malformed> MalformedFiles()
          rle4Past + "the top of the picture (the command at byte 120)"},
         {"RLE4 end of line past the picture", Rle4File({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
          rle4Past + "the top of the picture (the command at byte 124)"},
+        {"top-down RLE4", With32(Rle4File(HandRle4Stream), 22, static_cast<std::uint32_t>(-3)),
+         "a top-down bitmap cannot be RLE4-compressed"},
         {"RLE4 without an end of bitmap", Rle4File({13, 0x12, 0, 0}),
          "its RLE4 data ends at byte 122 without an end-of-bitmap mark"},
     };

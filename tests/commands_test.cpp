@@ -121,6 +121,7 @@ TEST_F(ToolCommandTest, SizesGiveTheirWidthHeightAndFileSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.options));
         const std::string output = folder / "header2";
+        WriteFile(output, Bytes(5000, 'o'));  // an old, longer file: replaced whole
         std::vector<std::string> args = c.options;
         args.push_back(output);
         const Outcome run = RunCommand(args);
