@@ -678,6 +678,24 @@ TEST_F(MainWindowTest, OpenBmpGivesAShortPaletteAFullColourTable)
     form->View()->grab();  // paints it
 }
 
+// Qt's bitmap reader leaves the pixels an RLE delta skips as memory held
+// them; the view shows them in colour 0, as Save as Texture gives them.
+TEST_F(MainWindowTest, OpenBmpShowsThePixelsAnRleStreamSkipsInColourZero)
+{
+    prompter.Answer({Put("rle4.bmp", Rle4Bitmap(HandRle4Stream, TestPalette(16)))});
+    Choose("mBMPopen");
+    EXPECT_TRUE(prompter.messages.empty());
+    const QImage& picture = form->View()->Picture();
+    ASSERT_EQ(picture.size(), QSize(13, 3));
+    ASSERT_EQ(picture.format(), QImage::Format_Indexed8);
+    Bytes numbers;  // laid out as a texture: bottom row first, padded to 16
+    for (int y = 2; y >= 0; --y) {
+        for (int x = 0; x < 16; ++x)
+            numbers.push_back(x < 13 ? static_cast<unsigned char>(picture.pixelIndex(x, y)) : 0);
+    }
+    EXPECT_EQ(numbers, HandRle4Texture);
+}
+
 TEST_F(MainWindowTest, SaveFailuresKeepTheOldFileAndTheProgram)
 {
     OpenTexture(Put("a.r8", TestTexture()));
