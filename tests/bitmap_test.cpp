@@ -332,6 +332,7 @@ std::vector<Malformed> MalformedFiles()
         {"unknown compression", With32(good, 30, 9), "compression 9 is not a known bitmap compression"},
         {"RLE8 at 24 bits", With32(deep, 30, BiRle8), "RLE8 compression needs 8 bits per pixel, not 24"},
         {"bit fields at 8 bits", With32(good, 30, BiBitfields), "bit-field compression needs 16 or 32 bits per pixel, not 8"},
+        {"bit fields at 24 bits", With32(deep, 30, BiBitfields), "bit-field compression needs 16 or 32 bits per pixel, not 24"},
         {"JPEG", With32(deep, 30, BiJpeg), "a bitmap that holds a JPEG picture is not supported"},
         {"PNG", With32(deep, 30, BiPng), "a bitmap that holds a PNG picture is not supported"},
         {"top-down RLE8", With32(rle, 22, static_cast<std::uint32_t>(-3)), "a top-down bitmap cannot be RLE8-compressed"},
