@@ -58,7 +58,20 @@ QImage DecodeWithQt(const Bytes& bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    QImage image = reader.read();
+    // Qt's bitmap reader leaves the pixels that an RLE stream skips as it
+    // found them in memory, which would paint, and match, as any colour at
+    // all. It fills a picture of the right size and format in place: one
+    // cleared to colour 0 makes them 0, as the bitmap reader's colour
+    // numbers have them.
+    QImage image;
+    const QSize size = reader.size();
+    if (reader.imageFormat() == QImage::Format_Indexed8 && size.isValid()
+        && qint64{size.width()} * size.height() <= qint64{QImageReader::allocationLimit()} << 20) {
+        image = QImage(size, QImage::Format_Indexed8);
+        image.fill(0);
+    }
+    if (!reader.read(&image))
+        image = QImage();
     if (image.isNull())
         throw FailureCode(NotAPicture, reader.errorString().toStdString());
     // A palette shorter than the highest colour number in the pixels would

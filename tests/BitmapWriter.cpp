@@ -156,6 +156,29 @@ std::vector<Colour> TestPalette(std::size_t count)
     return palette;
 }
 
+Bytes Rle4Bitmap(const Bytes& stream, const std::vector<Colour>& palette)
+{
+    BitmapLayout layout;
+    layout.width = 13;
+    layout.height = 3;
+    layout.bitsPerPixel = 4;
+    layout.compression = BiRle4;
+    layout.palette = palette;
+    return BitmapFile(layout, stream);
+}
+
+const Bytes HandRle4Stream = {
+    0, 13, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xD0, 0, 0, 0,  // 1 to 13, padded; end of line
+    0, 5, 0xAB, 0xCD, 0xE0, 0, 0, 2, 3, 0, 5, 0x12, 0, 0,     // 10 to 14, padded; 3 skipped; 1 2 1 2 1
+    0, 9, 0x11, 0x22, 0x33, 0x44, 0x50, 0, 4, 0xF0, 0, 1,     // 1 1 2 2 3 3 4 4 5, padded; 15 0 15 0
+};
+
+const Bytes HandRle4Texture = {
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 0, 0, 0,
+    10, 11, 12, 13, 14, 0,  0,  0,  1,  2,  1,  2,  1,  0, 0, 0,
+    1,  1,  2,  2,  3,  3,  4,  4,  5,  15, 0,  15, 0,  0, 0, 0,
+};
+
 Bytes With16(Bytes file, std::size_t at, std::uint16_t value)
 {
     file.at(at) = static_cast<unsigned char>(value);

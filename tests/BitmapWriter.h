@@ -45,6 +45,19 @@ BitmapLayout LayoutOf(std::size_t infoHeaderSize, std::uint16_t bitsPerPixel = 8
 // `count` palette entries whose red, green and blue all differ.
 std::vector<Colour> TestPalette(std::size_t count);
 
+// A 13 x 3 RLE4 bitmap with a stream written by hand, its palette from
+// byte 54 and its pixels from byte 54 + 4 x palette.size().
+Bytes Rle4Bitmap(const Bytes& stream, const std::vector<Colour>& palette);
+// A well-formed RLE4 stream for 13 x 3, from the bottom row: an absolute
+// run of 13, an end of line; an absolute run of 5, a delta 3 right, an
+// encoded run of 5, an end of line; an absolute run of 9, an encoded run of
+// 4, the end of the bitmap. Absolute runs of odd lengths end in half a byte
+// and a padding byte.
+extern const Bytes HandRle4Stream;
+// The colour numbers it paints, laid out as a texture (the skipped pixels
+// and the padding 0).
+extern const Bytes HandRle4Texture;
+
 // Little-endian fields, for spoiling a file's headers.
 Bytes With16(Bytes file, std::size_t at, std::uint16_t value);
 Bytes With32(Bytes file, std::size_t at, std::uint32_t value);

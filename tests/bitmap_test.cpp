@@ -119,6 +119,12 @@ std::vector<Variant> Variants()
     add("palette of 2 entries", Layout(40, false, BiRgb, 2), twoColours);
     add("RLE8", Layout(40, false, BiRle8), runs);
     add("RLE8, 124-byte header", Layout(124, false, BiRle8), Numbers);
+    // Many paint programs write 0 as "colours used": all 256 entries.
+    variants.push_back({"colours used 0", Layout(40), With32(Bitmap(Layout(40), Numbers), 46, 0), Texture(Numbers)});
+    variants.push_back({"colours used 0, 124-byte header", Layout(124), With32(Bitmap(Layout(124), Numbers), 46, 0),
+                        Texture(Numbers)});
+    variants.push_back({"colours used 0, RLE8", Layout(40, false, BiRle8),
+                        With32(Bitmap(Layout(40, false, BiRle8), runs), 46, 0), Texture(runs)});
     variants.push_back({"padding bytes not 0", Layout(40), BitmapFile(DepthLayout(8, BiRgb, 256), Uncompressed(Numbers, false, 0xEE)),
                         Texture(Numbers)});
     // Rows from the bottom: 2 x 7, absolute 1 2 3, end of line; 5, delta
@@ -172,13 +178,15 @@ TEST(BitmapTest, OtherDepthsAreWellFormed)
     masked.masks = Bytes(12, 0xF0);
     BitmapLayout alphaMasked = DepthLayout(32, BiAlphaBitfields);
     alphaMasked.masks = Bytes(16, 0xF0);
+    BitmapLayout alphaMaskedWithPalette = DepthLayout(32, BiAlphaBitfields, 2);  // the palette after 16 mask bytes
+    alphaMaskedWithPalette.masks = Bytes(16, 0xF0);
     BitmapLayout maskedInHeader = DepthLayout(16, BiBitfields);  // a 52-byte header holds its masks
     maskedInHeader.infoHeaderSize = 52;
     const Depth depths[] = {
         {DepthLayout(1, BiRgb, 2), 4, 2},   {DepthLayout(4, BiRgb, 16), 4, 16}, {DepthLayout(16), 12, 0},
         {DepthLayout(24), 16, 0},           {DepthLayout(32), 20, 0},           {masked, 12, 0},
         {alphaMasked, 20, 0},             {DepthLayout(24, BiRgb, 3), 16, 3},  // an optional palette
-        {maskedInHeader, 12, 0},
+        {maskedInHeader, 12, 0},           {alphaMaskedWithPalette, 20, 2},
     };
     for (const Depth& d : depths) {
         SCOPED_TRACE(std::to_string(d.layout.bitsPerPixel) + " bits, compression " + std::to_string(d.layout.compression));
@@ -186,6 +194,7 @@ TEST(BitmapTest, OtherDepthsAreWellFormed)
         const BitmapInfo info = ReadBitmapInfo(file);
         EXPECT_EQ(info.stride, d.stride);
         EXPECT_EQ(info.palette.size(), d.paletteEntries);
+        EXPECT_EQ(info.palette, d.layout.palette);
         EXPECT_EQ(info.pixelOffset, file.size() - Zeros(d.layout).size());
     }
     // A deeper bitmap's palette that is listed but not there is left out.
@@ -230,6 +239,50 @@ TEST(BitmapTest, RowsArePaddedToFourBytes)
     }
 }
 
+Bytes Rle4File(const Bytes& stream)
+{
+    return Rle4Bitmap(stream, TestPalette(16));  // pixels from byte 118
+}
+
+// Well-formed RLE4 streams: absolute runs of odd lengths carry half a byte
+// and a padding byte, deltas skip pixels, end-of-line marks end a row early.
+TEST(BitmapTest, WellFormedRle4IsRead)
+{
+    const Bytes row13(HandRle4Stream.begin(), HandRle4Stream.begin() + 10);  // an absolute run of 13, padded
+    struct Case {
+        const char* name;
+        Bytes stream;
+    };
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"absolute runs of 13, 5 and 9 with a delta", HandRle4Stream},
+        {"three full rows of 13", join({row13, {0, 0}, row13, {0, 0}, row13, {0, 1}})},
+        {"end of line after the last row", join({row13, {0, 0}, row13, {0, 0}, row13, {0, 0, 0, 1}})},
+        {"end-of-line marks alone", {0, 0, 0, 0, 0, 1}},
+        {"a delta straight up to the top row, then a run", {0, 2, 0, 2, 13, 0x77, 0, 1}},
+        {"a delta to the end of a row", {0, 3, 0x12, 0x30, 0, 2, 10, 0, 0, 1}},
+        {"a delta up past the last row, then the end", {0, 2, 0, 3, 0, 1}},
+        {"an absolute run of 3 needs no padding", {0, 3, 0x12, 0x30, 10, 0x45, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = Rle4File(c.stream);
+        EXPECT_TRUE(IsWellFormedBitmap(file));
+        const BitmapInfo info = ReadBitmapInfo(file);
+        EXPECT_EQ(info.compression, BiRle4);
+        EXPECT_EQ(info.bitsPerPixel, 4);
+        EXPECT_EQ(info.width, 13);
+        EXPECT_EQ(info.height, 3);
+        EXPECT_EQ(info.palette, TestPalette(16));
+        EXPECT_EQ(info.pixelOffset, 118u);
+    }
+}
+
 // ---- malformed files refused ----
 
 struct Malformed {
@@ -249,6 +302,7 @@ std::vector<Malformed> MalformedFiles()
     BitmapLayout masked = DepthLayout(16, BiBitfields);
     masked.masks = Bytes(12, 0xF0);
     const std::string rle8 = "its RLE8 data runs past ";
+    const std::string rle4Past = "its RLE4 data runs past ";
     return {
         {"empty", {}, "the file is empty"},
         {"not a bitmap", {'G', 'I', 'F', '8', '9', 'a'}, "it does not start with \"BM\""},
@@ -279,6 +333,7 @@ std::vector<Malformed> MalformedFiles()
         {"unknown compression", With32(good, 30, 9), "compression 9 is not a known bitmap compression"},
         {"RLE8 at 24 bits", With32(deep, 30, BiRle8), "RLE8 compression needs 8 bits per pixel, not 24"},
         {"bit fields at 8 bits", With32(good, 30, BiBitfields), "bit-field compression needs 16 or 32 bits per pixel, not 8"},
+        {"bit fields at 24 bits", With32(deep, 30, BiBitfields), "bit-field compression needs 16 or 32 bits per pixel, not 24"},
         {"JPEG", With32(deep, 30, BiJpeg), "a bitmap that holds a JPEG picture is not supported"},
         {"PNG", With32(deep, 30, BiPng), "a bitmap that holds a PNG picture is not supported"},
         {"top-down RLE8", With32(rle, 22, static_cast<std::uint32_t>(-3)), "a top-down bitmap cannot be RLE8-compressed"},
@@ -322,6 +377,23 @@ std::vector<Malformed> MalformedFiles()
         {"RLE8 without an end of bitmap", Rle8File({5, 1}), "its RLE8 data ends at byte 1080 without an end-of-bitmap mark"},
         {"RLE4 run past a row", BitmapFile(rle4, {6, 0x12, 0, 1}),
          "its RLE4 data runs past the end of row 1 from the bottom (the command at byte 118)"},
+        // 13 pixels wide: an absolute run counts pixels, not bytes.
+        {"RLE4 absolute run of 5 then 9 past a row", Rle4File({0, 5, 1, 2, 3, 0, 0, 9, 1, 2, 3, 4, 5, 0, 0, 1}),
+         rle4Past + "the end of row 1 from the bottom (the command at byte 124)"},
+        {"RLE4 absolute run of 13 without its padding byte", Rle4File({0, 13, 1, 2, 3, 4, 5, 6, 7}),
+         rle4Past + "the end of the file (the command at byte 118)"},
+        {"RLE4 absolute run of 5 cut short", Rle4File({0, 5, 1, 2}),
+         rle4Past + "the end of the file (the command at byte 118)"},
+        {"RLE4 delta past a row", Rle4File({4, 0x11, 0, 2, 10, 0, 0, 1}),
+         rle4Past + "the end of row 1 from the bottom (the command at byte 120)"},
+        {"RLE4 delta past the picture", Rle4File({0, 0, 0, 2, 0, 3, 0, 1}),
+         rle4Past + "the top of the picture (the command at byte 120)"},
+        {"RLE4 end of line past the picture", Rle4File({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+         rle4Past + "the top of the picture (the command at byte 124)"},
+        {"top-down RLE4", With32(Rle4File(HandRle4Stream), 22, static_cast<std::uint32_t>(-3)),
+         "a top-down bitmap cannot be RLE4-compressed"},
+        {"RLE4 without an end of bitmap", Rle4File({13, 0x12, 0, 0}),
+         "its RLE4 data ends at byte 122 without an end-of-bitmap mark"},
     };
 }
 

@@ -123,6 +123,7 @@ TEST_F(ToolCommandTest, SizesGiveTheirWidthHeightAndFileSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.options));
         const std::string output = folder / "header2";
+        WriteFile(output, Bytes(5000, 'o'));  // an old, longer file: replaced whole
         std::vector<std::string> args = c.options;
         args.push_back(output);
         const Outcome run = RunCommand(args);
@@ -380,6 +381,38 @@ TEST_F(ToolCommandTest, TheSamplesProgramWritesTheDemoTextures)
         EXPECT_EQ(run.out, c.expected.out);
         EXPECT_EQ(run.err, c.expected.err);
     }
+}
+
+// pelvane's own command line is read before any window is made: help and
+// the version go to standard output alone, a wrong command line to
+// standard error alone.
+TEST_F(ToolCommandTest, TheProgramsHelpAndVersionGoToStandardOutputAndErrorsToStandardError)
+{
+    const Outcome help = RunProgram({PELVANE_PROGRAM, "--help"}, folder.path());
+    EXPECT_EQ(help.out.rfind("Usage: pelvane [options] [FILE]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("  -v, --version  Shows the version.\n"), std::string::npos) << help.out;
+    struct Case {
+        std::vector<std::string> args;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {{"--help"}, {0, help.out, ""}},
+        {{"-h"}, {0, help.out, ""}},
+        {{"--version"}, {0, "pelvane 0.1\n", ""}},
+        {{"-v"}, {0, "pelvane 0.1\n", ""}},
+        {{"one", "two"}, {2, "", "pelvane: one file at most\n" + help.out}},
+        {{"--bogus"}, {2, "", "pelvane: Unknown option 'bogus'.\n" + help.out}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> argv = {PELVANE_PROGRAM};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const Outcome run = RunProgram(argv, folder.path());
+        EXPECT_EQ(run.status, c.expected.status);
+        EXPECT_EQ(run.out, c.expected.out);
+        EXPECT_EQ(run.err, c.expected.err);
+    }
+    EXPECT_EQ(FilesIn(), 0u);
 }
 
 // The program refuses to start without a header template: it says why on

@@ -145,6 +145,21 @@ protected:
         WriteFile("exact.bmp", TrueColourBitmap(colours));
         colours[0][1] = {13, 242, 9};
         WriteFile("true.bmp", TrueColourBitmap(colours));
+        // Three pixels the palette lacks: two of one colour, and one off
+        // entry 8 by its blue alone.
+        colours[1][2] = {13, 242, 9};
+        colours[1][3] = {8, 247, 9};
+        WriteFile("three.bmp", TrueColourBitmap(colours));
+        // "Colours used" 0, as many paint programs write it: all 256 entries.
+        BitmapLayout all = same;
+        all.palette = Colours(palette, 0, 256);
+        WriteFile("all.bmp", With32(Bitmap(all, picture), 46, 0));
+        all.palette = Colours(palette, 1, 255);
+        all.palette.push_back(all.palette.front());
+        WriteFile("allother.bmp", With32(Bitmap(all, picture), 46, 0));
+        WriteFile("tall.bmp", Bitmap(same, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}));
+        WriteFile("header13x3", tools::MakeHeader(13, 3, palette));
+        WriteFile("rle4.bmp", Rle4Bitmap(HandRle4Stream, Colours(palette, 0, 16)));
         WriteFile("junk.bmp", Bytes(2000, 'x'));
         usage = RunWith({"--help"}).out;
         before = FilesUnder(folder.path());
@@ -185,6 +200,9 @@ TEST_F(Convert, CommandLines)
     matched[4 + 1] = 13;  // the top row's second pixel, in the texture's upper row
     Bytes foreignMatched = Texture(picture);
     foreignMatched[4 + 2] = 13;  // each 3 took the template's nearest colour
+    Bytes matchedThree = matched;
+    matchedThree[2] = 13;  // the bottom row's third and fourth pixels
+    matchedThree[3] = 8;
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -265,6 +283,25 @@ TEST_F(Convert, CommandLines)
          "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
          "lacks; they were dithered from the colours the palette has.\n",
          {{"true", matched}}},
+        {{"to-texture", "--match-colours", "three.bmp"},
+         0,
+         "pelvane-convert: three.bmp: note: 3 of its 8 pixels had colours that the header template's palette "
+         "lacks; each took the nearest colour the palette has.\n",
+         {{"three", matchedThree}}},
+        {{"to-texture", "all.bmp"}, 0, "", {{"all", Texture(picture)}}},
+        // Every colour is the template's, at the next number: by colour.
+        {{"to-texture", "allother.bmp"}, 0, "", {{"allother", Plus(Texture(picture), 1)}}},
+        {{"to-texture", "--match-colours", "allother.bmp"}, 0, "", {{"allother", Plus(Texture(picture), 1)}}},
+        // RLE4, with absolute runs of odd lengths and a delta, whose
+        // palette's 16 colours are the template's first: by colour.
+        {{"to-texture", "--template", "header13x3", "rle4.bmp"}, 0, "", {{"rle4", HandRle4Texture}}},
+        {{"to-bmp", "-o", "out.bmp", "rle4.bmp"}, 1, "pelvane-convert: rle4.bmp: is a bitmap already; use to-texture\n", {}},
+        {{"to-texture", "tall.bmp"},
+         1,
+         "pelvane-convert: tall.bmp: This bitmap is 4 \u00D7 3 pixels; a texture for this header template must be "
+         "4 \u00D7 2. Nothing was saved. Make a template of its size with pelvane-header --size 4x3 and pass it "
+         "with --template.\n",
+         {}},
         {{"to-texture", "big.bmp"},
          1,
          "pelvane-convert: big.bmp: This bitmap is 8 \u00D7 2 pixels; a texture for this header template must be "
@@ -417,6 +454,35 @@ TEST_F(Convert, RoundTripKeepsTheSimulatorsNamesAndBytes)
     ASSERT_EQ(run.status, 0);
     for (int slot = 0; slot < 10; ++slot)
         EXPECT_EQ(ReadFile("demo." + std::to_string(slot) + "af"), tools::AircraftTexture(slot)) << slot;
+}
+
+// A texture of any length, and the padding bytes of rows that are not a
+// multiple of 4 wide, come back byte for byte.
+TEST_F(Convert, RoundTripKeepsTexturesOfAnyLengthAndTheirPadding)
+{
+    WriteFile("header3x2", tools::MakeHeader(3, 2, palette));  // rows of 3 pixels and a padding byte
+    std::vector<std::string> textures = {"to-bmp", "--template", "header3x2"};
+    std::vector<std::string> bitmaps = {"to-texture", "--template", "header3x2"};
+    std::map<std::string, Bytes> expected;
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 70000u}) {
+        const std::string name = "t" + std::to_string(length) + ".r8";
+        expected[name] = Counting(length, 200);  // padding bytes 203 and 207 where there are any
+        WriteFile(name, expected[name]);
+        textures.push_back(name);
+        bitmaps.push_back(name + ".bmp");
+    }
+    Outcome run = RunWith(textures);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    for (const auto& [name, texture] : expected) {
+        EXPECT_EQ(ReadFile(name + ".bmp"), Joined(tools::MakeHeader(3, 2, palette), texture)) << name;
+        fs::remove(name);
+    }
+    run = RunWith(bitmaps);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    for (const auto& [name, texture] : expected)
+        EXPECT_EQ(ReadFile(name), texture) << name;
 }
 
 TEST_F(Convert, TemplateIsLookedForAsAtStart)

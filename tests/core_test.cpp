@@ -194,8 +194,6 @@ TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
     EXPECT_EQ(FailureOf([&] { ReadWholeFile(file, limits); }).Description,
               "Cannot read \"" + file + "\": it is larger than 300000 bytes, far more than any picture holds");
 
-    // A reader that never reads keeps the pipe open for the writer until
-    // ReadWholeFile opens it.
     std::signal(SIGPIPE, SIG_IGN);
     for (const std::size_t length : {limits.readLimit, limits.readLimit + 1}) {
         Pipe pipe(folder / ("pipe" + std::to_string(length)), O_RDONLY);

@@ -262,14 +262,22 @@ public:
             for (std::size_t x = 0; x < 256; ++x)
                 picture[y][x] = unique[(x + 3 * y) % unique.size()];
     }
+    // A pixel, from the top left, painted in a colour of its own.
+    struct OddPixel {
+        std::size_t x, y;
+        Colour colour;
+    };
     // The same picture in another depth: its colours, row by row.
-    Bytes TrueColour(int bitsPerPixel, const Colour* odd = nullptr) const
+    Bytes TrueColour(int bitsPerPixel, const std::vector<OddPixel>& odd = {}) const
     {
         const std::size_t bytes = static_cast<std::size_t>(bitsPerPixel / 8);
         Bytes pixels;
         for (std::size_t y = 256; y-- > 0;)  // bottom-up
             for (std::size_t x = 0; x < 256; ++x) {
-                const Colour c = odd && x == 0 && y == 0 ? *odd : palette[picture[y][x]];
+                Colour c = palette[picture[y][x]];
+                for (const OddPixel& p : odd)
+                    if (p.x == x && p.y == y)
+                        c = p.colour;
                 pixels.insert(pixels.end(), {c.blue, c.green, c.red});
                 if (bytes == 4)
                     pixels.push_back(0);
@@ -369,6 +377,18 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
     const QString saved = QStringLiteral("The texture was saved. ");
     const QString took = QStringLiteral(" had colours that the header template's palette lacks; each took the "
                                         "nearest colour the palette has.");
+    // Three pixels of that colour, and two of one a step off a colour the
+    // palette holds once.
+    const unsigned char nearFive = painted.unique[40];
+    Colour nearColour = painted.palette[nearFive];
+    nearColour.red = static_cast<std::uint8_t>(nearColour.red < 255 ? nearColour.red + 1 : 254);
+    const std::vector<PaintedBitmaps::OddPixel> fivePixels = {
+        {0, 0, odd}, {5, 0, odd}, {255, 255, odd}, {7, 100, nearColour}, {8, 100, nearColour}};
+    Bytes fiveTexture = texture;
+    for (const PaintedBitmaps::OddPixel& p : fivePixels)
+        fiveTexture[(255 - p.y) * 256 + p.x] = p.colour == odd ? 0 : nearFive;
+    // "Colours used" 0: all 256 entries, as many paint programs write it.
+    const auto coloursUsed0 = [](const Bytes& bitmap) { return With32(bitmap, 46, 0); };
 
     struct Case {
         const char* name;
@@ -393,6 +413,9 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
         {"24-bit", painted.TrueColour(24), {}, {}, {}, texture, {}},
         {"32-bit", painted.TrueColour(32), {}, {}, {}, texture, {}},
         {"PNG", painted.Png(), {}, {}, {}, texture, {}},
+        {"colours used 0", coloursUsed0(Bitmap(layout(40, BiRgb, false, 256), painted.picture)), {}, {}, {}, texture,
+         {}},
+        {"colours used 0, reordered palette", coloursUsed0(painted.Reordered()), {}, {}, {}, texture, {}},
         {"RLE8 with a delta and an early end", BitmapFile(rle, {0, 2, 5, 0, 3, 15, 0, 1}), {}, {}, {}, skipsTexture,
          {}},
         {"truncated", cut, {}, {}, {}, cutTexture,
@@ -400,14 +423,16 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
                  "size needs); the missing ones are colour 0."},
 
         // Colours the palette lacks: the question, Enter matching them.
-        {"24-bit with a colour the palette lacks", painted.TrueColour(24, &odd), "1" + lacks, matchOnly, PressEnter,
+        {"24-bit with a colour the palette lacks", painted.TrueColour(24, {{0, 0, odd}}), "1" + lacks, matchOnly, PressEnter,
          oddTexture, saved + "1 of its 65,536 pixels" + took},
         // Its neighbours' colours are the palette's, so they take none of its error.
-        {"24-bit with a colour the palette lacks, match and dither", painted.TrueColour(24, &odd), "1" + lacks,
+        {"24-bit with a colour the palette lacks, match and dither", painted.TrueColour(24, {{0, 0, odd}}), "1" + lacks,
          matchOnly, "Match and dither", oddTexture,
          saved + "1 of its 65,536 pixels had colours that the header template's palette lacks; they were dithered "
                  "from the colours the palette has."},
-        {"24-bit with a colour the palette lacks, cancel", painted.TrueColour(24, &odd), "1" + lacks, matchOnly,
+        {"24-bit with two colours the palette lacks", painted.TrueColour(24, fivePixels), "5" + lacks, matchOnly,
+         PressEnter, fiveTexture, saved + "5 of its 65,536 pixels" + took},
+        {"24-bit with a colour the palette lacks, cancel", painted.TrueColour(24, {{0, 0, odd}}), "1" + lacks, matchOnly,
          "Cancel", std::nullopt, {}},
         {"a foreign palette entry", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays, matchOrKeep,
          PressEnter, foreignMatched, saved + "256 of its 65,536 pixels" + took},
@@ -521,15 +546,26 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
 {
     BitmapLayout layout;
     layout.palette = PaintedBitmaps().palette;
-    const Picture big(512, Bytes(512, 7));
-    const std::string out = Put("out.r8", Bytes(5, 'o'));
-    prompter.Answer({Put("big.bmp", Bitmap(layout, big)), out});
-    Choose("mBMPopen");
-    Choose("mTexSave");
-    ExpectOneMessage("This bitmap is 512 \u00D7 512 pixels; a texture for this header template must be 256 \u00D7 256. "
-                     "Nothing was saved.",
-                     "Save as Texture");
-    EXPECT_EQ(ReadFile(out), Bytes(5, 'o'));
+    struct Case {
+        int width, height;
+    };
+    // Off in both, and in height alone, with the template's own palette,
+    // whose numbers would otherwise be kept without a question.
+    for (const Case c : {Case{512, 512}, Case{256, 255}, Case{256, 257}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Picture picture(static_cast<std::size_t>(c.height), Bytes(static_cast<std::size_t>(c.width), 7));
+        const std::string out = Put("out.r8", Bytes(5, 'o'));
+        prompter.Answer({Put("other.bmp", Bitmap(layout, picture)), out});
+        Choose("mBMPopen");
+        Choose("mTexSave");
+        EXPECT_TRUE(prompter.questions.empty());
+        ExpectOneMessage(QStringLiteral("This bitmap is %1 \u00D7 %2 pixels; a texture for this header template must "
+                                        "be 256 \u00D7 256. Nothing was saved.")
+                             .arg(c.width)
+                             .arg(c.height),
+                         "Save as Texture");
+        EXPECT_EQ(ReadFile(out), Bytes(5, 'o'));
+    }
 }
 
 TEST_F(MainWindowTest, SaveAsTextureOfBytesThatAreNoPictureDropsTheirFirst1078)
@@ -687,29 +723,39 @@ TEST_F(MainWindowTest, CancellingOpenTextureAtStartLeavesTheSavesDisabled)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIs)
+TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIsAndSavesItBack)
 {
     // No size test: the reader shows a short texture's rows and leaves the
     // rest in colour 0, never in what the memory held before (here, the
     // pictures shown just before); a long texture's extra bytes are not
-    // shown. The status strip says why the picture looks wrong.
+    // shown. The status strip says why the picture looks wrong. Both Saves
+    // give the file back byte for byte, whatever its length.
     const std::string noisy = Put("noisy.r8", Counting(65536, 7));
     for (const std::size_t length : {1u, 100u, 65535u, 65537u, 70000u}) {
         SCOPED_TRACE(length);
         for (int i = 0; i < 3; ++i)
             OpenTexture(noisy);
-        const std::string path = Put("odd.r8", Bytes(length, 1));
+        const Bytes texture(length, 1);
+        const std::string path = Put("odd.r8", texture);
         OpenTexture(path);
         EXPECT_TRUE(prompter.messages.empty());
         const QImage& shown = form->View()->Picture();
         ASSERT_EQ(shown.size(), QSize(256, 256));
-        EXPECT_EQ(state.ImageBuffer.size(), HeaderSize + length);
+        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), texture));
         EXPECT_EQ(form->StatusText().toStdString(),
                   path + " (" + std::to_string(length) + " bytes; the header template expects 65536)");
         std::size_t wrong = 0;
         for (std::size_t i = 0; i < 65536; ++i)
             wrong += shown.pixelIndex(static_cast<int>(i % 256), static_cast<int>(255 - i / 256)) != (i < length);
         EXPECT_EQ(wrong, 0u);
+
+        prompter.Answer({folder / "back.r8", folder / "back.bmp"});
+        ASSERT_TRUE(Choose("mTexSave"));
+        ASSERT_TRUE(Choose("mBMPSave"));
+        EXPECT_TRUE(prompter.questions.empty());
+        EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
+        EXPECT_EQ(ReadFile(folder / "back.bmp"), TextureToBitmap(TestHeader(), texture));
     }
 }
 
@@ -769,6 +815,24 @@ TEST_F(MainWindowTest, OpenBmpGivesAShortPaletteAFullColourTable)
     EXPECT_EQ(picture.colorCount(), 256);
     EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));
     form->View()->grab();  // paints it
+}
+
+// Qt's bitmap reader leaves the pixels an RLE delta skips as memory held
+// them; the view shows them in colour 0, as Save as Texture gives them.
+TEST_F(MainWindowTest, OpenBmpShowsThePixelsAnRleStreamSkipsInColourZero)
+{
+    prompter.Answer({Put("rle4.bmp", Rle4Bitmap(HandRle4Stream, TestPalette(16)))});
+    Choose("mBMPopen");
+    EXPECT_TRUE(prompter.messages.empty());
+    const QImage& picture = form->View()->Picture();
+    ASSERT_EQ(picture.size(), QSize(13, 3));
+    ASSERT_EQ(picture.format(), QImage::Format_Indexed8);
+    Bytes numbers;  // laid out as a texture: bottom row first, padded to 16
+    for (int y = 2; y >= 0; --y) {
+        for (int x = 0; x < 16; ++x)
+            numbers.push_back(x < 13 ? static_cast<unsigned char>(picture.pixelIndex(x, y)) : 0);
+    }
+    EXPECT_EQ(numbers, HandRle4Texture);
 }
 
 TEST_F(MainWindowTest, SaveFailuresKeepTheOldFileAndTheProgram)

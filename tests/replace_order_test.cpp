@@ -1,7 +1,8 @@
-// ReplaceFile's promise that a crash leaves the old file or the new one:
-// the new file is written, given its mode and flushed before it is renamed
-// into place. Run by CTest with the syscall_log shim preloaded, which logs
-// those calls and can fail the flush.
+// ReplaceFile's and ReplaceBatch's promise that a crash leaves the old file
+// or the new one: the new file is written, given its mode and flushed before
+// it is renamed into place; and the scratch file's mode while it exists.
+// Run by CTest with the syscall_log shim preloaded, which logs those calls
+// and can fail the flush.
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -30,17 +31,19 @@ protected:
         ::setenv("PELVANE_SYSCALL_LOG", log.c_str(), 1);
         ::unsetenv("PELVANE_FAIL_FSYNC");
         ::unsetenv("PELVANE_NO_TMPFILE");
+        ::unsetenv("PELVANE_FAIL_SYNCFS");
     }
     void TearDown() override
     {
         ::unsetenv("PELVANE_SYSCALL_LOG");
         ::unsetenv("PELVANE_FAIL_FSYNC");
         ::unsetenv("PELVANE_NO_TMPFILE");
+        ::unsetenv("PELVANE_FAIL_SYNCFS");
     }
     // The calls logged since the start of the test, with the temporary
     // file's random name part replaced by XXXXXX, and a file without a name
-    // shown as "(no name)".
-    std::vector<std::string> Calls() const
+    // shown as "(no name)"; the opens that create files only when asked for.
+    std::vector<std::string> Calls(bool withOpens = false) const
     {
         if (!Exists(log)) {
             ADD_FAILURE() << "nothing was logged: run this test through CTest, which preloads the syscall_log shim";
@@ -54,7 +57,9 @@ protected:
         std::vector<std::string> lines;
         std::string::size_type start = 0, end;
         while ((end = text.find('\n', start)) != std::string::npos) {
-            lines.push_back(text.substr(start, end - start));
+            const std::string line = text.substr(start, end - start);
+            if (withOpens || line.rfind("open ", 0) != 0)
+                lines.push_back(line);
             start = end + 1;
         }
         return lines;
@@ -146,6 +151,75 @@ TEST_F(ReplaceOrderTest, AFailedFlushKeepsTheOldFileAndLeavesNoTemporaryFile)
                        }));
     EXPECT_EQ(ReadFile(target), Counting(100));
     EXPECT_EQ(FilesIn(), 1u) << "the temporary file was left behind";
+}
+
+// A batch flushes its file system once, after every new file has its mode
+// and before the first rename; no file is flushed on its own.
+TEST_F(ReplaceOrderTest, ABatchIsFlushedWholeBeforeTheFirstRename)
+{
+    const mode_t oldMask = ::umask(027);
+    WriteFile(folder / "a", Counting(100));
+    fs::permissions(folder / "a", fs::perms::owner_read | fs::perms::owner_write);
+    ReplaceBatch batch;
+    batch.Add(folder / "a", Counting(10, 1));
+    batch.Add(folder / "b", Counting(20, 2));
+    batch.Add(folder / "c", Counting(30, 3));
+    ::umask(oldMask);
+    EXPECT_TRUE(batch.Commit().empty());
+
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "fchmod " + real + "/(no name) 0600",
+                           "fchmod " + real + "/(no name) 0640",
+                           "fchmod " + real + "/(no name) 0640",
+                           "syncfs " + real + "/(no name)",
+                           "linkat " + real + "/(no name) " + folder.path() + "/.pelvane-XXXXXX",
+                           "rename " + folder.path() + "/.pelvane-XXXXXX " + folder / "a",
+                           "linkat " + real + "/(no name) " + folder / "b",
+                           "linkat " + real + "/(no name) " + folder / "c",
+                       }));
+    EXPECT_EQ(ReadFile(folder / "a"), Counting(10, 1));
+    EXPECT_EQ(ReadFile(folder / "b"), Counting(20, 2));
+    EXPECT_EQ(ReadFile(folder / "c"), Counting(30, 3));
+    EXPECT_EQ(FilesIn(), 3u);
+}
+
+TEST_F(ReplaceOrderTest, AFailedBatchFlushReplacesNothing)
+{
+    WriteFile(folder / "a", Counting(100));
+    WriteFile(folder / "b", Counting(200));
+    ReplaceBatch batch;
+    batch.Add(folder / "a", Counting(10, 1));
+    batch.Add(folder / "b", Counting(20, 2));
+    batch.Add(folder / "c", Counting(30, 3));
+    ::setenv("PELVANE_FAIL_SYNCFS", "1", 1);
+    const std::vector<ReplaceBatch::Failure> failures = batch.Commit();
+
+    ASSERT_EQ(failures.size(), 3u);
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const std::string name(1, static_cast<char>('a' + i));
+        EXPECT_EQ(failures[i].entry, i);
+        EXPECT_EQ(failures[i].failure.Number, EIO);
+        EXPECT_EQ(failures[i].failure.Description, "Cannot write \"" + folder / name + "\": Input/output error");
+    }
+    const std::vector<std::string> calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "syncfs " + real + "/(no name)");
+    EXPECT_EQ(ReadFile(folder / "a"), Counting(100));
+    EXPECT_EQ(ReadFile(folder / "b"), Counting(200));
+    EXPECT_FALSE(Exists(folder / "c"));
+    EXPECT_EQ(FilesIn(), 2u) << "a temporary file was left behind";
+}
+
+// The scratch file is made afresh, without a name, and readable by the user
+// alone from its first moment, whatever the umask allows.
+TEST_F(ReplaceOrderTest, TheScratchFileIsTheUsersAloneWhileItExists)
+{
+    const mode_t oldMask = ::umask(0);
+    const Bytes back = ScratchRoundTrip(folder.path(), Counting(3000));
+    ::umask(oldMask);
+    EXPECT_EQ(back, Counting(3000));
+    EXPECT_EQ(Calls(true), (std::vector<std::string>{"open " + folder.path() + " O_TMPFILE 0600"}));
+    EXPECT_EQ(FilesIn(), 0u);
 }
 
 }  // namespace

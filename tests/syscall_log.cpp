@@ -1,9 +1,10 @@
 // Loaded with LD_PRELOAD: logs the calls that put a finished file in place,
-// fchmod, fsync, linkat and rename, one line each, to the file that
-// PELVANE_SYSCALL_LOG names, fails fsync with EIO while PELVANE_FAIL_FSYNC
-// is set, and refuses to make files without a name (O_TMPFILE) while
-// PELVANE_NO_TMPFILE is set, as some file systems do. Without those it only
-// passes the calls on.
+// fchmod, fsync, syncfs, linkat and rename, and every open that may create
+// a file with the mode the file then has, one line each, to the file that
+// PELVANE_SYSCALL_LOG names. Fails fsync with EIO while PELVANE_FAIL_FSYNC
+// is set, and syncfs while PELVANE_FAIL_SYNCFS is, and refuses to make
+// files without a name (O_TMPFILE) while PELVANE_NO_TMPFILE is set, as some
+// file systems do. Without those it only passes the calls on.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -34,7 +35,9 @@ void Log(const char* format, ...)
     va_start(args, format);
     const int length = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Not through our own open, which would log this one.
+    static const auto realOpen = Next<int (*)(const char*, int, ...)>("open");
+    const int fd = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
         if (length > 0 && ::write(fd, line, static_cast<std::size_t>(length)) < 0) {
         }
@@ -53,9 +56,71 @@ const char* PathOf(int fd, char (&path)[PATH_MAX])
     return path;
 }
 
+// A creating open, as "open PATH O_CREAT|O_EXCL|O_NOFOLLOW 0600" or "open
+// FOLDER O_TMPFILE|O_EXCL 0600": the flags
+// that decide what may be opened, and the mode the file has once open,
+// which exists only while the file does.
+int LoggedOpen(int (*next)(const char*, int, ...), const char* path, int flags, va_list args)
+{
+    mode_t mode = 0;
+    const bool creates = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+    if (creates)
+        mode = static_cast<mode_t>(va_arg(args, unsigned));
+    if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("PELVANE_NO_TMPFILE")) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int fd = next(path, flags, mode);
+    if (creates && std::getenv("PELVANE_SYSCALL_LOG")) {
+        const int saved = errno;
+        struct stat st {};
+        char made[16] = "failed";
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+            std::snprintf(made, sizeof made, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        Log("open %s %s%s%s%s %s\n", path, (flags & O_TMPFILE) == O_TMPFILE ? "O_TMPFILE" : "O_CREAT",
+            flags & O_EXCL ? "|O_EXCL" : "", flags & O_NOFOLLOW ? "|O_NOFOLLOW" : "", flags & O_TRUNC ? "|O_TRUNC" : "",
+            made);
+        errno = saved;
+    }
+    return fd;
+}
+
 }  // namespace
 
 extern "C" {
+
+// open and open64 are one call under two names; the program may use either.
+int open(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open");
+    va_list args;
+    va_start(args, flags);
+    const int fd = LoggedOpen(next, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open64");
+    va_list args;
+    va_start(args, flags);
+    const int fd = LoggedOpen(next, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int syncfs(int fd)
+{
+    static const auto next = Next<int (*)(int)>("syncfs");
+    char path[PATH_MAX];
+    Log("syncfs %s\n", PathOf(fd, path));
+    if (std::getenv("PELVANE_FAIL_SYNCFS")) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd);
+}
 
 int fchmod(int fd, mode_t mode)
 {
@@ -90,23 +155,6 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
     return next(fromFolder, from, toFolder, to, flags);
 }
 
-// open and open64 are one call under two names; the program may use either.
-#define PELVANE_OPEN(name)                                                                     \
-    int name(const char* path, int flags, ...)                                                 \
-    {                                                                                          \
-        static const auto next = Next<int (*)(const char*, int, ...)>(#name);                  \
-        va_list args;                                                                          \
-        va_start(args, flags);                                                                 \
-        const auto mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, unsigned) : 0u;       \
-        va_end(args);                                                                          \
-        if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("PELVANE_NO_TMPFILE")) {           \
-            errno = EOPNOTSUPP;                                                                \
-            return -1;                                                                         \
-        }                                                                                      \
-        return next(path, flags, mode);                                                        \
-    }
-PELVANE_OPEN(open)
-PELVANE_OPEN(open64)
 
 int rename(const char* from, const char* to)
 {
