@@ -79,7 +79,8 @@ Bytes FindHeaderTemplate(const std::vector<std::string>& places)
     std::string looked;
     for (const std::string& place : places)
         looked += (looked.empty() ? "" : ", ") + ("\"" + place + "\"");
-    throw FailureCode(ENOENT, "No header template was found. Looked for " + looked);
+    throw FailureCode(ENOENT, "No header template was found. Looked for " + looked
+                                  + ". To make one, run \"pelvane-header --install\" or install the pelvane package.");
 }
 
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders)
