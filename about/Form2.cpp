@@ -1,5 +1,8 @@
 #include "about/Form2.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -29,6 +32,14 @@ void SetTextColour(QLabel* label, const QColor& colour)
 
 }  // namespace
 
+QString ContactLine(const QString& programFolder)
+{
+    const QString documents = QDir::cleanPath(programFolder + QStringLiteral("/../share/doc/pelvane"));
+    if (QFileInfo::exists(documents + QStringLiteral("/README.md")))
+        return QStringLiteral("README.md: ") + documents;
+    return QStringLiteral("Questions and bug reports: see README.md");
+}
+
 Form2::Form2(QWidget* main)
     : QWidget(main, FixedWindowFlags(Qt::Dialog))
 {
@@ -45,6 +56,7 @@ Form2::Form2(QWidget* main)
     const QString title = QStringLiteral("FS98 Pelvane %1").arg(Version.data());
     const QFont titleFont = MakeFont(QStringLiteral("Times New Roman"), 24, true, true);
 
+    // The two Label1 form a control array (index 0 and 1): the title and its shadow.
     QLabel* shadow = AddLabel(this, QStringLiteral("Label1"), TwipRect(120, 120, 5655, 495), title);
     shadow->setProperty("index", 0);
     shadow->setFont(titleFont);
@@ -69,7 +81,7 @@ Form2::Form2(QWidget* main)
     SetTextColour(notice, QColor(255, 255, 255));
 
     QLabel* contact = AddLabel(this, QStringLiteral("Label4"), TwipRect(120, 2160, 4335, 375),
-                               QStringLiteral("Questions and bug reports: see README.md"));
+                               ContactLine(QCoreApplication::applicationDirPath()));
     contact->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
 
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);

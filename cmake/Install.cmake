@@ -1,8 +1,13 @@
 # Installs the program like a desktop program (executables, a header
-# template, desktop entry, icon, MIME type, manual pages) and packs it as a
-# Debian package with CPack: `cpack` in the build folder writes
-# pelvane_<version>_<arch>.deb.
+# template, desktop entry, AppStream entry, icon, MIME type, manual pages,
+# README and copyright) and packs it as a Debian package with CPack: `cpack`
+# in the build folder writes pelvane_<version>-<revision>_<arch>.deb.
 include(GNUInstallDirs)
+
+set(PELVANE_MAINTAINER "Pelvane developers <pelvane@example.org>" CACHE STRING
+    "The Debian package's maintainer, as \"Name <address>\"; also signs its changelog")
+set(PELVANE_DEBIAN_REVISION 1)
+set(PELVANE_DEBIAN_VERSION ${PROJECT_VERSION}-${PELVANE_DEBIAN_REVISION})
 
 set(PELVANE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
@@ -35,32 +40,51 @@ install(FILES ${PELVANE_HEADER_TEMPLATE} DESTINATION ${CMAKE_INSTALL_DATADIR}/pe
 
 install(FILES ${PELVANE_PACKAGING_DIR}/pelvane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PELVANE_PACKAGING_DIR}/io.github.pelvane.Pelvane.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PELVANE_PACKAGING_DIR}/pelvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PELVANE_PACKAGING_DIR}/pelvane-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME pelvane.xml)
 
-# Manual pages, compressed as Debian keeps them (-n: no name or time stamp, so
-# the same page always gives the same bytes).
+# Writes `source` compressed as Debian keeps manual pages and changelogs to
+# `output` (-n: no name or time stamp, so the same file always gives the same
+# bytes).
+function(pelvane_gzip source output)
+  get_filename_component(folder ${output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${source} ${output}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+
 set(pelvane_compressed_manuals)
 foreach(page ${pelvane_manuals})
   set(compressed ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
-  add_custom_command(
-    OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${PELVANE_PACKAGING_DIR}/${page}.1 ${compressed}
-    DEPENDS ${PELVANE_PACKAGING_DIR}/${page}.1
-    VERBATIM)
+  pelvane_gzip(${PELVANE_PACKAGING_DIR}/${page}.1 ${compressed})
   list(APPEND pelvane_compressed_manuals ${compressed})
 endforeach()
-add_custom_target(pelvane_manuals ALL DEPENDS ${pelvane_compressed_manuals})
 install(FILES ${pelvane_compressed_manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# /usr/share/doc/pelvane, where the About box sends the user: the README, the
+# copyright and the package's changelog.
+configure_file(${PELVANE_PACKAGING_DIR}/changelog.Debian.in ${CMAKE_BINARY_DIR}/doc/changelog.Debian @ONLY)
+set(pelvane_changelog ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz)
+pelvane_gzip(${CMAKE_BINARY_DIR}/doc/changelog.Debian ${pelvane_changelog})
+add_custom_target(pelvane_compressed_docs ALL DEPENDS ${pelvane_compressed_manuals} ${pelvane_changelog})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PELVANE_PACKAGING_DIR}/copyright ${pelvane_changelog}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PELVANE_PACKAGING_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pelvane)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Pelvane developers <pelvane@localhost>")
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${PELVANE_DEBIAN_REVISION})
+set(CPACK_PACKAGE_CONTACT ${PELVANE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "view FS98 aircraft textures and turn them into bitmaps and back")
 set(CPACK_PACKAGE_DESCRIPTION
     "Pelvane shows the headerless 8-bit textures of the flight simulator FS98\n\
@@ -69,6 +93,8 @@ that any paint program opens, and turns repainted bitmaps back into\n\
 textures. It also shows an aircraft's ten textures side by side.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -76,7 +102,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
 include(CPack)
 
-# Builds the package into a temporary folder and checks what it holds.
-add_test(NAME package
-         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh
-                 ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${PELVANE_INSTALL_CONVERT})
+# Builds the package into a temporary folder and checks what it holds; not in
+# the sanitizer tree, whose programs are not the ones a package holds.
+if(NOT PELVANE_SANITIZE)
+  add_test(NAME package
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package_test.sh
+                   ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${PELVANE_INSTALL_CONVERT})
+endif()

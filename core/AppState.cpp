@@ -88,7 +88,8 @@ FoundTemplate FindHeaderTemplateAt(const std::vector<std::string>& places)
     std::string looked;
     for (const std::string& place : places)
         looked += (looked.empty() ? "" : ", ") + ("\"" + place + "\"");
-    throw FailureCode(ENOENT, "No header template was found. Looked for " + looked);
+    throw FailureCode(ENOENT, "No header template was found. Looked for " + looked
+                                  + ". To make one, run \"pelvane-header --install\" or install the pelvane package.");
 }
 
 std::string TemplateProblem(const Bytes& header)

@@ -30,6 +30,7 @@ class Preferences;
 class Prompter;
 class TextureView;
 
+// Form1 is the main window: menus, the view Image1 and the status strip StatusBar1.
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -115,8 +116,8 @@ private:
     PictureBox* Image1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     ElidedLabel* statusText_ = nullptr;
-    CommonDialog* CommonDialog1 = nullptr;
-    CommonDialog* CommonDialog2 = nullptr;
+    CommonDialog* CommonDialog1 = nullptr;  // the open dialog
+    CommonDialog* CommonDialog2 = nullptr;  // the save dialog
     QAction* mTexSave = nullptr;
     QAction* mBMPSave = nullptr;
     QAction* mEdit = nullptr;

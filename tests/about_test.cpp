@@ -1,7 +1,10 @@
 // The About box through its real window.
 #include <QFontInfo>
 #include <QLabel>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "GuiTestSupport.h"
@@ -23,6 +26,24 @@ protected:
         return nullptr;
     }
 };
+
+// Installed, the contact line names the folder that holds the README; the
+// tests' programs lie in a build tree, where the README is the one of the
+// sources.
+TEST(ContactLine, NamesTheInstalledDocumentationFolder)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString documents = prefix.path() + "/share/doc/pelvane";
+    ASSERT_TRUE(QDir().mkpath(documents) && QDir().mkpath(prefix.path() + "/bin"));
+    EXPECT_EQ(ContactLine(prefix.path() + "/bin"), "Questions and bug reports: see README.md")
+        << "a folder without the README";
+    QFile readme(documents + "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.close();
+    EXPECT_EQ(ContactLine(prefix.path() + "/bin"), "README.md: " + documents);
+    EXPECT_EQ(ContactLine(prefix.path() + "/bin/"), "README.md: " + documents);
+}
 
 TEST_F(AboutTest, ShowsItsTextsWhereDesigned)
 {

@@ -493,7 +493,8 @@ TEST_F(Convert, TemplateIsLookedForAsAtStart)
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "pelvane-convert: No header template was found. Looked for \"" + folder / "header2"
                                + "\", \"" + folder / "home/pelvane/header2" + "\", \""
-                               + folder / "system/pelvane/header2" + "\"\n");
+                               + folder / "system/pelvane/header2"
+                               + "\". To make one, run \"pelvane-header --install\" or install the pelvane package.\n");
     EXPECT_FALSE(Exists("demo.0af.bmp"));
 
     fs::create_directories(folder / "system/pelvane");

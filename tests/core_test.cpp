@@ -697,7 +697,8 @@ TEST_F(CoreTest, StartUpFailsWithoutARegularTemplate)
     AppState state;
     const FailureCode missing = FailureOf([&] { StartUp(state, folder.path()); });
     EXPECT_EQ(missing.Number, ENOENT);
-    EXPECT_EQ(missing.Description, "No header template was found. Looked for \"" + folder / "header2" + "\"");
+    EXPECT_EQ(missing.Description, "No header template was found. Looked for \"" + folder / "header2"
+                                       + "\". To make one, run \"pelvane-header --install\" or install the pelvane package.");
 
     const Pipe pipe(folder / "header2");
     const FailureCode notRegular = FailureOf([&] { StartUp(state, folder.path()); });
@@ -758,7 +759,8 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
             EXPECT_EQ(failure.Number, ENOENT);
             EXPECT_EQ(failure.Description, "No header template was found. Looked for \"" + start + "/header2\", \""
                                                + user + "/pelvane/header2\", \"" + folder.path()
-                                               + "/nowhere/pelvane/header2\", \"" + system + "/pelvane/header2\"");
+                                               + "/nowhere/pelvane/header2\", \"" + system + "/pelvane/header2\". To make one, run "
+                                               + "\"pelvane-header --install\" or install the pelvane package.");
         }
         EXPECT_EQ(state.WorkFolder, start + "/") << "the scratch file stays in the start folder";
     }

@@ -10,10 +10,12 @@ namespace {
 QtMessageHandler defaultHandler = nullptr;
 
 // The offscreen platform says, for every window raised or menu opened, that
-// it cannot raise windows or grab the keyboard; that is expected there.
+// it cannot raise windows or grab the keyboard; that is expected there. So is
+// a missing XDG_RUNTIME_DIR where the tests run as root or outside a login.
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.startsWith(QLatin1String("This plugin does not support")))
+    if (message.startsWith(QLatin1String("This plugin does not support"))
+        || message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
     defaultHandler(type, context, message);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package into a temporary folder and checks what it holds:
-# its files, its dependencies, the desktop entry, MIME type and icon, and that
-# the packed programs run.
+# its files, its dependencies, that lintian and appstreamcli find nothing to
+# warn of, the desktop entry, MIME type and icon, and that the packed
+# programs run.
 # usage: package_test.sh BUILD/CPackConfig.cmake CONVERT_BUILT(ON|OFF)
 set -euo pipefail
 
@@ -20,7 +21,7 @@ cpack --config "$config" -B "$work/cpack" >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log" >&2
   fail "cpack failed"
 }
-deb=$work/cpack/pelvane_0.1_amd64.deb
+deb=$work/cpack/pelvane_0.1-1_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "cpack wrote no $(basename "$deb"): $(ls "$work/cpack")"
 
 # Exactly these files (directories aside), owned by root.
@@ -28,9 +29,14 @@ expected=(
   ./usr/bin/pelvane
   ./usr/bin/pelvane-header
   ./usr/share/applications/pelvane.desktop
+  ./usr/share/doc/pelvane/README.md
+  ./usr/share/doc/pelvane/changelog.Debian.gz
+  ./usr/share/doc/pelvane/copyright
   ./usr/share/icons/hicolor/scalable/apps/pelvane.svg
+  ./usr/share/lintian/overrides/pelvane
   ./usr/share/man/man1/pelvane-header.1.gz
   ./usr/share/man/man1/pelvane.1.gz
+  ./usr/share/metainfo/io.github.pelvane.Pelvane.metainfo.xml
   ./usr/share/mime/packages/pelvane.xml
   ./usr/share/pelvane/header2
 )
@@ -48,7 +54,7 @@ awk '$1 !~ /^d/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print; bad = 1
 
 # The control fields.
 [ "$(dpkg-deb -f "$deb" Package)" = pelvane ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = 0.1 ] || fail "version"
+[ "$(dpkg-deb -f "$deb" Version)" = 0.1-1 ] || fail "version"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
 depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
@@ -59,10 +65,24 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
+# lintian as Debian's archive runs it: no error, no warning, and none of the
+# hardening notes (given at the info level) on our programs. lintian takes
+# longest, so it runs while the checks below do.
+lintian --fail-on none --display-info --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 &
+lintian_pid=$!
+
+# The AppStream entry, as a software centre reads it.
+report=$(appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml 2>&1) ||
+  fail "appstreamcli validate: $report"
+
 # The desktop entry: no errors and no warnings.
 report=$(desktop-file-validate "$root/usr/share/applications/pelvane.desktop" 2>&1) ||
   fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
+# Only our own file type: claiming image/bmp would make Pelvane the program
+# that opens every bitmap on the machine.
+mime_types=$(sed -n 's/^MimeType=//p' "$root/usr/share/applications/pelvane.desktop")
+[ "$mime_types" = "image/x-fs98-texture;" ] || fail "the desktop entry claims $mime_types"
 
 # The MIME type: shared-mime-info builds its database from our package file.
 cp -r "$root/usr/share/mime" "$work/mime"
@@ -99,4 +119,9 @@ check_header "$work/out" 64 64
 if [ "$convert_built" = ON ]; then
   version=$("$root/usr/bin/pelvane-convert" --version)
   [ "$version" = "pelvane-convert 0.1" ] || fail "pelvane-convert --version: $version"
+fi
+
+wait "$lintian_pid" || { cat "$work/lintian" >&2; fail "lintian failed to run"; }
+if grep -E '^(E|W): |^I: [^ ]+: hardening-' "$work/lintian" >&2; then
+  fail "lintian finds fault with the package"
 fi
