@@ -542,7 +542,8 @@ TEST(PaletteExport, HeaderCommandWritesEachFormatByteForByte)
          "pelvane-header: Export palette \"" + folder / "x.txt"
              + "\": a palette file's name ends in .gpl (GIMP), .pal (JASC) or .act (Adobe)"},
         {{"--export-palette", folder / "x.gpl", folder / "missing"}, 1,
-         "pelvane-header: No header template was found. Looked for \"" + folder / "missing" + "\""},
+         "pelvane-header: No header template was found. Looked for \"" + folder / "missing"
+             + "\". To make one, run \"pelvane-header --install\" or install the pelvane package."},
         {{"--export-palette"}, 2, "pelvane-header: --export-palette needs a value"},
         {{"--export-palette", folder / "x.gpl", "--size", "64x64"}, 2,
          "pelvane-header: --export-palette reads a template; --size, --palette-from and --install make one"},
