@@ -345,6 +345,11 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
     plain.insert(plain.end(), texture.begin(), texture.end());
 
     const Colour odd{1, 2, 3};
+    // A 24-bit picture all black: the template holds black sixteen times,
+    // and the first of them, 0, is the one a colour without a number takes.
+    BitmapLayout blackLayout = LayoutOf(40, 24, BiRgb, 0);
+    blackLayout.width = blackLayout.height = 256;
+    const Bytes allBlack = BitmapFile(blackLayout, Bytes(256 * 256 * 3, 0));
     Bytes oddTexture = texture;
     oddTexture[255 * 256] = 0;  // the top left pixel: black is nearest, and 0 the lowest black
     // The template's palette but for one entry, a shade off another one.
@@ -413,6 +418,7 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
         {"24-bit", painted.TrueColour(24), {}, {}, {}, texture, {}},
         {"32-bit", painted.TrueColour(32), {}, {}, {}, texture, {}},
         {"PNG", painted.Png(), {}, {}, {}, texture, {}},
+        {"24-bit black, the first of the template's blacks", allBlack, {}, {}, {}, Bytes(65536, 0), {}},
         {"colours used 0", coloursUsed0(Bitmap(layout(40, BiRgb, false, 256), painted.picture)), {}, {}, {}, texture,
          {}},
         {"colours used 0, reordered palette", coloursUsed0(painted.Reordered()), {}, {}, {}, texture, {}},
