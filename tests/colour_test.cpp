@@ -166,6 +166,21 @@ TEST(MatchPicture, DithersFlatPaintOnlyWhereNoEntryIsClose)
     }
 }
 
+// Floyd and Steinberg's shares, worked by hand on four pixels of grey 56
+// (no entry is close) over black and white. Shares that would fall outside
+// the picture go to the neighbours inside it.
+//   Top row, left to right. (0,0): black, error 56: right 7/13, below 5/13,
+//   below-right 1/13. (1,0): 56 + 30.2 is black, error 86.2: below-left
+//   3/8, below 5/8. So (0,1) carries 21.5 + 32.3 = 53.8, (1,1) 4.3 + 53.8.
+//   Bottom row, right to left. (1,1): 56 + 58.2 = 114.2 is black, and all
+//   its error goes left: (0,1) is 56 + 53.8 + 114.2 = 224, white.
+TEST(MatchPicture, DitheringSharesErrorAsWorkedByHand)
+{
+    const QImage picture = Painted(2, 2, [](int, int) { return GreyOf(56); });
+    const MatchedPicture dithered = MatchPicture(picture, {Black, White}, Dithering::WhereItHelps);
+    EXPECT_EQ(dithered.numbers, (std::vector<unsigned char>{0, 0, 1, 0}));
+}
+
 TEST(MatchPicture, SamePictureSameNumbers)
 {
     std::minstd_rand random(17);
