@@ -91,6 +91,9 @@ TEST(MatchPicture, KeepsColoursThePaletteHolds)
     const uchar pixels[] = {0, 1, 2, 3};
     std::copy(std::begin(pixels), std::end(pixels), indexed.scanLine(0));
     const QImage trueColour = Painted(4, 1, [](int x, int) { return QList<QRgb>{White, Black, Blue, Black}[x]; });
+    // Numbers past the end of its own palette show black.
+    QImage shortTable = indexed;
+    shortTable.setColorTable({White, Blue});
 
     struct Case {
         const char* name;
@@ -101,6 +104,7 @@ TEST(MatchPicture, KeepsColoursThePaletteHolds)
     const Case cases[] = {
         {"8-bit, with a colour the palette lacks", indexed, {1, 0, 2, 0}, 1},
         {"24-bit", trueColour, {1, 0, 3, 0}, 0},
+        {"8-bit, with numbers past its own palette", shortTable, {1, 3, 2, 0}, 0},
     };
     for (const Case& c : cases)
         for (const Dithering dithering : {Dithering::None, Dithering::WhereItHelps}) {
