@@ -99,6 +99,8 @@ protected:
         ASSERT_EQ(::chdir(folder.path().c_str()), 0);
         WriteFile("header2", header);
         WriteFile("header8x2", tools::MakeHeader(8, 2, palette));
+        // A template that says it uses only its first 16 colours.
+        WriteFile("header16", With32(header, 46, 16));
         WriteFile("short", Counting(100));
         WriteFile("demo.0af", Counting(8, 1));
         WriteFile("demo.1af", Counting(8, 101));
@@ -292,6 +294,15 @@ TEST_F(Convert, CommandLines)
         // Every colour is the template's, at the next number: by colour.
         {{"to-texture", "allother.bmp"}, 0, "", {{"allother", Plus(Texture(picture), 1)}}},
         {{"to-texture", "--match-colours", "allother.bmp"}, 0, "", {{"allother", Plus(Texture(picture), 1)}}},
+        // A template of 16 colours: an 8-bit bitmap's entries past them are
+        // colours it lacks.
+        {{"to-texture", "--template", "header16", "all.bmp"}, 0, "", {{"all", Texture(picture)}}},
+        {{"to-texture", "--template", "header16", "rle.bmp"},
+         1,
+         "pelvane-convert: rle.bmp: 3 of the 8 pixels have colours that the header template's palette lacks. "
+         "Nothing was written; use --match-colours to give them the nearest colour the palette has, --dither "
+         "to dither them from its colours, or --keep-numbers to keep each pixel's palette number.\n",
+         {}},
         // RLE4, with absolute runs of odd lengths and a delta, whose
         // palette's 16 colours are the template's first: by colour.
         {{"to-texture", "--template", "header13x3", "rle4.bmp"}, 0, "", {{"rle4", HandRle4Texture}}},
