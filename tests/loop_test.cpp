@@ -2,12 +2,15 @@
 // stand-in paint program, the names the save dialogs propose, what is
 // remembered between runs, and the keyboard shortcuts.
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "BitmapWriter.h"
@@ -15,6 +18,7 @@
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "gallery/Form3.h"
+#include "widgets/FileWatcher.h"
 #include "widgets/PictureBox.h"
 
 using namespace pelvane;
@@ -97,6 +101,45 @@ TEST_F(LoopTest, EachWayOfSavingUpdatesTheTextureAndTheView)
     }
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_FALSE(Exists(texture + ".bmp.saving~"));
+}
+
+// The watch under the loop: each save of the bitmap, in place or by a
+// rename, is told once; other files coming and going beside it, such as a
+// paint program's backup or the texture saved back, are no change.
+TEST(FileWatcher, TellsEachChangeOfTheFileOnceAndNothingElse)
+{
+    TempFolder folder;
+    const std::string bitmap = folder / "demo.0af.bmp";
+    WriteFile(bitmap, Counting(10));
+    FileWatcher watcher(nullptr, std::chrono::milliseconds(50));
+    QSignalSpy told(&watcher, &FileWatcher::changed);
+    watcher.Watch({QString::fromStdString(bitmap)});
+    const auto nothingMore = [&told](int count) {
+        QTest::qWait(400);
+        return told.count() == count;
+    };
+    const struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool isChange;
+    } steps[] = {
+        {"saved in place", [&] { WriteFile(bitmap, Counting(11)); }, true},
+        {"another file made and removed", [&] { WriteFile(folder / "backup~", Counting(3)); std::filesystem::remove(folder / "backup~"); }, false},
+        {"saved by a rename", [&] { WriteFile(folder / "new", Counting(12)); std::filesystem::rename(folder / "new", bitmap); }, true},
+        {"another file written in place", [&] { WriteFile(folder / "demo.0af", Counting(5)); }, false},
+        {"removed", [&] { std::filesystem::remove(bitmap); }, true},
+    };
+    int count = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        if (step.isChange) {
+            ++count;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == count; }));
+            EXPECT_EQ(told.last().at(0).toStringList(), QStringList{QString::fromStdString(bitmap)});
+        }
+        EXPECT_TRUE(nothingMore(count)) << "told " << told.count() << " times";
+    }
 }
 
 // A paint program that saves in other colours: the question is asked, a

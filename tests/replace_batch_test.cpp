@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,38 @@ TEST(ReplaceBatch, AFailedRenameFailsThatFileAlone)
     EXPECT_EQ(ReadFile(folder / "a"), Counting(10));
     EXPECT_EQ(ReadFile(folder / "c"), Counting(10));
     EXPECT_EQ(FilesIn(folder.path()), 3u) << "a temporary file was left behind";
+}
+
+// With few descriptors to spare, a batch puts its files in place a group at
+// a time as they are added; a failure still names the file by its place in
+// the whole batch.
+TEST(ReplaceBatch, FailuresInALaterGroupAreNumberedFromTheFirstFile)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit few = saved;
+    few.rlim_cur = 32;  // a group of 8
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    TempFolder folder;
+    ReplaceBatch batch;
+    for (int i = 0; i < 20; ++i)
+        batch.Add(folder / std::to_string(i), Counting(10, i));
+    EXPECT_EQ(batch.Size(), 20u);
+    EXPECT_EQ(ReadFile(folder / "0"), Counting(10, 0)) << "the first group waited for Commit";
+    fs::create_directories(folder / "17/inside");
+    const std::vector<ReplaceBatch::Failure> failures = batch.Commit();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].entry, 17u);
+    EXPECT_EQ(failures[0].failure.Number, EISDIR);
+    for (int i = 0; i < 20; ++i)
+        if (i != 17)
+            EXPECT_EQ(ReadFile(folder / std::to_string(i)), Counting(10, i)) << i;
+    EXPECT_EQ(FilesIn(folder.path()), 20u) << "a temporary file was left behind";
 }
 
 }  // namespace

@@ -150,6 +150,14 @@ TEST_F(TextureViewTest, ReadoutCountsRowsFromTheTopWhateverTheFilesRowOrder)
             EXPECT_EQ(view->Swatches()->Highlighted(), Small[c.pixel.y()][c.pixel.x()]) << c.readout.toStdString();
         }
     }
+    // Just past the last column or row, where a drag carries the pointer,
+    // there is no pixel to read.
+    for (const QPoint past : {QPoint(5, 0), QPoint(0, 3), QPoint(5, 3)}) {
+        Hover(view, past);
+        EXPECT_EQ(view->Readout(), "5 \u00D7 3 pixels, 15 of the palette's 256 colours");
+        EXPECT_EQ(view->Swatches()->Highlighted(), -1);
+    }
+    Hover(view, {4, 2});
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view->Canvas(), &leave);
     EXPECT_EQ(view->Readout(), "5 \u00D7 3 pixels, 15 of the palette's 256 colours");
@@ -282,13 +290,15 @@ TEST_F(TextureViewTest, PixelsAreSharpSquaresWithAGridFromEightTimes)
     TextureView* view = OpenView();
     const QColor first(255, 102, 0);  // entry 41
     const QColor second = view->Canvas()->Picture().pixelColor(1, 0);
-    for (const int zoom : {6, 8, 16}) {
+    for (const int zoom : {2, 3, 4, 6, 8, 16}) {
         SCOPED_TRACE(zoom);
         view->SetZoom(zoom);
         const QImage shot = view->Canvas()->grab().toImage();
-        // Inside pixel (0, 0) every screen pixel is its colour.
-        for (int y = 1; y < zoom - 1; ++y)
-            for (int x = 1; x < zoom - 1; ++x)
+        // Every screen pixel of pixel (0, 0) is its colour, but for the grid
+        // along its top and left edges from 8x.
+        const int edge = zoom < 8 ? 0 : 1;
+        for (int y = edge; y < zoom; ++y)
+            for (int x = edge; x < zoom; ++x)
                 ASSERT_EQ(shot.pixelColor(x, y), first) << x << ", " << y;
         EXPECT_EQ(shot.pixelColor(zoom + 1, 1), second);
         // The border between pixels (0, 0) and (1, 0): a grid line from 8x.
