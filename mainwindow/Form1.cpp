@@ -1,5 +1,7 @@
 #include "mainwindow/Form1.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <vector>
@@ -492,13 +494,15 @@ void Form1::EditInPaintProgram()
         edit.texture = origin_.path;
         edit.bitmap = origin_.path + ".bmp";
         try {
-            ReplaceFile(edit.bitmap, state_.ImageBuffer);
+            if (!WriteBitmapToEdit(edit.bitmap))
+                return;
         } catch (const FailureCode& failure) {
             const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                                   + QStringLiteral("/pelvane");
             QDir().mkpath(cache);
             edit.bitmap = ToPath(cache) + "/" + ToPath(NameOf(edit.bitmap));
-            ReplaceFile(edit.bitmap, state_.ImageBuffer);
+            if (!WriteBitmapToEdit(edit.bitmap))
+                return;
             note = QStringLiteral(" (its texture's folder cannot be written: %1)")
                        .arg(QString::fromStdString(failure.Description));
         }
@@ -515,6 +519,45 @@ void Form1::EditInPaintProgram()
                                                 "choose another in Tools, Preferences…")
                                   .arg(QDir::toNativeSeparators(FromPath(edit.bitmap))),
                               EditTitle);
+}
+
+bool Form1::WriteBitmapToEdit(const std::string& path)
+{
+    Bytes existing;
+    try {
+        existing = ReadWholeFile(path);
+    } catch (const FailureCode& failure) {
+        if (failure.Number != ENOENT)
+            throw;
+    }
+    // Nothing is lost when no file is there, or the one there gives the
+    // texture as it is, as the bitmap of an earlier edit does.
+    const auto holdsTheTexture = [this, &existing] {
+        if (existing == state_.ImageBuffer)
+            return true;
+        const TextureAssessment assessment = AssessForTexture(existing, state_.HeaderTemplate);
+        if (assessment.kind != TextureAssessment::Kind::ByColour || state_.ImageBuffer.size() < HeaderSize)
+            return false;
+        const Bytes texture = MakeTexture(existing, assessment, TextureAnswer::MatchColours).texture;
+        return std::equal(state_.ImageBuffer.begin() + HeaderSize, state_.ImageBuffer.end(), texture.begin(),
+                          texture.end());
+    };
+    if (!existing.empty() && !holdsTheTexture()) {
+        const QString text =
+            QStringLiteral("%1 is already there, and it shows another picture than %2: perhaps a repaint not yet "
+                           "saved as the texture. Replacing it loses that picture.")
+                .arg(NameOf(path), NameOf(origin_.path));
+        const int chosen = prompter_.Ask(this, text, EditTitle,
+                                         {QStringLiteral("Edit It As It Is"), QStringLiteral("Replace It"),
+                                          QStringLiteral("Cancel")},
+                                         2);
+        if (chosen == 0)
+            return true;
+        if (chosen != 1)
+            return false;
+    }
+    ReplaceFile(path, state_.ImageBuffer);
+    return true;
 }
 
 bool Form1::StartPaintProgram(const QString& bitmap) const

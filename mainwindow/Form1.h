@@ -100,6 +100,11 @@ private:
     // texture written (changed pixels, a damaged bitmap), or nothing when
     // nothing was written.
     std::optional<QString> SaveTexture(const std::string& target, const Bytes& image, QString* kept);
+    // Writes the current image as the bitmap to edit at `path`. A picture
+    // already there that the texture does not hold (a repaint not yet put
+    // back) is not written over without asking; false when the user
+    // cancels. Throws FailureCode when it cannot read or write `path`.
+    bool WriteBitmapToEdit(const std::string& path);
     // Starts the paint program on the bitmap; false when it cannot start.
     bool StartPaintProgram(const QString& bitmap) const;
     // The paint program saved the bitmap: show it, and put it back as the

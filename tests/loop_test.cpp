@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -174,6 +175,66 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     WriteFile(bitmap, TrueColour(7));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 7); }));
     EXPECT_EQ(prompter.questions.size(), 2u) << "the answer is kept for the rest of the edit";
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A bitmap already beside the texture that shows another picture, such as
+// a repaint not yet put back, is not written over unasked; Enter keeps it
+// and starts nothing. One that gives the texture as it is, as an earlier
+// edit leaves it, is replaced without a question.
+TEST_F(LoopTest, ABitmapAlreadyBesideTheTextureIsNotLostUnasked)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = texture + ".bmp";
+    const Bytes fresh = TextureToBitmap(TestHeader(), TestTexture());
+    const Bytes repaint = TextureToBitmap(TestHeader(), TestTexture(9));
+    const Bytes sameInOtherWords = With32(fresh, 46, 0);  // "colours used" 0: all 256
+    struct Case {
+        const char* name;
+        Bytes there;
+        QString answer;  // none when no question is asked
+        std::optional<unsigned char> editedFrom;  // the first number of the texture edited, or none
+    };
+    const Case cases[] = {
+        {"a repaint, Enter", repaint, PressEnter, std::nullopt},
+        {"a repaint, edited as it is", repaint, "Edit It As It Is", 9},
+        {"a repaint, replaced", repaint, "Replace It", 0},
+        {"the texture's own picture, written otherwise", sameInOtherWords, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(texture, TestTexture());
+        WriteFile(bitmap, c.there);
+        Open("mTexOpen", texture);
+        preferences.SetPaintProgram(Painter("in-place", 1078 + 1, 200));
+        if (!c.answer.isEmpty())
+            prompter.buttonAnswers = {c.answer};
+        ASSERT_TRUE(Choose("mEdit"));
+        if (c.answer.isEmpty()) {
+            EXPECT_TRUE(prompter.questions.empty());
+        } else {
+            ASSERT_EQ(prompter.questions.size(), 1u);
+            EXPECT_EQ(prompter.questions[0].text,
+                      "demo.0af.bmp is already there, and it shows another picture than demo.0af: perhaps a repaint "
+                      "not yet saved as the texture. Replacing it loses that picture.");
+            EXPECT_EQ(prompter.questions[0].title, "Edit in Paint Program");
+            EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Edit It As It Is", "Replace It", "Cancel"}));
+            EXPECT_EQ(prompter.questions[0].defaultButton, 2);
+        }
+        prompter.questions.clear();
+        if (c.editedFrom) {
+            Bytes expected = TestTexture(*c.editedFrom);
+            expected[1] = 200;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == expected; }))
+                << form->StatusText().toStdString();
+            EXPECT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp"));
+        } else {
+            QTest::qWait(500);  // time enough for a paint program and the watch
+            EXPECT_EQ(ReadFile(bitmap), c.there);
+            EXPECT_EQ(ReadFile(texture), TestTexture());
+            EXPECT_EQ(form->StatusText().toStdString(), texture);
+        }
+    }
     EXPECT_TRUE(prompter.messages.empty());
 }
 
