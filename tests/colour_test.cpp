@@ -147,6 +147,8 @@ TEST(MatchPicture, DithersFlatPaintOnlyWhereNoEntryIsClose)
     const Case cases[] = {
         // 1.1 from grey 128: it stays grey 128 all over, beside a ramp.
         {"close to an entry", {Black, White, Grey}, qRgb(130, 128, 128), 0},
+        // 3.7 from grey 128, just past what counts as close: dithered.
+        {"a little too far from an entry", {Black, White, Grey}, GreyOf(138), 1},
         // 17.6 from black: only a mixture of black and white comes near it.
         {"far from every entry", {Black, White}, GreyOf(64), 1},
     };
