@@ -772,6 +772,11 @@ TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
     Bytes huge = good;  // claims 100000 x 100000 pixels
     huge[18] = 0xA0, huge[19] = 0x86, huge[20] = 0x01;
     huge[22] = 0xA0, huge[23] = 0x86, huge[24] = 0x01;
+    // Just over the 256 MiB a picture may take, with a few pixels: refused
+    // before anything is made of it.
+    BitmapLayout tooLarge = LayoutOf(40, 24, BiRgb, 0);
+    tooLarge.width = 8192;
+    tooLarge.height = 8193;
     std::filesystem::create_directory(folder / "a folder");
 
     struct Case {
@@ -786,6 +791,7 @@ TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
         {Put("empty.bmp", {}), "Not a valid BMP file!", true},
         {Put("cut-header.bmp", Bytes(good.begin(), good.begin() + 30)), "Not a valid BMP file!", true},
         {Put("huge.bmp", huge), "Not a valid BMP file!", true},
+        {Put("too-large.bmp", BitmapFile(tooLarge, Bytes(3000, 1))), "Not a valid BMP file!", true},
     };
     const std::string shown = Put("good.bmp", good);
     for (const Case& c : cases) {
