@@ -1,6 +1,7 @@
 // The texture view through its real window: the readout, zoom, the
 // palette's swatches, following the current image, and what it remembers;
 // and Export Palette through the menu.
+#include <algorithm>
 #include <bitset>
 #include <filesystem>
 #include <sstream>
@@ -175,6 +176,20 @@ TEST_F(TextureViewTest, PictureWithoutPaletteReadsItsColourAndTheNearestNumber)
     EXPECT_EQ(view->Readout(), "x 0, y 0: RGB 255, 102, 0, nearest palette number 41");
     Hover(view, {1, 0});
     EXPECT_EQ(view->Readout(), "x 1, y 0: RGB 250, 98, 7, nearest palette number 41");
+    EXPECT_EQ(view->Used(), std::bitset<256>().set(41));
+}
+
+// An 8-bit bitmap whose palette is the template's in reverse: its own
+// number, and the template's number for its colour.
+TEST_F(TextureViewTest, BitmapInAnotherPaletteReadsBothNumbers)
+{
+    BitmapLayout layout = LayoutOf(40, 8, BiRgb, 256);
+    layout.palette = RampColours();
+    std::reverse(layout.palette.begin(), layout.palette.end());
+    TextureView* view = OpenView();
+    OpenBmp("reversed.bmp", Bitmap(layout, {{255 - 41, 255 - 41}}));
+    Hover(view, {1, 0});
+    EXPECT_EQ(view->Readout(), "x 1, y 0: number 214 of its own palette, RGB 255, 102, 0, nearest palette number 41");
     EXPECT_EQ(view->Used(), std::bitset<256>().set(41));
 }
 
