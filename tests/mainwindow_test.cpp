@@ -427,6 +427,10 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
         {"truncated", cut, {}, {}, {}, cutTexture,
          saved + "The bitmap's pixels are not all in its file (its pixels end after 32768 of the 65536 bytes its "
                  "size needs); the missing ones are colour 0."},
+        {"24-bit, truncated: the missing pixels are black", Cut(painted.TrueColour(24), 54 + 128 * 256 * 3), {}, {},
+         {}, cutTexture,
+         saved + "The bitmap's pixels are not all in its file (its pixels end after 98304 of the 196608 bytes its "
+                 "size needs); the missing ones are colour 0."},
 
         // Colours the palette lacks: the question, Enter matching them.
         {"24-bit with a colour the palette lacks", painted.TrueColour(24, {{0, 0, odd}}), "1" + lacks, matchOnly, PressEnter,
