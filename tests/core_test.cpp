@@ -235,6 +235,10 @@ TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)
     EXPECT_EQ(failure.Description, "Cannot read \"" + silent.path()
                                        + "\": the other end of the pipe or device took longer than 2 seconds for "
                                          "the whole file");
+    const FailureCode second = FailureOf([&] { ReadWholeFile(silent.path(), {ReadLimit, std::chrono::seconds(1)}); });
+    EXPECT_EQ(second.Description, "Cannot read \"" + silent.path()
+                                      + "\": the other end of the pipe or device took longer than 1 second for "
+                                        "the whole file");
 }
 
 // A pipe that trickles gets one deadline for the whole file, however often
