@@ -375,13 +375,19 @@ TEST_F(CoreTest, ReplaceFileKeepsPermissionsAndLinks)
 
     // A new file gets the usual mode for new files, not the temporary
     // file's private one.
-    const mode_t old = ::umask(022);
-    ReplaceFile(folder / "new", Counting(10));
-    ::umask(077);
-    ReplaceFile(folder / "private", Counting(10));
-    ::umask(old);
-    EXPECT_EQ(fs::status(folder / "new").permissions(), mode | fs::perms::others_read);
-    EXPECT_EQ(fs::status(folder / "private").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    using fs::perms;
+    const std::pair<mode_t, perms> masks[] = {
+        {022, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+        {002, perms::owner_read | perms::owner_write | perms::group_read | perms::group_write | perms::others_read},
+        {077, perms::owner_read | perms::owner_write},
+    };
+    for (const auto& [mask, expected] : masks) {
+        const std::string made = folder / ("new" + std::to_string(mask));
+        const mode_t old = ::umask(mask);
+        ReplaceFile(made, Counting(10));
+        ::umask(old);
+        EXPECT_EQ(fs::status(made).permissions(), expected) << "umask " << std::oct << mask;
+    }
 
     // A chain of links, relative to the folder each lies in.
     fs::create_directory(folder / "sub");
@@ -736,6 +742,8 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
 {
     const std::string start = folder / "start", user = folder / "user", system = folder / "system";
     const DataFolders folders{user, {folder / "nowhere", system}};
+    // A system data folder that is a file: nothing can lie under it.
+    WriteFile(folder / "nowhere", Bytes(1, 0));
     struct Case {
         bool inStart, inUser, inSystem;
         unsigned char found;  // the first byte of the template found; 0 none
@@ -772,6 +780,24 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
     WriteFile(start + "/header2", Bytes(10, 1));
     AppState state;
     EXPECT_EQ(FailureOf([&] { StartUp(state, start, folders); }).Number, EINVAL);
+}
+
+// Names are shown with the control characters a terminal would obey
+// escaped, C1 controls (UTF-8 C2 80 to C2 9F) among them; everything else
+// keeps its bytes.
+TEST(EscapeControls, EscapesWhatATerminalWouldObey)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain.r8", "plain.r8"},
+        {"\x1b[2J\n\t", "\\x1b[2J\\x0a\\x09"},
+        {"a\x7f", "a\\x7f"},
+        {"\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
+        // A no-break space, an e with an acute, bytes that are no UTF-8.
+        {"\xc2\xa0" "caf\xc3\xa9 \xff\xfe", "\xc2\xa0" "caf\xc3\xa9 \xff\xfe"},
+        {"end\xc2", "end\xc2"},
+    };
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(EscapeControls(name), shown) << name;
 }
 
 TEST_F(CoreTest, CurrentFolderSaysWhenThereIsNone)
