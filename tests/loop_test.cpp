@@ -170,6 +170,9 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
         "palette lacks; each took the nearest colour the palette has.");
     ASSERT_TRUE(WaitForStatus(changedAll));
     EXPECT_EQ(ReadFile(texture), Bytes(65536, 6));
+    // The view shows the texture as saved, in the template's colours, not
+    // what was painted.
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), Bytes(65536, 6)));
     EXPECT_EQ(prompter.questions.size(), 2u);
 
     WriteFile(bitmap, TrueColour(7));
