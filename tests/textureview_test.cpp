@@ -266,6 +266,17 @@ TEST_F(TextureViewTest, ZoomStepsAndLimits)
     const int fit = std::min(room.width(), room.height()) / 256;
     EXPECT_EQ(view->Zoom(), std::clamp(fit, 1, 16));
     EXPECT_EQ(view->findChild<QLabel*>("ZoomText")->text(), QStringLiteral("Fit %1x").arg(view->Zoom()));
+    // Whatever the window's size, the fitted picture is whole in it.
+    for (const int side : {600, 680, 760, 840}) {
+        SCOPED_TRACE(side);
+        view->resize(side, side);
+        QCoreApplication::processEvents();
+        view->Fit();
+        const QSize roomNow = view->Scroller()->maximumViewportSize();
+        EXPECT_EQ(view->Zoom(), std::clamp(std::min(roomNow.width(), roomNow.height()) / 256, 1, 16));
+        EXPECT_LE(view->Canvas()->width(), roomNow.width());
+        EXPECT_LE(view->Canvas()->height(), roomNow.height());
+    }
 }
 
 TEST_F(TextureViewTest, ZoomKeepsThePixelUnderTheWheelAndADragPans)
