@@ -388,6 +388,7 @@ TEST_F(Convert, CommandLines)
          usageError("--match-colours, --dither and --keep-numbers exclude each other"),
          {}},
         {{"to-bmp", "--frob", "demo.0af"}, 2, usageError("unknown option --frob"), {}},
+        {{"to-bmp", "-frob", "demo.0af"}, 2, usageError("unknown option -frob"), {}},
         {{"to-bmp", "demo.0af", "-o"}, 2, usageError("-o needs a value"), {}},
         {{"to-bmp", "-o", "dir", "-o", "dir", "demo.0af"}, 2, usageError("-o is given twice"), {}},
         {{"to-bmp", "-o", "out", "demo.0af", "demo.1af"},

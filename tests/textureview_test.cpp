@@ -472,12 +472,13 @@ Bytes ExportHeader()
 }
 
 // The files written out by hand; the 253 black entries between are alike.
-Bytes Expected(PaletteFormat format)
+// A GIMP palette is named after its file.
+Bytes Expected(PaletteFormat format, const std::string& name = "ours")
 {
     std::string text;
     switch (format) {
     case PaletteFormat::Gimp:
-        text = "GIMP Palette\nName: ours\nColumns: 16\n#\n  1   2   3\tIndex 0\n255 102   0\tIndex 1\n";
+        text = "GIMP Palette\nName: " + name + "\nColumns: 16\n#\n  1   2   3\tIndex 0\n255 102   0\tIndex 1\n";
         for (int i = 2; i < 255; ++i)
             text += "  0   0   0\tIndex " + std::to_string(i) + "\n";
         text += " 10  20  30\tIndex 255\n";
@@ -501,12 +502,15 @@ Bytes Expected(PaletteFormat format)
 struct ExportCase {
     const char* file;
     PaletteFormat format;
+    const char* name = "ours";
 };
 const ExportCase ExportCases[] = {
     {"ours.gpl", PaletteFormat::Gimp},
     {"ours.pal", PaletteFormat::Jasc},
     {"ours.act", PaletteFormat::Act},
     {"ours.GPL", PaletteFormat::Gimp},
+    {"ours.v2.gpl", PaletteFormat::Gimp, "ours.v2"},
+    {".gpl", PaletteFormat::Gimp, ".gpl"},
 };
 
 TEST_F(TextureViewTest, ExportPaletteWritesEachFormatByteForByte)
@@ -517,7 +521,7 @@ TEST_F(TextureViewTest, ExportPaletteWritesEachFormatByteForByte)
         WriteFile(folder / c.file, Bytes(5000, 'o'));  // an older, longer file goes whole
         prompter.Answer({folder / c.file});
         ASSERT_TRUE(Choose("mPalExport"));
-        EXPECT_EQ(ReadFile(folder / c.file), Expected(c.format));
+        EXPECT_EQ(ReadFile(folder / c.file), Expected(c.format, c.name));
         const FileDialogRequest& request = prompter.requests.back();
         EXPECT_EQ(request.dialog, "CommonDialog2");
         EXPECT_EQ(request.kind, FileDialogRequest::Kind::Save);
@@ -552,7 +556,7 @@ TEST(PaletteExport, HeaderCommandWritesEachFormatByteForByte)
         std::ostringstream out, err;
         EXPECT_EQ(tools::RunHeaderCommand({"--export-palette", folder / c.file, folder / "header2"}, out, err), 0);
         EXPECT_EQ(err.str(), "");
-        EXPECT_EQ(ReadFile(folder / c.file), Expected(c.format));
+        EXPECT_EQ(ReadFile(folder / c.file), Expected(c.format, c.name));
     }
     // Without TEMPLATE, the one pelvane finds: here the user's installed one.
     const DataFolders folders{folder / "data", {}};
