@@ -364,6 +364,10 @@ TEST_F(TextureViewTest, SwatchesMarkTheUsedEntriesAndHoverHighlightsBothWays)
     EXPECT_EQ(view->Readout().section(';', 1), " 2 pixels");
     QTest::mouseMove(swatches, swatches->SwatchRect(201).center());
     EXPECT_EQ(view->Readout().section(';', 1), " not used");
+    // The border right of the last column is no swatch.
+    QTest::mouseMove(swatches, QPoint(swatches->width() - 1, swatches->SwatchRect(15).center().y()));
+    EXPECT_EQ(swatches->Highlighted(), -1);
+    EXPECT_EQ(view->Readout().section(',', 0, 0), "256 \u00D7 256 pixels");
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(swatches, &leave);
     EXPECT_EQ(view->Canvas()->grab().toImage().pixelColor(4 * 4 + 1, 1), QColor(0, 0, 0));
