@@ -255,6 +255,7 @@ TEST_F(GalleryTest, APickLoadsTheSlotIntoTheMainWindowReadyToSave)
     EXPECT_EQ(state.SourcePath, source);
     EXPECT_NE(form->StatusText(), status);
     EXPECT_EQ(form->StatusText().toStdString(), folder / "planes/cessna.2af");
+    EXPECT_TRUE(preferences.RecentFiles().isEmpty()) << "the gallery lists its files already";
     EXPECT_TRUE(gallery->isVisible());
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
     EXPECT_TRUE(ScratchFolderEmpty());

@@ -1025,6 +1025,12 @@ TEST_F(MainWindowTest, DroppingFilesOpensTheFirst)
     EXPECT_TRUE(drop(&two));
     EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(2)));
     EXPECT_EQ(form->StatusText().toStdString(), second + " (1 more dropped file was not opened)");
+    QMimeData three;
+    three.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second)),
+                   QUrl::fromLocalFile(QString::fromStdString(second))});
+    EXPECT_TRUE(drop(&three));
+    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(form->StatusText().toStdString(), first + " (2 more dropped files were not opened)");
     EXPECT_TRUE(SavesEnabled());
     EXPECT_TRUE(prompter.messages.empty());
 }
