@@ -342,6 +342,10 @@ TEST_F(CoreTest, WriteOverRefusesASymbolicLink)
     EXPECT_EQ(failure.Number, ELOOP);
     EXPECT_EQ(failure.Description, "Cannot write \"" + folder / "link" + "\": it is a symbolic link, which is not followed");
     EXPECT_EQ(ReadFile(folder / "victim"), Counting(20));
+    // Any other failure is told as it is.
+    const FailureCode missing = FailureOf([&] { WriteOver(folder / "missing/file", Bytes(5, 1)); });
+    EXPECT_EQ(missing.Number, ENOENT);
+    EXPECT_EQ(missing.Description, "Cannot write \"" + folder / "missing/file" + "\": No such file or directory");
 }
 
 TEST_F(CoreTest, ReplaceFileLeavesExactlyTheBytes)
