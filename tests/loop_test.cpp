@@ -128,6 +128,7 @@ TEST(FileWatcher, TellsEachChangeOfTheFileOnceAndNothingElse)
         {"another file made and removed", [&] { WriteFile(folder / "backup~", Counting(3)); std::filesystem::remove(folder / "backup~"); }, false},
         {"saved by a rename", [&] { WriteFile(folder / "new", Counting(12)); std::filesystem::rename(folder / "new", bitmap); }, true},
         {"another file written in place", [&] { WriteFile(folder / "demo.0af", Counting(5)); }, false},
+        {"saved in place after the rename", [&] { WriteFile(bitmap, Counting(13)); }, true},
         {"removed", [&] { std::filesystem::remove(bitmap); }, true},
     };
     int count = 0;
