@@ -172,6 +172,26 @@ TEST(MatchPicture, DithersFlatPaintOnlyWhereNoEntryIsClose)
     }
 }
 
+// Paint counts as flat only where all eight neighbours share its colour:
+// the first and last rows of a band of paint between black rows are
+// dithered, the row between them is not. Grey 131 lies between two close
+// entries, so that dithering shows as a mixture of them.
+TEST(MatchPicture, FlatPaintEndsWhereAnyNeighbourDiffers)
+{
+    const QList<QRgb> palette = {Black, White, GreyOf(128), GreyOf(134)};
+    const auto paint = [](int y) { return y == 0 || y == 4 ? Black : GreyOf(131); };
+    const QImage picture = Painted(16, 5, [&paint](int, int y) { return paint(y); });
+    const MatchedPicture dithered = MatchPicture(picture, palette, Dithering::WhereItHelps);
+    const int nearest = NearestEntries({GreyOf(131)}, palette)[0];
+    std::vector<int> others(5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 16; ++x)
+            others[static_cast<std::size_t>(y)] += At(dithered, x, y) != (paint(y) == Black ? 0 : nearest);
+    EXPECT_EQ(others, (std::vector<int>{0, others[1], 0, others[3], 0}));
+    EXPECT_GT(others[1], 0) << "the row below a black one was taken for flat paint";
+    EXPECT_GT(others[3], 0) << "the row above a black one was taken for flat paint";
+}
+
 // Floyd and Steinberg's shares, worked by hand on four pixels of grey 56
 // (no entry is close) over black and white. Shares that would fall outside
 // the picture go to the neighbours inside it.
