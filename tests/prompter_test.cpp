@@ -1,10 +1,12 @@
 // The real Qt prompter: the file dialog and message box it shows for each
 // request, answered by a timer that finds the open dialog.
 #include <functional>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -360,6 +362,77 @@ TEST_F(PrompterTest, MessageBoxHasTheTextTitleAndOneOkButtonOnly)
     EXPECT_EQ(shown.buttons, QMessageBox::Ok);
     EXPECT_EQ(shown.buttonCount, 1);
     EXPECT_EQ(shown.parent, &owner);
+}
+
+// The question box as the user meets it: its text, title and buttons,
+// with no icon; Enter chooses the default button, Escape the last
+// one (Cancel), a click the button clicked.
+TEST_F(PrompterTest, QuestionBoxGivesTheButtonChosenByEnterEscapeOrAClick)
+{
+    const QStringList buttons = {"Match colours", "Match and dither", "Cancel"};
+    struct Case {
+        const char* name;
+        int defaultButton;
+        std::function<void(QMessageBox*)> answer;
+        int chosen;
+    };
+    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
+    const Case cases[] = {
+        {"Enter, the first the default", 0, key(Qt::Key_Return), 0},
+        {"Enter, the last the default", 2, key(Qt::Key_Enter), 2},
+        {"Escape", 0, key(Qt::Key_Escape), 2},
+        {"a click on the second",
+         0,
+         [](QMessageBox* box) {
+             for (QAbstractButton* button : box->buttons())
+                 if (button->text() == "Match and dither")
+                     QTest::mouseClick(button, Qt::LeftButton);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shownButtons;
+        QString text, title;
+        QMessageBox::Icon icon{};
+        int chosen = -2;
+        WhileOpen<QMessageBox>(
+            [&] { chosen = prompter.Ask(&owner, "5 of the 8 pixels ...", "Save as Texture", buttons, c.defaultButton); },
+            [&](QMessageBox* box) {
+                text = box->text();
+                title = box->windowTitle();
+                icon = box->icon();
+                for (QAbstractButton* button : box->buttons())
+                    shownButtons << button->text();
+                c.answer(box);
+            });
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(text, "5 of the 8 pixels ...");
+        EXPECT_EQ(title, "Save as Texture");
+        EXPECT_EQ(icon, QMessageBox::NoIcon);
+        shownButtons.sort();
+        EXPECT_EQ(shownButtons, (QStringList{"Cancel", "Match and dither", "Match colours"}));
+    }
+}
+
+// The text box gives the text as edited, and nothing when cancelled.
+TEST_F(PrompterTest, TextBoxGivesTheTextOrNothingWhenCancelled)
+{
+    std::optional<QString> given;
+    QString label;
+    WhileOpen<QInputDialog>([&] { given = prompter.AskText(&owner, "Preferences", "Paint program", "gimp"); },
+                            [&](QInputDialog* box) {
+                                label = box->labelText();
+                                EXPECT_EQ(box->windowTitle(), "Preferences");
+                                EXPECT_EQ(box->textValue(), "gimp");
+                                box->setTextValue("kolourpaint");
+                                QTest::keyClick(box, Qt::Key_Return);
+                            });
+    EXPECT_EQ(given, QString("kolourpaint"));
+    EXPECT_EQ(label, "Paint program");
+    WhileOpen<QInputDialog>([&] { given = prompter.AskText(&owner, "Preferences", "Paint program", "gimp"); },
+                            [&](QInputDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(given, std::nullopt);
 }
 
 }  // namespace
