@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <sys/resource.h>
@@ -293,6 +294,48 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     failure = FailureOf(writeToDrain);
     EXPECT_EQ(failure.Number, ETIMEDOUT);
     draining.join();
+}
+
+// A pipe is no file to rename over: its reader gets the bytes, whether one
+// file is replaced or a batch, and the pipe stays a pipe.
+TEST_F(CoreTest, APipeIsWrittenInPlace)
+{
+    const auto replaceBatch = [](const std::string& path, const Bytes& bytes) {
+        ReplaceBatch batch;
+        batch.Add(path, bytes);
+        EXPECT_TRUE(batch.Commit().empty());
+    };
+    const std::pair<const char*, std::function<void(const std::string&, const Bytes&)>> ways[] = {
+        {"ReplaceFile", [](const std::string& path, const Bytes& bytes) { ReplaceFile(path, bytes); }},
+        {"ReplaceBatch", replaceBatch},
+    };
+    for (const auto& [name, replace] : ways) {
+        SCOPED_TRACE(name);
+        const Pipe pipe(folder / "pipe");
+        std::promise<Bytes> read;
+        std::thread reader([path = pipe.path(), &read] {
+            FileHandle file(path, O_RDONLY, "open");
+            Bytes got;
+            unsigned char chunk[4096];
+            for (ssize_t n; (n = ::read(file.fd(), chunk, sizeof chunk)) > 0;)
+                got.insert(got.end(), chunk, chunk + n);
+            read.set_value(got);
+        });
+        for (;;) {
+            try {
+                replace(pipe.path(), Counting(200000, 3));
+                break;
+            } catch (const FailureCode& f) {
+                if (f.Number != ENXIO)  // the reader is not there yet
+                    throw;
+            }
+        }
+        EXPECT_EQ(read.get_future().get(), Counting(200000, 3));
+        reader.join();
+        EXPECT_TRUE(fs::is_fifo(pipe.path()));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1) << "a temporary file was left behind";
+        fs::remove(pipe.path());
+    }
 }
 
 TEST_F(CoreTest, ReadRegularFileStartReadsTheStartOfRegularFilesOnly)
