@@ -433,6 +433,22 @@ TEST_F(LoopTest, FoldersAndRecentFilesAreRememberedBetweenRuns)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// The settings file lies in the user's config folder, where the freedesktop
+// rules put it.
+TEST(PreferencesFile, IsPelvaneIniInTheUsersConfigFolder)
+{
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    TempFolder config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+    const QString file = PreferencesFile();
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", old);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(file.toStdString(), config / "pelvane/pelvane.ini");
+}
+
 TEST_F(LoopTest, RecentFilesKeepTheLastTen)
 {
     for (int i = 0; i < 12; ++i)
