@@ -296,6 +296,54 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     draining.join();
 }
 
+// Every file opened is closed again, whether the work succeeds or fails,
+// and a handle given another file closes the one it held.
+TEST_F(CoreTest, FilesCloseOnEveryPath)
+{
+    const auto openFiles = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    WriteFile(folder / "a", Counting(10));
+    WriteFile(folder / "b", Counting(10));
+    const auto before = openFiles();
+    {
+        FileHandle a(folder / "a", O_RDONLY, "open");
+        FileHandle b(folder / "b", O_RDONLY, "open");
+        EXPECT_EQ(openFiles(), before + 2);
+        a = std::move(b);
+        EXPECT_EQ(openFiles(), before + 1);
+    }
+    EXPECT_EQ(openFiles(), before);
+
+    const Pipe pipe(folder / "pipe");
+    const std::function<void()> work[] = {
+        [&] { ReadWholeFile(folder / "a"); },
+        [&] { ReadWholeFile(folder / "missing"); },
+        [&] { ReadWholeFile(folder / "a", {5, PipeWait}); },
+        [&] { ReadRegularFileStart(pipe.path(), 10); },
+        [&] { ReplaceFile(folder / "a", Counting(20)); },
+        [&] { ReplaceFile(folder / "missing folder/a", Counting(20)); },
+        [&] { ReplaceFile(pipe.path(), Counting(20)); },  // no reader
+        [&] { WriteOver(folder / "b", Counting(5)); },
+        [&] { ScratchRoundTrip(folder.path(), Counting(100)); },
+        [&] {
+            ReplaceBatch batch;
+            batch.Add(folder / "a", Counting(30));
+            batch.Add(folder / "c", Counting(30));
+            batch.Commit();
+        },
+        [&] {
+            ReplaceBatch batch;  // dropped without Commit
+            batch.Add(folder / "a", Counting(40));
+        },
+    };
+    for (const auto& step : work) {
+        try {
+            step();
+        } catch (const FailureCode&) {
+        }
+        EXPECT_EQ(openFiles(), before) << "after step " << (&step - work);
+    }
+}
+
 // A pipe is no file to rename over: its reader gets the bytes, whether one
 // file is replaced or a batch, and the pipe stays a pipe.
 TEST_F(CoreTest, APipeIsWrittenInPlace)
