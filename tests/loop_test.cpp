@@ -129,6 +129,16 @@ TEST(FileWatcher, TellsEachChangeOfTheFileOnceAndNothingElse)
         {"saved by a rename", [&] { WriteFile(folder / "new", Counting(12)); std::filesystem::rename(folder / "new", bitmap); }, true},
         {"another file written in place", [&] { WriteFile(folder / "demo.0af", Counting(5)); }, false},
         {"saved in place after the rename", [&] { WriteFile(bitmap, Counting(13)); }, true},
+        // Each write comes before the quiet time is over: one change, told
+        // once the last is done.
+        {"saved in bursts",
+         [&] {
+             for (int i = 1; i <= 12; ++i) {
+                 WriteFile(bitmap, Counting(static_cast<std::size_t>(20 * i)));
+                 QTest::qWait(10);
+             }
+         },
+         true},
         {"removed", [&] { std::filesystem::remove(bitmap); }, true},
     };
     int count = 0;
@@ -456,6 +466,15 @@ TEST_F(LoopTest, RecentFilesKeepTheLastTen)
     preferences.AddRecentFile(QStringLiteral("/f5"));
     EXPECT_EQ(preferences.RecentFiles(),
               (QStringList{"/f5", "/f11", "/f10", "/f9", "/f8", "/f7", "/f6", "/f4", "/f3", "/f2"}));
+
+    // A file opened by a name relative to the current folder is kept by its
+    // whole path, so that it opens from anywhere.
+    Put("relative.r8", TestTexture());
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    form->OpenFile("relative.r8");
+    std::filesystem::current_path(here);
+    EXPECT_EQ(preferences.RecentFiles().front().toStdString(), folder / "relative.r8");
 }
 
 // Every shortcut through a real key press on the window.
