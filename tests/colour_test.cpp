@@ -70,6 +70,8 @@ TEST(NearestEntries, TakeTheEntryNearestAsAPersonSeesIt)
         {"dark blue looks nearer blue (12) than black (32)", blackWhiteBlueBlack, qRgb(0, 0, 160), 2},
         {"grey 64, as far from black as from grey 128 in RGB, looks nearer black", {Grey, Black}, GreyOf(64), 1},
         {"grey 128 looks nearer grey 160 than grey 100, unlike its values", {GreyOf(100), GreyOf(160)}, Grey, 1},
+        // CIEDE2000 weighs hues by where they lie: the sign of yellow-blue matters.
+        {"teal looks nearer blue (22.8) than dark blue (28.2)", {Blue, qRgb(0, 0, 160)}, qRgb(10, 105, 145), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
