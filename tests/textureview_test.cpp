@@ -576,6 +576,9 @@ TEST(PaletteExport, HeaderCommandWritesEachFormatByteForByte)
     EXPECT_EQ(status, 0) << err.str();
     EXPECT_EQ(ReadFile(folder / "found.act"), Expected(PaletteFormat::Act));
 
+    BitmapLayout deep = LayoutOf(40, 24, BiRgb, 0);
+    deep.width = deep.height = 32;
+    WriteFile(folder / "deep.bmp", BitmapFile(deep, Bytes(32 * 32 * 3, 0)));
     struct Refusal {
         std::vector<std::string> args;
         int status;
@@ -585,6 +588,8 @@ TEST(PaletteExport, HeaderCommandWritesEachFormatByteForByte)
         {{"--export-palette", folder / "x.txt", folder / "header2"}, 1,
          "pelvane-header: Export palette \"" + folder / "x.txt"
              + "\": a palette file's name ends in .gpl (GIMP), .pal (JASC) or .act (Adobe)"},
+        {{"--export-palette", folder / "x.gpl", folder / "deep.bmp"}, 1,
+         "pelvane-header: the header template is for 24-bit pixels and holds no palette of 256 colours"},
         {{"--export-palette", folder / "x.gpl", folder / "missing"}, 1,
          "pelvane-header: No header template was found. Looked for \"" + folder / "missing"
              + "\". To make one, run \"pelvane-header --install\" or install the pelvane package."},
