@@ -544,8 +544,9 @@ bool Form1::WriteBitmapToEdit(const std::string& path)
     };
     if (!existing.empty() && !holdsTheTexture()) {
         const QString text =
-            QStringLiteral("%1 is already there, and it shows another picture than %2: perhaps a repaint not yet "
-                           "saved as the texture. Replacing it loses that picture.")
+            // A line to each file's name, so that no name is wrapped.
+            QStringLiteral("%1 is already there and shows another picture\nthan %2: perhaps a repaint not yet "
+                           "saved as the texture.\n\nReplacing it loses that picture.")
                 .arg(NameOf(path), NameOf(origin_.path));
         const int chosen = prompter_.Ask(this, text, EditTitle,
                                          {QStringLiteral("Edit It As It Is"), QStringLiteral("Replace It"),

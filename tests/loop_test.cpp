@@ -229,8 +229,8 @@ TEST_F(LoopTest, ABitmapAlreadyBesideTheTextureIsNotLostUnasked)
         } else {
             ASSERT_EQ(prompter.questions.size(), 1u);
             EXPECT_EQ(prompter.questions[0].text,
-                      "demo.0af.bmp is already there, and it shows another picture than demo.0af: perhaps a repaint "
-                      "not yet saved as the texture. Replacing it loses that picture.");
+                      "demo.0af.bmp is already there and shows another picture\nthan demo.0af: perhaps a repaint "
+                      "not yet saved as the texture.\n\nReplacing it loses that picture.");
             EXPECT_EQ(prompter.questions[0].title, "Edit in Paint Program");
             EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Edit It As It Is", "Replace It", "Cancel"}));
             EXPECT_EQ(prompter.questions[0].defaultButton, 2);
