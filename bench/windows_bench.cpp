@@ -16,7 +16,8 @@
 
 #include "core/AppState.h"
 #include "core/Conversions.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
 #include "gallery/Form3.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Preferences.h"

@@ -18,11 +18,13 @@
 #include "core/Bitmap.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "picture/TextureFromImage.h"
 
-namespace pelvane::tools {
+namespace pelvane::convert {
 
 namespace {
 
@@ -341,4 +343,4 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     return allDone ? 0 : 1;
 }
 
-}  // namespace pelvane::tools
+}  // namespace pelvane::convert

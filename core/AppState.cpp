@@ -10,7 +10,7 @@
 
 #include "core/Bitmap.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 
 namespace pelvane {
 
@@ -138,11 +138,6 @@ std::string ScratchFolderFrom(const char* runtimeDir, const char* tmpDir)
         if (UsableFolder(folder))
             return folder;
     return "/tmp";
-}
-
-std::string ScratchPath(const AppState& state)
-{
-    return state.ScratchFolder;
 }
 
 }  // namespace pelvane

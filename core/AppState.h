@@ -25,8 +25,9 @@ struct AppState {
     std::string AircraftBase;  // an aircraft's texture path without extension
     std::string WorkFolder;    // the start folder followed by "/"
     std::string TemplatePlace;  // the file HeaderTemplate was read from
-    // Where the scratch file is made (see ScratchFolderFrom): never the start
-    // folder, which may be read-only or shared with other users.
+    // Where the scratch file is made (see ScratchFolderFrom), with no name of
+    // its own (see ScratchRoundTrip): never the start folder, which may be
+    // read-only or shared with other users.
     std::string ScratchFolder = "/tmp";
 };
 
@@ -73,9 +74,5 @@ void StartUp(AppState& state, const std::string& startFolder, const DataFolders&
 // folder where it is one the user may write, else the system's temporary
 // folder.
 std::string ScratchFolderFrom(const char* runtimeDir, const char* tmpDir);
-
-// Where the scratch file is made: the run's scratch folder. The file has
-// no name of its own there (see ScratchRoundTrip).
-std::string ScratchPath(const AppState& state);
 
 }  // namespace pelvane

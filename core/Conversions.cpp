@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "core/Bitmap.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 
 namespace pelvane {
 

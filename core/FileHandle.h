@@ -30,4 +30,9 @@ private:
     std::string action_;
 };
 
+// Whether open(2) failed with O_TMPFILE because the file system (or an old
+// kernel) cannot make a file without a name, rather than for a reason that
+// a named file would meet as well.
+bool NoNamelessFiles(int error);
+
 }  // namespace pelvane

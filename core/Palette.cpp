@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/ReplaceFile.h"
 
 namespace pelvane {
 

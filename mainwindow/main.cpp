@@ -10,7 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "widgets/Failures.h"
 #include "mainwindow/Form1.h"

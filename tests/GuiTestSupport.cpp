@@ -171,7 +171,7 @@ void WindowTest::Restart()
 
 bool WindowTest::ScratchFolderEmpty() const
 {
-    return std::filesystem::is_empty(ScratchPath());
+    return std::filesystem::is_empty(state.ScratchFolder);
 }
 
 void WindowTest::TearDown()

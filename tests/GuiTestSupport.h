@@ -123,8 +123,7 @@ protected:
     bool Choose(const char* actionName);
     QAction* Action(const char* actionName) const;
     bool SavesEnabled() const;
-    // The folder the scratch file is made in, the test's own.
-    std::string ScratchPath() const { return pelvane::ScratchPath(state); }
+    // Whether the test's own scratch folder holds nothing.
     bool ScratchFolderEmpty() const;
     // Writes a file in the work folder and gives its path.
     std::string Put(const std::string& name, const Bytes& bytes);

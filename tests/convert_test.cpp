@@ -171,7 +171,7 @@ protected:
     Outcome RunWith(const std::vector<std::string>& args, const DataFolders& folders = {})
     {
         std::ostringstream out, err;
-        const int status = tools::RunConvertCommand(args, folder.path(), folders, out, err);
+        const int status = convert::RunConvertCommand(args, folder.path(), folders, out, err);
         return {status, out.str(), err.str()};
     }
 

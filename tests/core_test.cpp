@@ -23,7 +23,10 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
+#include "core/ScratchFile.h"
+#include "core/Text.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
@@ -322,7 +325,6 @@ TEST_F(CoreTest, FilesCloseOnEveryPath)
         [&] { ReplaceFile(folder / "a", Counting(20)); },
         [&] { ReplaceFile(folder / "missing folder/a", Counting(20)); },
         [&] { ReplaceFile(pipe.path(), Counting(20)); },  // no reader
-        [&] { WriteOver(folder / "b", Counting(5)); },
         [&] { ScratchRoundTrip(folder.path(), Counting(100)); },
         [&] {
             ReplaceBatch batch;
@@ -412,32 +414,6 @@ TEST_F(CoreTest, ReadWholeFileWithoutReadPermission)
 }
 
 // ---- writing ----
-
-TEST_F(CoreTest, WriteOverNeverShortensAndCreatesMissingFiles)
-{
-    WriteFile(folder / "long", Counting(100));
-    WriteOver(folder / "long", Bytes(10, 0xEE));
-    Bytes expected = Counting(100);
-    std::fill_n(expected.begin(), 10, 0xEE);
-    EXPECT_EQ(ReadFile(folder / "long"), expected);
-
-    WriteOver(folder / "new", Counting(10));
-    EXPECT_EQ(ReadFile(folder / "new"), Counting(10));
-}
-
-TEST_F(CoreTest, WriteOverRefusesASymbolicLink)
-{
-    WriteFile(folder / "victim", Counting(20));
-    fs::create_symlink(folder / "victim", folder / "link");
-    const FailureCode failure = FailureOf([&] { WriteOver(folder / "link", Bytes(5, 1)); });
-    EXPECT_EQ(failure.Number, ELOOP);
-    EXPECT_EQ(failure.Description, "Cannot write \"" + folder / "link" + "\": it is a symbolic link, which is not followed");
-    EXPECT_EQ(ReadFile(folder / "victim"), Counting(20));
-    // Any other failure is told as it is.
-    const FailureCode missing = FailureOf([&] { WriteOver(folder / "missing/file", Bytes(5, 1)); });
-    EXPECT_EQ(missing.Number, ENOENT);
-    EXPECT_EQ(missing.Description, "Cannot write \"" + folder / "missing/file" + "\": No such file or directory");
-}
 
 TEST_F(CoreTest, ReplaceFileLeavesExactlyTheBytes)
 {
@@ -565,40 +541,6 @@ TEST_F(CoreTest, ReplaceFileRefusesWhatTheUserMayNotWrite)
         EXPECT_EQ(failure.Description, Described("Cannot write", path, EACCES));
         EXPECT_EQ(ReadFile(path), Counting(100));
     }
-}
-
-// ---- removing ----
-
-TEST_F(CoreTest, RemoveFileRemovesTheNameIfThere)
-{
-    RemoveFile(folder / "missing");
-    RemoveFile(folder / "missing folder/missing");
-    EXPECT_FALSE(Exists(folder / "missing"));
-
-    WriteFile(folder / "present", Counting(3));
-    RemoveFile(folder / "present");
-    EXPECT_FALSE(Exists(folder / "present"));
-
-    WriteFile(folder / "target", Counting(3));
-    fs::create_symlink(folder / "target", folder / "link");
-    RemoveFile(folder / "link");
-    EXPECT_FALSE(Exists(folder / "link"));
-    EXPECT_EQ(ReadFile(folder / "target"), Counting(3));
-
-    fs::create_directory(folder / "a folder");
-    const FailureCode failure = FailureOf([&] { RemoveFile(folder / "a folder"); });
-    EXPECT_EQ(failure.Number, EISDIR);
-    EXPECT_EQ(failure.Description, Described("Cannot remove", folder / "a folder", EISDIR));
-}
-
-TEST_F(CoreTest, DeleteFileFailsForAMissingFile)
-{
-    const FailureCode failure = FailureOf([&] { DeleteFile(folder / "missing"); });
-    EXPECT_EQ(failure.Number, ENOENT);
-    EXPECT_EQ(failure.Description, Described("Cannot delete", folder / "missing", ENOENT));
-    WriteFile(folder / "present", {});
-    DeleteFile(folder / "present");
-    EXPECT_FALSE(Exists(folder / "present"));
 }
 
 // ---- the scratch file ----

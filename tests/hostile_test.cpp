@@ -32,7 +32,7 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
-#include "core/Files.h"
+#include "core/Deadline.h"
 #include "gallery/Form3.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/PictureBox.h"

@@ -10,7 +10,7 @@
 
 #include "TempFolder.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/ReplaceFile.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;

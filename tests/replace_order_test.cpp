@@ -15,7 +15,8 @@
 
 #include "TempFolder.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/ReplaceFile.h"
+#include "core/ScratchFile.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;

@@ -10,7 +10,9 @@
 #include <stdexcept>
 
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
+#include "core/Text.h"
 #include "core/Palette.h"
 #include "tools/BitmapHeader.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Files.h"
+#include "core/ReplaceFile.h"
 #include "core/FailureCode.h"
 #include "tools/SampleTextures.h"
 
