@@ -223,7 +223,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                       const DataFolders& folders, std::ostream& out, std::ostream& err)
 {
     const auto usageError = [&err](const std::string& message) {
-        err << "pelvane-convert: " << EscapeControls(message) << "\n" << Usage;
+        err << "pelvane-convert: " << EscapeControls(message) << "\n"
+            << "Try 'pelvane-convert --help' for more information.\n";
         return 2;
     };
     // Help and version win over everything else before the options end.

@@ -59,20 +59,6 @@ std::vector<Colour> Colours(const tools::Palette& palette, std::size_t from, std
     return colours;
 }
 
-// A 24-bit bitmap of colours, top row first; rows of 4 pixels need no padding.
-Bytes TrueColourBitmap(const std::vector<std::vector<Colour>>& rows)
-{
-    Bytes pixels;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-        for (const Colour& c : *row)
-            pixels.insert(pixels.end(), {c.blue, c.green, c.red});
-    BitmapLayout layout;
-    layout.width = static_cast<std::int32_t>(rows.front().size());
-    layout.height = static_cast<std::int32_t>(rows.size());
-    layout.bitsPerPixel = 24;
-    return BitmapFile(layout, pixels);
-}
-
 BitmapLayout Sized(BitmapLayout layout, std::int32_t width, std::int32_t height)
 {
     layout.width = width;
@@ -208,11 +194,11 @@ TEST_F(Convert, CommandLines)
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string err;  // exact; a usage error is followed by the usage text
+        std::string err;  // exact; a usage error is one line and where the help is
         std::map<std::string, Bytes> written;
     };
-    const auto usageError = [this](const std::string& message) {
-        return "pelvane-convert: " + message + "\n" + usage;
+    const auto usageError = [](const std::string& message) {
+        return "pelvane-convert: " + message + "\nTry 'pelvane-convert --help' for more information.\n";
     };
     const Case cases[] = {
         // Names: beside the input, into a folder, or as -o says.

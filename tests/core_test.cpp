@@ -34,6 +34,7 @@ using pelvane::testing::Counting;
 using pelvane::testing::FailureOf;
 using pelvane::testing::FailureWithFilesLimitedTo;
 using pelvane::testing::Exists;
+using pelvane::testing::FilesIn;
 using pelvane::testing::ReadFile;
 using pelvane::testing::TempFolder;
 using pelvane::testing::WriteFile;
@@ -52,11 +53,6 @@ Bytes Text(const std::string& text)
 std::string Described(const std::string& action, const std::string& path, int error)
 {
     return action + " \"" + path + "\": " + std::strerror(error);
-}
-
-std::size_t FilesIn(const std::string& folder)
-{
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 // A named pipe, and optionally a descriptor on it that holds its other end

@@ -59,14 +59,9 @@ protected:
     static Bytes TrueColour(unsigned char paletteEntry)
     {
         const Bytes header = TestHeader();
-        const std::size_t at = 54 + 4 * std::size_t(paletteEntry);
-        Bytes pixels;
-        for (int i = 0; i < 256 * 256; ++i)
-            pixels.insert(pixels.end(), {static_cast<unsigned char>(header[at] ^ 1), header[at + 1], header[at + 2]});
-        BitmapLayout layout = LayoutOf(40, 24, BiRgb, 0);
-        layout.width = 256;
-        layout.height = 256;
-        return BitmapFile(layout, pixels);
+        const std::size_t at = 54 + 4 * std::size_t(paletteEntry);  // blue, green, red
+        const Colour shade{header[at + 2], header[at + 1], static_cast<unsigned char>(header[at] ^ 1)};
+        return TrueColourBitmap(ColourPicture(256, std::vector<Colour>(256, shade)));
     }
 };
 

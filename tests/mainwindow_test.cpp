@@ -270,22 +270,13 @@ public:
     // The same picture in another depth: its colours, row by row.
     Bytes TrueColour(int bitsPerPixel, const std::vector<OddPixel>& odd = {}) const
     {
-        const std::size_t bytes = static_cast<std::size_t>(bitsPerPixel / 8);
-        Bytes pixels;
-        for (std::size_t y = 256; y-- > 0;)  // bottom-up
-            for (std::size_t x = 0; x < 256; ++x) {
-                Colour c = palette[picture[y][x]];
-                for (const OddPixel& p : odd)
-                    if (p.x == x && p.y == y)
-                        c = p.colour;
-                pixels.insert(pixels.end(), {c.blue, c.green, c.red});
-                if (bytes == 4)
-                    pixels.push_back(0);
-            }
-        BitmapLayout layout;
-        layout.width = layout.height = 256;
-        layout.bitsPerPixel = static_cast<std::uint16_t>(bitsPerPixel);
-        return BitmapFile(layout, pixels);
+        ColourPicture colours(256, std::vector<Colour>(256));
+        for (std::size_t y = 0; y < 256; ++y)
+            for (std::size_t x = 0; x < 256; ++x)
+                colours[y][x] = palette[picture[y][x]];
+        for (const OddPixel& p : odd)
+            colours[p.y][p.x] = p.colour;
+        return TrueColourBitmap(colours, static_cast<std::uint16_t>(bitsPerPixel));
     }
     // The picture as a PNG file, which Open BMP shows as well.
     Bytes Png() const

@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::size_t FilesIn(const std::string& folder)
-{
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
 TEST(ReplaceBatch, CommitReplacesEveryFileAsReplaceFileWould)
 {
     TempFolder folder;
@@ -117,9 +112,11 @@ TEST(ReplaceBatch, FailuresInALaterGroupAreNumberedFromTheFirstFile)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].entry, 17u);
     EXPECT_EQ(failures[0].failure.Number, EISDIR);
-    for (int i = 0; i < 20; ++i)
-        if (i != 17)
+    for (int i = 0; i < 20; ++i) {
+        if (i != 17) {
             EXPECT_EQ(ReadFile(folder / std::to_string(i)), Counting(10, i)) << i;
+        }
+    }
     EXPECT_EQ(FilesIn(folder.path()), 20u) << "a temporary file was left behind";
 }
 
