@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/Bitmap.h"
-#include "core/FailureCode.h"
 #include "core/Files.h"
 
 namespace pelvane {
@@ -33,16 +32,6 @@ TextureFile TextureFileFrom(Bytes file, const Bytes& header)
     if (IsWellFormedBitmap(file))
         return {std::move(file), true};
     return {TextureToBitmap(header, file), false};
-}
-
-std::size_t TextureLength(const Bytes& header)
-{
-    try {
-        const BitmapInfo info = ReadBitmapHeader(header);
-        return info.stride * static_cast<std::size_t>(info.height);
-    } catch (const FailureCode&) {
-        return 0;
-    }
 }
 
 }  // namespace pelvane
