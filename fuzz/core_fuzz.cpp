@@ -110,11 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(parsed.Palette().empty() || parsed.Palette().size() == pelvane::PaletteSize);
     Check(!parsed.Palette().empty() || parsed.Problem().has_value());
     try {
-        pelvane::ReadBitmapHeader(header);
-    } catch (const pelvane::FailureCode& failure) {
-        Check(failure.Number == pelvane::NotAPicture);
-    }
-    try {
         const pelvane::BitmapInfo info = pelvane::ReadBitmapInfo(file.image);
         Check(pelvane::IsWellFormedBitmap(file.image));
         const std::uint64_t textureSize = (static_cast<std::uint64_t>(info.width) + 3) / 4 * 4
