@@ -36,12 +36,12 @@ QImage LargePicture(const Bytes& header)
 // A shown view of the large picture at a size a desktop gives it.
 class ShownView {
 public:
-    ShownView() : header_(tools::MakeHeader(Side, Side, tools::RampPalette())), view_(header_, nullptr)
+    ShownView() : header_(tools::MakeHeader(Side, Side, tools::RampPalette()), "header2"), view_(header_, nullptr)
     {
         view_.setAttribute(Qt::WA_DeleteOnClose, false);
         view_.resize(1000, 800);
         view_.show();
-        view_.SetPicture(LargePicture(header_));
+        view_.SetPicture(LargePicture(header_.Header()));
     }
     TextureView& view() { return view_; }
     // The part of the canvas that the scroll area shows.
@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    Bytes header_;
+    HeaderTemplate header_;
     TextureView view_;
 };
 

@@ -35,14 +35,4 @@ TextureFile TextureFileFrom(Bytes file, const Bytes& header)
     return {TextureToBitmap(header, file), false};
 }
 
-std::size_t TextureLength(const Bytes& header)
-{
-    try {
-        const BitmapInfo info = ReadBitmapHeader(header);
-        return info.stride * static_cast<std::size_t>(info.height);
-    } catch (const FailureCode&) {
-        return 0;
-    }
-}
-
 }  // namespace pelvane

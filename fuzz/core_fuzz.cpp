@@ -71,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         pelvane::StartUp(state, folder);
         Check(templateFile.size() >= pelvane::HeaderSize);
-        Check(state.HeaderTemplate == Bytes(templateFile.begin(), templateFile.begin() + pelvane::HeaderSize));
+        Check(state.HeaderTemplate.Header() == Bytes(templateFile.begin(), templateFile.begin() + pelvane::HeaderSize));
     } catch (const pelvane::FailureCode& failure) {
         Check(templateFile.size() < pelvane::HeaderSize && failure.Number == EINVAL);
         return 0;
     }
-    const Bytes& header = state.HeaderTemplate;
+    const Bytes& header = state.HeaderTemplate.Header();
 
     // The conversions, byte for byte.
     const Bytes bitmap = pelvane::TextureToBitmap(header, texture);
@@ -102,12 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(pelvane::ReadWholeFile(texturePath) == pelvane::BitmapToTexture(file.image));
 
     // What the bitmap reader makes of the template and the image.
-    pelvane::TemplateProblem(header);
-    try {
-        pelvane::ReadBitmapHeader(header);
-    } catch (const pelvane::FailureCode& failure) {
-        Check(failure.Number == pelvane::NotAPicture);
-    }
+    // (The template was parsed at start: whatever its bytes, it has a
+    // palette of 256 colours or none, and a problem wherever it has none.)
+    const pelvane::HeaderTemplate& parsed = state.HeaderTemplate;
+    Check(parsed.Palette().empty() || parsed.Palette().size() == pelvane::PaletteSize);
+    Check(!parsed.Palette().empty() || parsed.Problem().has_value());
     try {
         pelvane::ReadBitmapInfo(file.image);
         Check(pelvane::IsWellFormedBitmap(file.image));

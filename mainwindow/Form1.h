@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "core/AppState.h"
+#include "picture/TextureFromImage.h"
 #include "picture/TextureLoader.h"
 
 class QAction;
@@ -99,7 +100,8 @@ private:
     // keeps the answer given. Gives what the user is to be told of the
     // texture written (changed pixels, a damaged bitmap), or nothing when
     // nothing was written.
-    std::optional<QString> SaveTexture(const std::string& target, const Bytes& image, QString* kept);
+    std::optional<QString> SaveTexture(const std::string& target, const Bytes& image,
+                                       std::optional<TextureAnswer>* kept);
     // Writes the current image as the bitmap to edit at `path`. A picture
     // already there that the texture does not hold (a repaint not yet put
     // back) is not written over without asking; false when the user
@@ -138,7 +140,7 @@ private:
     struct PaintEdit {
         std::string bitmap;   // the file the paint program edits
         std::string texture;  // where its saves go back; empty for a picture edited as itself
-        QString answer;       // the answer to Save as Texture's question, kept for this edit
+        std::optional<TextureAnswer> answer;  // the answer to Save as Texture's question, kept for this edit
     };
     std::optional<PaintEdit> edit_;
     FileWatcher* paintWatcher_ = nullptr;

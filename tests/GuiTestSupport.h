@@ -62,6 +62,7 @@ public:
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
     int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
             int defaultButton) override;
+    TextureAnswer AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title) override;
     std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& text) override;
 
@@ -84,6 +85,14 @@ public:
         int defaultButton;
     };
     std::vector<Question> questions;
+    // The answers to the next Save as Texture questions, in order; nothing
+    // chooses the default answer, as Enter does.
+    std::vector<std::optional<TextureAnswer>> textureAnswers;
+    struct TextureAsked {
+        TextureQuestion question;
+        QString title;
+    };
+    std::vector<TextureAsked> textureQuestions;
     std::vector<FileDialogRequest> requests;
     std::vector<Message> messages;
 };

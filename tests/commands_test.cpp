@@ -467,7 +467,8 @@ TEST_F(ToolCommandTest, TheProgramSaysWhyItCannotStart)
         {{}, "pelvane: Error 2: No header template was found. Looked for \"" + folder / "header2" + "\", \""
                  + folder / "data/pelvane/header2" + "\", \"" + folder / "system/pelvane/header2"
                  + "\". To make one, run \"pelvane-header --install\" or install the pelvane package."},
-        {Bytes(1077, 1), "pelvane: Error 22: \"" + folder / "header2" + "\" holds 1077 bytes; a header template needs 1078"},
+        {Bytes(1077, 1), "pelvane: Error 22: \"" + folder / "header2"
+                                 + "\" cannot be the header template: it holds 1077 bytes; a header template needs 1078"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -136,14 +136,6 @@ TEST_F(CoreTest, ReadTextureFileTakesAWellFormedBitmapAsItIs)
     }
 }
 
-TEST_F(CoreTest, TextureLengthIsTheTemplatesPaddedRows)
-{
-    EXPECT_EQ(TextureLength(tools::MakeHeader(256, 256, tools::RampPalette())), 65536u);
-    EXPECT_EQ(TextureLength(tools::MakeHeader(30, 10, tools::RampPalette())), 320u);
-    EXPECT_EQ(TextureLength(tools::MakeHeader(1, 1, tools::RampPalette())), 4u);
-    EXPECT_EQ(TextureLength(Counting(HeaderSize)), 0u) << "a template that is no bitmap header says nothing";
-}
-
 // ---- reading ----
 
 TEST_F(CoreTest, ReadWholeFileGivesEveryByte)
@@ -722,16 +714,16 @@ TEST_F(CoreTest, StartUpReadsTheFirstHeaderSizeBytesOfTheTemplate)
         AppState state;
         if (c.starts) {
             StartUp(state, folder.path());
-            EXPECT_EQ(state.HeaderTemplate, Counting(HeaderSize, 4));
+            EXPECT_EQ(state.HeaderTemplate.Header(), Counting(HeaderSize, 4));
         } else {
             const FailureCode failure = FailureOf([&] { StartUp(state, folder.path()); });
             EXPECT_EQ(failure.Number, EINVAL);
-            EXPECT_EQ(failure.Description, "\"" + folder / "header2" + "\" holds " + std::to_string(c.length)
-                                               + " bytes; a header template needs 1078");
-            EXPECT_TRUE(state.HeaderTemplate.empty());
+            EXPECT_EQ(failure.Description, "\"" + folder / "header2" + "\" cannot be the header template: it holds "
+                                               + std::to_string(c.length) + " bytes; a header template needs 1078");
+            EXPECT_TRUE(state.HeaderTemplate.Header().empty());
         }
         EXPECT_EQ(state.WorkFolder, folder.path() + "/");
-        EXPECT_EQ(state.TemplatePlace, c.starts ? folder / "header2" : "");
+        EXPECT_EQ(state.HeaderTemplate.Place(), c.starts ? folder / "header2" : "");
     }
 }
 
@@ -798,7 +790,7 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
         AppState state;
         if (c.found) {
             StartUp(state, start, folders);
-            EXPECT_EQ(state.HeaderTemplate, Bytes(HeaderSize, c.found));
+            EXPECT_EQ(state.HeaderTemplate.Header(), Bytes(HeaderSize, c.found));
         } else {
             const FailureCode failure = FailureOf([&] { StartUp(state, start, folders); });
             EXPECT_EQ(failure.Number, ENOENT);
@@ -855,7 +847,7 @@ TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
     AppState state;
     StartUp(state, "/", DataFolders{folder / "data", {}});
     EXPECT_EQ(state.WorkFolder, "//");
-    EXPECT_EQ(state.TemplatePlace, folder / "data/pelvane/header2");
+    EXPECT_EQ(state.HeaderTemplate.Place(), folder / "data/pelvane/header2");
 }
 
 // The scratch folder is never the start folder: the user's runtime folder
@@ -883,10 +875,15 @@ TEST_F(CoreTest, ScratchFolderIsTheRuntimeFolderElseTheTemporaryOne)
         EXPECT_EQ(ScratchFolderFrom(c.runtimeDir, c.tmpDir), c.folder) << (c.runtimeDir ? c.runtimeDir : "unset");
 }
 
-// A template that is no 8-bit, 1078-byte bitmap header says what it is.
-TEST_F(CoreTest, TemplateProblemSaysWhatIsWrong)
+// The template is parsed once into its size, the length of its textures
+// and its palette; one that is no 8-bit, 1078-byte bitmap header says what
+// it is, naming where it was found.
+TEST_F(CoreTest, HeaderTemplateSaysWhatItIsOrWhatIsWrong)
 {
     const tools::Palette palette = tools::RampPalette();
+    std::vector<Colour> colours;
+    for (const auto& entry : palette)
+        colours.push_back({entry.red, entry.green, entry.blue});
     // 16 palette entries, and the pixels right after them at byte 118.
     Bytes pixelsSooner = tools::MakeHeader(256, 256, palette);
     pixelsSooner[10] = 118;
@@ -897,22 +894,45 @@ TEST_F(CoreTest, TemplateProblemSaysWhatIsWrong)
     fourBit[28] = 4;
     Bytes compressed = tools::MakeHeader(256, 256, palette);
     compressed[30] = 1;
+    std::vector<Colour> sixteen(colours.begin(), colours.begin() + 16);
+    sixteen.resize(256, Colour{0, 0, 0});
     const struct {
         const char* what;
         Bytes header;
+        int width, height;
+        std::size_t textureLength;
+        std::vector<Colour> palette;
         std::string problem;
     } cases[] = {
-        {"ours", tools::MakeHeader(256, 256, palette), ""},
-        {"another size", tools::MakeHeader(3, 7, palette), ""},
-        {"a texture", Counting(HeaderSize), "it is no bitmap header: it does not start with \"BM\""},
-        {"4 bits a pixel", fourBit, "it is the header of a bitmap of 4 bits per pixel; a texture needs 8"},
-        {"RLE8", compressed, "it is the header of a compressed bitmap; a texture's pixels are not compressed"},
-        {"pixels at 118", pixelsSooner,
+        {"ours", tools::MakeHeader(256, 256, palette), 256, 256, 65536, colours, ""},
+        {"rows padded", tools::MakeHeader(30, 10, palette), 30, 10, 320, colours, ""},
+        {"one pixel", tools::MakeHeader(1, 1, palette), 1, 1, 4, colours, ""},
+        {"a texture", Counting(HeaderSize), 0, 0, 0, {}, "it is no bitmap header: it does not start with \"BM\""},
+        {"4 bits a pixel", fourBit, 256, 256, 32768, {},
+         "it is the header of a bitmap of 4 bits per pixel; a texture needs 8"},
+        {"RLE8", compressed, 256, 256, 65536, colours,
+         "it is the header of a compressed bitmap; a texture's pixels are not compressed"},
+        {"pixels at 118, 16 colours listed", pixelsSooner, 256, 256, 65536, sixteen,
          "its pixels start at byte 118; a texture's start at byte 1078, after a 40-byte information header and 256 "
          "colours"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TemplateProblem(c.header), c.problem) << c.what;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HeaderTemplate parsed(c.header, "/here/header2");
+        EXPECT_EQ(parsed.Header(), c.header);
+        EXPECT_EQ(parsed.Place(), "/here/header2");
+        EXPECT_EQ(parsed.Width(), c.width);
+        EXPECT_EQ(parsed.Height(), c.height);
+        EXPECT_EQ(parsed.TextureLength(), c.textureLength);
+        EXPECT_EQ(parsed.Palette(), c.palette);
+        EXPECT_EQ(parsed.Problem().has_value(), !c.problem.empty());
+        if (parsed.Problem()) {
+            EXPECT_EQ(parsed.Problem()->Number, EINVAL);
+            EXPECT_EQ(parsed.Problem()->Description, "\"/here/header2\" cannot be the header template: " + c.problem);
+        }
+    }
+    EXPECT_EQ(HeaderTemplate().Problem()->Description,
+              "\"\" cannot be the header template: it is no bitmap header: the file is empty");
 }
 
 }  // namespace

@@ -602,7 +602,7 @@ TEST_F(HostileTest, AHeaderTemplateThatIsNoTextureHeader)
         Restart(start);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->StatusText().toStdString(),
-                  c.problem.empty() ? "" : "Header template \"" + start + "/header2\": " + c.problem);
+                  c.problem.empty() ? "" : "\"" + start + "/header2\" cannot be the header template: " + c.problem);
         EXPECT_EQ(Shown(), "");
     }
 }

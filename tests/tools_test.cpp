@@ -150,7 +150,7 @@ TEST(HeaderCommand, InstallWritesTheUsersTemplateWherePelvaneLooks)
     EXPECT_EQ(pelvane::testing::ReadFile(installed), MakeHeader(64, 32, RampPalette()));
     pelvane::AppState state;
     pelvane::StartUp(state, folder / "elsewhere", folders);
-    EXPECT_EQ(state.HeaderTemplate, MakeHeader(64, 32, RampPalette()));
+    EXPECT_EQ(state.HeaderTemplate.Header(), MakeHeader(64, 32, RampPalette()));
 
     std::ostringstream out2, err2;
     EXPECT_EQ(RunHeaderCommand({"--install", "out"}, out2, err2, folders), 2);

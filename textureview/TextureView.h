@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/Bytes.h"
+#include "core/HeaderTemplate.h"
 
 class QAction;
 class QLabel;
@@ -30,7 +31,7 @@ public:
 
     // The palette shown is the header template's. The window takes its
     // place, size and zoom from the last time it was closed.
-    TextureView(const Bytes& headerTemplate, QWidget* parent);
+    TextureView(const HeaderTemplate& headerTemplate, QWidget* parent);
 
     // The picture to show: the current image as decoded, or none.
     void SetPicture(const QImage& picture);

@@ -75,9 +75,8 @@ int ExportTemplatePalette(const std::string& paletteFile, const std::string& tem
                           std::ostream& err)
 {
     try {
-        const Bytes header = FindHeaderTemplate(templatePath.empty() ? TemplatePlaces(CurrentFolder(), folders)
-                                                                     : std::vector<std::string>{templatePath});
-        ExportPalette(paletteFile, header);
+        ExportPalette(paletteFile, FindHeaderTemplate(templatePath.empty() ? TemplatePlaces(CurrentFolder(), folders)
+                                                                           : std::vector<std::string>{templatePath}));
     } catch (const FailureCode& e) {
         err << "pelvane-header: " << e.Description << "\n";
         return 1;
