@@ -20,7 +20,7 @@ public:
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
 
-    int fd() const { return fd_; }
+    int Descriptor() const { return fd_; }
     // Closes now and reports a failed close (a delayed write error).
     void Close();
 

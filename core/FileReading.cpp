@@ -30,7 +30,7 @@ FailureCode TooLarge(const std::string& path, std::size_t limit)
 FileHandle OpenForReading(const std::string& path, struct stat& st)
 {
     FileHandle file(path, O_RDONLY | O_NONBLOCK, "Cannot read");
-    if (::fstat(file.fd(), &st) != 0)
+    if (::fstat(file.Descriptor(), &st) != 0)
         throw FailureCode::FromErrno(errno, "Cannot read", path);
     if (S_ISDIR(st.st_mode))
         throw FailureCode::FromErrno(EISDIR, "Cannot read", path);
@@ -44,7 +44,7 @@ Bytes ReadStream(FileHandle& file, const FileLimits& limits, const std::string& 
     Bytes bytes;
     unsigned char chunk[65536];
     for (;;) {
-        const std::size_t n = ReadSome(file.fd(), chunk, sizeof chunk, deadline, path);
+        const std::size_t n = ReadSome(file.Descriptor(), chunk, sizeof chunk, deadline, path);
         if (n == 0)
             return bytes;
         if (bytes.size() + n > limits.readLimit)
@@ -63,7 +63,7 @@ Bytes ReadWholeFile(const std::string& path, const FileLimits& limits)
     if (S_ISREG(st.st_mode)) {
         if (static_cast<std::uint64_t>(st.st_size) > limits.readLimit)
             throw TooLarge(path, limits.readLimit);
-        bytes = ReadUpTo(file.fd(), static_cast<std::size_t>(st.st_size), Deadline(limits.pipeWait), path);
+        bytes = ReadUpTo(file.Descriptor(), static_cast<std::size_t>(st.st_size), Deadline(limits.pipeWait), path);
     } else {
         bytes = ReadStream(file, limits, path);
     }
@@ -77,7 +77,7 @@ Bytes ReadRegularFileStart(const std::string& path, std::size_t limit)
     FileHandle file = OpenForReading(path, st);
     if (!S_ISREG(st.st_mode))
         throw FailureCode(EINVAL, "Cannot read \"" + path + "\": it is not a regular file");
-    Bytes bytes = ReadUpTo(file.fd(), std::min(static_cast<std::size_t>(st.st_size), limit), Deadline(PipeWait), path);
+    Bytes bytes = ReadUpTo(file.Descriptor(), std::min(static_cast<std::size_t>(st.st_size), limit), Deadline(PipeWait), path);
     file.Close();
     return bytes;
 }

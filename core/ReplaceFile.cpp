@@ -123,7 +123,7 @@ public:
     }
     TemporaryFile& operator=(TemporaryFile&&) = delete;
 
-    int fd() const { return file_.fd(); }
+    int Descriptor() const { return file_.Descriptor(); }
     // A named file may be closed while it waits; one without a name would
     // be gone.
     bool Named() const { return !name_.empty(); }
@@ -145,7 +145,7 @@ public:
                 throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
             LinkBeside();
         }
-        if (file_.fd() >= 0)
+        if (file_.Descriptor() >= 0)
             file_.Close();
         if (::rename(name_.c_str(), target.c_str()) != 0)
             throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
@@ -174,7 +174,7 @@ private:
 
     // The file through /proc, which linkat can give a name without
     // privileges.
-    std::string Self() const { return "/proc/self/fd/" + std::to_string(file_.fd()); }
+    std::string Self() const { return "/proc/self/fd/" + std::to_string(file_.Descriptor()); }
 
     void LinkBeside()
     {
@@ -212,7 +212,7 @@ void WriteInPlace(const std::string& target, const Bytes& bytes, const FileLimit
                   const std::string& shownPath)
 {
     FileHandle file(target, O_WRONLY | O_TRUNC | O_NONBLOCK, "Cannot write");
-    WriteAll(file.fd(), bytes, Deadline(limits.pipeWait), "Cannot write", shownPath);
+    WriteAll(file.Descriptor(), bytes, Deadline(limits.pipeWait), "Cannot write", shownPath);
     file.Close();
 }
 
@@ -248,11 +248,11 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
         throw FailureCode::FromErrno(errno, "Cannot write", path);
 
     TemporaryFile& temporary = replacement.temporary.emplace(FolderOf(target), path);
-    WriteAll(temporary.fd(), bytes, Deadline(options.limits.pipeWait), "Cannot write", path);
+    WriteAll(temporary.Descriptor(), bytes, Deadline(options.limits.pipeWait), "Cannot write", path);
     // The final mode is set before the name appears, never after. Bytes the
     // user chose must not run with the rights of whoever replaced the file.
     const mode_t mode = exists ? st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : options.newFileMode;
-    if (::fchmod(temporary.fd(), mode) != 0)
+    if (::fchmod(temporary.Descriptor(), mode) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
     return replacement;
 }
@@ -266,7 +266,7 @@ void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& 
         return;
     // The bytes reach the disk before the name does, so that a crash leaves
     // either the old file or the new one, never an empty one.
-    if (::fsync(replacement.temporary->fd()) != 0)
+    if (::fsync(replacement.temporary->Descriptor()) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
     replacement.temporary->PutInPlace(replacement.target, replacement.targetExists);
 }
@@ -307,13 +307,13 @@ void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
     dev_t fileSystem = 0;
     if (TemporaryFile* temporary = replacement.temporary ? &*replacement.temporary : nullptr) {
         struct stat st {};
-        if (::fstat(temporary->fd(), &st) != 0)
+        if (::fstat(temporary->Descriptor(), &st) != 0)
             throw FailureCode::FromErrno(errno, "Cannot write", path);
         fileSystem = st.st_dev;
         // A copy of the descriptor shares its opening, which came before
         // any write to the new file.
         if (fileSystems_.count(fileSystem) == 0) {
-            const int copy = ::fcntl(temporary->fd(), F_DUPFD_CLOEXEC, 0);
+            const int copy = ::fcntl(temporary->Descriptor(), F_DUPFD_CLOEXEC, 0);
             if (copy < 0)
                 throw FailureCode::FromErrno(errno, "Cannot write", path);
             fileSystems_.emplace(fileSystem, FileHandle(copy, path, "Cannot write"));
@@ -329,7 +329,7 @@ void ReplaceBatch::PutWaitingInPlace()
     // The bytes reach the disk before the names do, as in ReplaceFile.
     std::map<dev_t, int> flushErrors;
     for (auto& [fileSystem, handle] : fileSystems_)
-        flushErrors[fileSystem] = ::syncfs(handle.fd()) == 0 ? 0 : errno;
+        flushErrors[fileSystem] = ::syncfs(handle.Descriptor()) == 0 ? 0 : errno;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& entry = entries_[i];
         if (!entry.replacement.temporary)

@@ -45,10 +45,10 @@ Bytes ScratchRoundTrip(const std::string& folder, const Bytes& bytes)
 {
     FileHandle scratch = NamelessScratchFile(folder);
     const Deadline deadline(PipeWait);
-    WriteAll(scratch.fd(), bytes, deadline, ScratchAction, folder);
-    if (::lseek(scratch.fd(), 0, SEEK_SET) != 0)
+    WriteAll(scratch.Descriptor(), bytes, deadline, ScratchAction, folder);
+    if (::lseek(scratch.Descriptor(), 0, SEEK_SET) != 0)
         throw FailureCode::FromErrno(errno, ScratchAction, folder);
-    Bytes back = ReadUpTo(scratch.fd(), bytes.size(), deadline, folder);
+    Bytes back = ReadUpTo(scratch.Descriptor(), bytes.size(), deadline, folder);
     scratch.Close();
     return back;
 }

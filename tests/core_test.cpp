@@ -65,7 +65,7 @@ public:
         if (otherEnd >= 0)
             other_ = FileHandle(path, otherEnd | O_NONBLOCK, "open");
     }
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
     void CloseOtherEnd() { other_ = FileHandle(); }
 
 private:
@@ -189,7 +189,7 @@ TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
     std::signal(SIGPIPE, SIG_IGN);
     for (const std::size_t length : {limits.readLimit, limits.readLimit + 1}) {
         Pipe pipe(folder / ("pipe" + std::to_string(length)), O_RDONLY);
-        const int writer = ::open(pipe.path().c_str(), O_WRONLY | O_CLOEXEC);
+        const int writer = ::open(pipe.Path().c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(writer, 0);
         std::thread writing([writer, length] {
             const Bytes bytes = Counting(length);
@@ -202,7 +202,7 @@ TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
             ::close(writer);
         });
         try {
-            EXPECT_EQ(ReadWholeFile(pipe.path(), limits), Counting(length)) << length;
+            EXPECT_EQ(ReadWholeFile(pipe.Path(), limits), Counting(length)) << length;
             EXPECT_EQ(length, limits.readLimit);
         } catch (const FailureCode& failure) {
             EXPECT_EQ(failure.Number, EFBIG);
@@ -218,17 +218,17 @@ TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)
 {
     // No writer: an empty file, at once.
     const Pipe lonely(folder / "lonely");
-    EXPECT_TRUE(ReadWholeFile(lonely.path()).empty());
+    EXPECT_TRUE(ReadWholeFile(lonely.Path()).empty());
 
     // A writer that never writes: a failure after the bounded wait.
     const Pipe silent(folder / "silent", O_RDWR);
-    const FailureCode failure = FailureOf([&] { ReadWholeFile(silent.path()); });
+    const FailureCode failure = FailureOf([&] { ReadWholeFile(silent.Path()); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
-    EXPECT_EQ(failure.Description, "Cannot read \"" + silent.path()
+    EXPECT_EQ(failure.Description, "Cannot read \"" + silent.Path()
                                        + "\": the other end of the pipe or device took longer than 2 seconds for "
                                          "the whole file");
-    const FailureCode second = FailureOf([&] { ReadWholeFile(silent.path(), {ReadLimit, std::chrono::seconds(1)}); });
-    EXPECT_EQ(second.Description, "Cannot read \"" + silent.path()
+    const FailureCode second = FailureOf([&] { ReadWholeFile(silent.Path(), {ReadLimit, std::chrono::seconds(1)}); });
+    EXPECT_EQ(second.Description, "Cannot read \"" + silent.Path()
                                       + "\": the other end of the pipe or device took longer than 1 second for "
                                         "the whole file");
 }
@@ -245,7 +245,7 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     // the feeder is there, so that the read does not find it ended.
     Pipe feed(folder / "feed", O_RDWR);
     std::promise<void> feederThere;
-    std::thread feeding([path = feed.path(), &feederThere] {
+    std::thread feeding([path = feed.Path(), &feederThere] {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         feederThere.set_value();
         for (int i = 0; i < 60 && ::write(fd, "x", 1) == 1; ++i)
@@ -254,16 +254,16 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     });
     feederThere.get_future().wait();
     feed.CloseOtherEnd();
-    FailureCode failure = FailureOf([&] { ReadWholeFile(feed.path(), limits); });
+    FailureCode failure = FailureOf([&] { ReadWholeFile(feed.Path(), limits); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
-    EXPECT_EQ(failure.Description, "Cannot read \"" + feed.path()
+    EXPECT_EQ(failure.Description, "Cannot read \"" + feed.Path()
                                        + "\": the other end of the pipe or device took longer than 0.3 seconds for "
                                          "the whole file");
     feeding.join();
 
     // A reader that takes a small pipe's worth every 50 ms.
     const Pipe drain(folder / "drain");
-    std::thread draining([path = drain.path()] {
+    std::thread draining([path = drain.Path()] {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         ::fcntl(fd, F_SETPIPE_SZ, 4096);
         char chunk[4096];
@@ -274,7 +274,7 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     const auto writeToDrain = [&] {
         for (;;) {
             try {
-                ReplaceFile(drain.path(), Bytes(256 * 1024, 1), limits);
+                ReplaceFile(drain.Path(), Bytes(256 * 1024, 1), limits);
                 return;
             } catch (const FailureCode& f) {
                 if (f.Number != ENXIO)  // the reader is not there yet
@@ -309,10 +309,10 @@ TEST_F(CoreTest, FilesCloseOnEveryPath)
         [&] { ReadWholeFile(folder / "a"); },
         [&] { ReadWholeFile(folder / "missing"); },
         [&] { ReadWholeFile(folder / "a", {5, PipeWait}); },
-        [&] { ReadRegularFileStart(pipe.path(), 10); },
+        [&] { ReadRegularFileStart(pipe.Path(), 10); },
         [&] { ReplaceFile(folder / "a", Counting(20)); },
         [&] { ReplaceFile(folder / "missing folder/a", Counting(20)); },
-        [&] { ReplaceFile(pipe.path(), Counting(20)); },  // no reader
+        [&] { ReplaceFile(pipe.Path(), Counting(20)); },  // no reader
         [&] { ScratchRoundTrip(folder.path(), Counting(100)); },
         [&] {
             ReplaceBatch batch;
@@ -351,17 +351,17 @@ TEST_F(CoreTest, APipeIsWrittenInPlace)
         SCOPED_TRACE(name);
         const Pipe pipe(folder / "pipe");
         std::promise<Bytes> read;
-        std::thread reader([path = pipe.path(), &read] {
+        std::thread reader([path = pipe.Path(), &read] {
             FileHandle file(path, O_RDONLY, "open");
             Bytes got;
             unsigned char chunk[4096];
-            for (ssize_t n; (n = ::read(file.fd(), chunk, sizeof chunk)) > 0;)
+            for (ssize_t n; (n = ::read(file.Descriptor(), chunk, sizeof chunk)) > 0;)
                 got.insert(got.end(), chunk, chunk + n);
             read.set_value(got);
         });
         for (;;) {
             try {
-                replace(pipe.path(), Counting(200000, 3));
+                replace(pipe.Path(), Counting(200000, 3));
                 break;
             } catch (const FailureCode& f) {
                 if (f.Number != ENXIO)  // the reader is not there yet
@@ -370,9 +370,9 @@ TEST_F(CoreTest, APipeIsWrittenInPlace)
         }
         EXPECT_EQ(read.get_future().get(), Counting(200000, 3));
         reader.join();
-        EXPECT_TRUE(fs::is_fifo(pipe.path()));
+        EXPECT_TRUE(fs::is_fifo(pipe.Path()));
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1) << "a temporary file was left behind";
-        fs::remove(pipe.path());
+        fs::remove(pipe.Path());
     }
 }
 
@@ -383,7 +383,7 @@ TEST_F(CoreTest, ReadRegularFileStartReadsTheStartOfRegularFilesOnly)
         EXPECT_EQ(ReadRegularFileStart(folder / "long", limit), Counting(std::min<std::size_t>(limit, 5000))) << limit;
 
     const Pipe pipe(folder / "pipe");
-    for (const std::string& path : {pipe.path(), std::string("/dev/zero")}) {
+    for (const std::string& path : {pipe.Path(), std::string("/dev/zero")}) {
         const FailureCode failure = FailureOf([&] { ReadRegularFileStart(path, 1078); });
         EXPECT_EQ(failure.Number, EINVAL);
         EXPECT_EQ(failure.Description, "Cannot read \"" + path + "\": it is not a regular file");
@@ -479,7 +479,7 @@ TEST_F(CoreTest, ReplaceFileFailuresLoseNothing)
         {folder / "a folder", EISDIR, Described("Cannot write", folder / "a folder", EISDIR)},
         {folder / "missing folder/file", ENOENT, Described("Cannot write", folder / "missing folder/file", ENOENT)},
         {folder / "loop", ELOOP, Described("Cannot follow the link", folder / "loop", ELOOP)},
-        {noReader.path(), ENXIO, Described("Cannot write", noReader.path(), ENXIO)},
+        {noReader.Path(), ENXIO, Described("Cannot write", noReader.Path(), ENXIO)},
     };
     for (const Case& c : cases) {
         const FailureCode failure = FailureOf([&] { ReplaceFile(c.path, Counting(10)); });
@@ -492,9 +492,9 @@ TEST_F(CoreTest, ReplaceFileFailuresLoseNothing)
 TEST_F(CoreTest, ReplaceFileGivesUpOnAPipeThatIsNotRead)
 {
     const Pipe stuck(folder / "stuck", O_RDONLY);
-    const FailureCode failure = FailureOf([&] { ReplaceFile(stuck.path(), Bytes(1 << 20, 1)); });
+    const FailureCode failure = FailureOf([&] { ReplaceFile(stuck.Path(), Bytes(1 << 20, 1)); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
-    EXPECT_EQ(failure.Description, "Cannot write \"" + stuck.path()
+    EXPECT_EQ(failure.Description, "Cannot write \"" + stuck.Path()
                                        + "\": the other end of the pipe or device took longer than 2 seconds for "
                                          "the whole file");
 }

@@ -160,10 +160,10 @@ class ShrinkOnOpen {
 public:
     ShrinkOnOpen(const std::string& path, off_t length) : watch_(::inotify_init1(IN_CLOEXEC), path, "inotify")
     {
-        if (::inotify_add_watch(watch_.fd(), path.c_str(), IN_OPEN) < 0)
+        if (::inotify_add_watch(watch_.Descriptor(), path.c_str(), IN_OPEN) < 0)
             ADD_FAILURE() << "cannot watch " << path << ": " << std::strerror(errno);
         thread_ = std::thread([this, path, length] {
-            pollfd opened{watch_.fd(), POLLIN, 0};
+            pollfd opened{watch_.Descriptor(), POLLIN, 0};
             if (::poll(&opened, 1, 10000) == 1)
                 shrunk_ = ::truncate(path.c_str(), length) == 0;
         });
@@ -332,7 +332,7 @@ TEST_F(HostileTest, ATextureCutShortShowsWhatWasRead)
     FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
     {
         FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
-        ASSERT_EQ(::write(writer.fd(), half.data(), half.size()), static_cast<ssize_t>(half.size()));
+        ASSERT_EQ(::write(writer.Descriptor(), half.data(), half.size()), static_cast<ssize_t>(half.size()));
     }
     Run("mTexOpen", pipe);
     EXPECT_EQ(Shown(), "");
@@ -454,10 +454,10 @@ TEST_F(HostileTest, AFileNamedOnTheCommandLineIsReadOnce)
         fs::remove(pipe);
         MakePipe(pipe);
         FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
-        ASSERT_GE(::fcntl(keeper.fd(), F_SETPIPE_SZ, 1 << 20), 0) << std::strerror(errno);
+        ASSERT_GE(::fcntl(keeper.Descriptor(), F_SETPIPE_SZ, 1 << 20), 0) << std::strerror(errno);
         {
             FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
-            ASSERT_EQ(::write(writer.fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            ASSERT_EQ(::write(writer.Descriptor(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         }
         form->OpenFile(pipe);
         EXPECT_EQ(Shown(), "");
@@ -500,7 +500,7 @@ TEST_F(HostileTest, SavesThatCannotBeWritten)
     MakePipe(stuck);
     FileHandle reader(stuck, O_RDONLY | O_NONBLOCK, "open");
     // A small pipe, so that neither image fits in it whole.
-    ASSERT_GE(::fcntl(reader.fd(), F_SETPIPE_SZ, 4096), 0) << std::strerror(errno);
+    ASSERT_GE(::fcntl(reader.Descriptor(), F_SETPIPE_SZ, 4096), 0) << std::strerror(errno);
     const std::string aFolder = folder / "a folder";
     fs::create_directory(aFolder);
 

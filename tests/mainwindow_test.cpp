@@ -832,7 +832,7 @@ TEST_F(MainWindowTest, OpenFileReadsThePathOnce)
         FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
         {
             FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
-            ASSERT_EQ(::write(writer.fd(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+            ASSERT_EQ(::write(writer.Descriptor(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
         }
         state.ImageBuffer.clear();
         form->OpenFile(pipe);

@@ -93,14 +93,14 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         err << "pelvane-header: " << EscapeControls(message) << "\n" << TryHelp;
         return 2;
     };
-    enum Option { Help = 256, Version, Size, PaletteFrom, ExportPalette, Install };
+    enum Option { HelpOption = 256, VersionOption, SizeOption, PaletteFromOption, ExportPaletteOption, InstallOption };
     static const option Long[] = {
-        {"help", no_argument, nullptr, Help},
-        {"version", no_argument, nullptr, Version},
-        {"size", required_argument, nullptr, Size},
-        {"palette-from", required_argument, nullptr, PaletteFrom},
-        {"export-palette", required_argument, nullptr, ExportPalette},
-        {"install", no_argument, nullptr, Install},
+        {"help", no_argument, nullptr, HelpOption},
+        {"version", no_argument, nullptr, VersionOption},
+        {"size", required_argument, nullptr, SizeOption},
+        {"palette-from", required_argument, nullptr, PaletteFromOption},
+        {"export-palette", required_argument, nullptr, ExportPaletteOption},
+        {"install", no_argument, nullptr, InstallOption},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long takes the program's name first and may reorder the words,
@@ -124,30 +124,30 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         // The option as it was given, less any "=VALUE": getopt_long names a
         // short one by its letter, and a long one by its own value or 0.
         const auto given = [&argv] {
-            if (::optopt > 0 && ::optopt < Help)
+            if (::optopt > 0 && ::optopt < HelpOption)
                 return std::string("-") + static_cast<char>(::optopt);
             const std::string word = argv[static_cast<std::size_t>(::optind) - 1];
             return word.substr(0, word.find('='));
         };
         switch (option) {
         case 'h':
-        case Help:
+        case HelpOption:
             out << Usage;
             return 0;
-        case Version:
+        case VersionOption:
             out << "pelvane-header " << pelvane::Version << "\n";
             return 0;
-        case Size:
+        case SizeOption:
             if (!ParseSize(::optarg, options.width, options.height))
                 return usageError("--size takes WIDTHxHEIGHT, such as 512x512");
             break;
-        case PaletteFrom:
+        case PaletteFromOption:
             options.paletteFile = ::optarg;
             break;
-        case ExportPalette:
+        case ExportPaletteOption:
             options.paletteExport = ::optarg;
             break;
-        case Install:
+        case InstallOption:
             install = true;
             break;
         case ':':

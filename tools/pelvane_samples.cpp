@@ -28,10 +28,10 @@ int UsageError(const std::string& message)
 
 int main(int argc, char** argv)
 {
-    enum Option { Help = 256, Version };
+    enum Option { HelpOption = 256, VersionOption };
     static const option Long[] = {
-        {"help", no_argument, nullptr, Help},
-        {"version", no_argument, nullptr, Version},
+        {"help", no_argument, nullptr, HelpOption},
+        {"version", no_argument, nullptr, VersionOption},
         {nullptr, 0, nullptr, 0},
     };
     ::opterr = 0;  // its messages are ours
@@ -41,17 +41,17 @@ int main(int argc, char** argv)
             break;
         switch (option) {
         case 'h':
-        case Help:
+        case HelpOption:
             std::fputs(Usage, stdout);
             return 0;
-        case Version:
+        case VersionOption:
             std::printf("pelvane-samples %s\n", pelvane::Version.data());
             return 0;
         default: {
             // A short option by its letter, a long one as it was given.
             const std::string word = argv[optind - 1];
             return UsageError("unknown option "
-                              + (::optopt > 0 && ::optopt < Help ? std::string("-") + static_cast<char>(::optopt)
+                              + (::optopt > 0 && ::optopt < HelpOption ? std::string("-") + static_cast<char>(::optopt)
                                                                  : word.substr(0, word.find('='))));
         }
         }
