@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 #include "widgets/Failures.h"
 #include "widgets/KeepingHistory.h"
 #include "widgets/Look.h"
