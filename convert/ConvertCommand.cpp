@@ -23,6 +23,7 @@
 #include "core/ReplaceFile.h"
 #include "core/Text.h"
 #include "core/Version.h"
+#include "convert/HistoryCommand.h"
 #include "picture/TextureFromImage.h"
 
 namespace pelvane::convert {
@@ -31,8 +32,10 @@ namespace {
 
 constexpr const char* Usage =
     "usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n"
-    "       pelvane-convert to-texture [--template FILE] [--match-colours | --dither | --keep-numbers] [-o OUT]\n"
-    "                                  BITMAP...\n"
+    "       pelvane-convert to-texture [--template FILE] [--match-colours | --dither | --keep-numbers]\n"
+    "                                  [--no-history] [-o OUT] BITMAP...\n"
+    "       pelvane-convert history TEXTURE\n"
+    "       pelvane-convert restore [--version N] [--no-history] TEXTURE\n"
     "       pelvane-convert --help | --version\n"
     "to-bmp puts the header template in front of each texture and writes the\n"
     "bitmap NAME.bmp beside it. to-texture turns each bitmap back into a\n"
@@ -46,7 +49,13 @@ constexpr const char* Usage =
     "has; --dither matches them too, and spreads the difference over\n"
     "neighbouring pixels where that keeps a gradient from banding (flat paint\n"
     "stays flat); --keep-numbers keeps each pixel's palette number (8-bit\n"
-    "bitmaps only). With none of these, such a file is not converted.\n";
+    "bitmaps only). With none of these, such a file is not converted.\n"
+    "Before a texture is replaced, its old bytes are kept in the history\n"
+    "($XDG_STATE_HOME/pelvane/history, by default ~/.local/state/pelvane/history);\n"
+    "where no copy can be kept the texture is not replaced, unless --no-history\n"
+    "is given. history lists the versions kept of a texture, newest first;\n"
+    "restore puts version N (1, the newest, unless --version says) back,\n"
+    "keeping the bytes it replaces in turn.\n";
 
 enum class Direction { ToBitmap, ToTexture };
 
@@ -54,6 +63,7 @@ struct Options {
     Direction direction = Direction::ToBitmap;
     std::string templatePath;  // empty: looked for
     TextureAnswer missingColours = TextureAnswer::Cancel;  // the answer when colours are missing
+    bool keepHistory = true;   // a texture's old bytes are kept before it is replaced
     std::string output;        // empty: beside each input
     bool outputIsFolder = false;
     std::vector<std::string> inputs;
@@ -85,12 +95,13 @@ struct OptionTable {
     QCommandLineOption matchColours{QStringLiteral("match-colours")};
     QCommandLineOption dither{QStringLiteral("dither")};
     QCommandLineOption keepNumbers{QStringLiteral("keep-numbers")};
+    QCommandLineOption noHistory{QStringLiteral("no-history")};
     QCommandLineOption output{QStringLiteral("o"), QString(), QStringLiteral("OUT")};
 
     void AddTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option :
-             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &output})
+             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &noHistory, &output})
             parser.addOption(*option);
     }
 };
@@ -214,14 +225,17 @@ Bytes ToTexture(const std::string& input, const HeaderTemplate& headerTemplate, 
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& startFolder,
-                      const DataFolders& folders, std::ostream& out, std::ostream& err)
+                      const DataFolders& folders, const std::string& historyFolder, std::ostream& out,
+                      std::ostream& err)
 {
     const auto usageError = [&err](const std::string& message) {
         err << "pelvane-convert: " << EscapeControls(message) << "\n"
             << "Try 'pelvane-convert --help' for more information.\n";
         return 2;
     };
-    // Help and version win over everything else before the options end.
+    // Help and version win over everything else before the options end;
+    // restore's --version names a version of the texture.
+    const bool restoring = !args.empty() && args.front() == "restore";
     for (const std::string& arg : args) {
         if (arg == "--")
             break;
@@ -229,13 +243,15 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             out << Usage;
             return 0;
         }
-        if (arg == "--version") {
+        if (arg == "--version" && !restoring) {
             out << "pelvane-convert " << Version << "\n";
             return 0;
         }
     }
     if (args.empty())
         return usageError("say to-bmp or to-texture");
+    if (args.front() == "history" || restoring)
+        return RunHistoryCommand(args, TextureHistory(historyFolder), out, err);
 
     Options options;
     const std::string& command = args.front();
@@ -286,6 +302,11 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             return usageError("--match-colours, --dither and --keep-numbers exclude each other");
         options.missingColours = answer;
     }
+    if (parser.isSet(table.noHistory)) {
+        if (options.direction != Direction::ToTexture)
+            return usageError("--no-history is for to-texture and restore only");
+        options.keepHistory = false;
+    }
     const QStringList positional = parser.positionalArguments();
     for (qsizetype i = 1; i < positional.size(); ++i)
         options.inputs.push_back(WordBytes(positional[i]));
@@ -313,6 +334,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
         allDone = false;
     };
     const std::set<std::pair<dev_t, ino_t>> inputFiles = InputFiles(options.inputs);
+    const TextureHistory history(historyFolder);
     ReplaceBatch batch;
     std::vector<const std::string*> inputOfEntry;
     std::set<std::string> outputs;
@@ -322,9 +344,14 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             if (outputs.count(output) != 0)
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             RefuseAnInput(output, inputFiles);
-            batch.Add(output, options.direction == Direction::ToBitmap
-                                  ? ToBitmap(input, headerTemplate)
-                                  : ToTexture(input, headerTemplate, options.missingColours, err));
+            if (options.direction == Direction::ToBitmap) {
+                batch.Add(output, ToBitmap(input, headerTemplate));
+            } else {
+                const Bytes texture = ToTexture(input, headerTemplate, options.missingColours, err);
+                if (options.keepHistory)
+                    KeepForHistory(history, output, texture);
+                batch.Add(output, texture);
+            }
             outputs.insert(output);
             inputOfEntry.push_back(&input);
         } catch (const FailureCode& failure) {

@@ -14,9 +14,11 @@ namespace pelvane::convert {
 // Runs pelvane-convert with `args` (the words after the program's name).
 // Without --template the header template is looked for as the program
 // looks for it at start: in `startFolder`, then in the data folders.
-// Gives the exit status: 0 every file converted, 1 any failed, 2 a usage
-// error.
+// Before a texture is replaced its old bytes are kept in `historyFolder`
+// (HistoryFolderFrom). Gives the exit status: 0 every file converted, 1
+// any failed, 2 a usage error.
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& startFolder,
-                      const DataFolders& folders, std::ostream& out, std::ostream& err);
+                      const DataFolders& folders, const std::string& historyFolder, std::ostream& out,
+                      std::ostream& err);
 
 }  // namespace pelvane::convert

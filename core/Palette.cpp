@@ -53,15 +53,22 @@ Bytes PaletteFile(const std::vector<Colour>& colours, PaletteFormat format, cons
     Bytes file;
     char line[64];
     switch (format) {
-    case PaletteFormat::Gimp:
+    case PaletteFormat::Gimp: {
+        // The name is one line of the file: a line break or another control
+        // character in it would end that line early.
+        std::string oneLine = name;
+        for (char& c : oneLine)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = ' ';
         // Sixteen columns, as the template's ramps run.
-        Append(file, "GIMP Palette\nName: " + name + "\nColumns: 16\n#\n");
+        Append(file, "GIMP Palette\nName: " + oneLine + "\nColumns: 16\n#\n");
         for (std::size_t i = 0; i < colours.size(); ++i) {
             std::snprintf(line, sizeof line, "%3d %3d %3d\tIndex %zu\n", colours[i].red, colours[i].green,
                           colours[i].blue, i);
             Append(file, line);
         }
         break;
+    }
     case PaletteFormat::Jasc:
         // Paint Shop Pro writes these with DOS line ends, and some readers want them.
         Append(file, "JASC-PAL\r\n0100\r\n" + std::to_string(colours.size()) + "\r\n");

@@ -11,6 +11,8 @@ samples=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelvane-convert.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The history of replaced textures goes here, not into the user's own.
+export XDG_STATE_HOME="$work/state"
 
 fail() {
   echo "convert: $*" >&2

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -128,7 +129,7 @@ protected:
     Outcome RunWith(const std::vector<std::string>& args, const DataFolders& folders = {})
     {
         std::ostringstream out, err;
-        const int status = convert::RunConvertCommand(args, folder.path(), folders, out, err);
+        const int status = convert::RunConvertCommand(args, folder.path(), folders, history, out, err);
         return {status, out.str(), err.str()};
     }
 
@@ -143,6 +144,9 @@ protected:
     }
 
     TempFolder folder;
+    // The history, apart from the files a run writes.
+    TempFolder state;
+    std::string history = state / "pelvane/history";
     const tools::Palette palette = TestTemplatePalette();
     const Bytes header = tools::MakeHeader(4, 2, palette);
     const Picture picture = {{1, 2, 3, 4}, {5, 6, 7, 8}};
@@ -360,6 +364,73 @@ TEST_F(Convert, BitmapWrittenOutByHandGivesItsTexture)
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(ReadFile("hand"), (Bytes{0, 0, 1, 0, 1, 0, 1, 0}));
+}
+
+// Every texture to-texture replaces can be brought back: history lists
+// what was kept, restore puts it back and keeps what it replaces.
+TEST_F(Convert, ReplacedTexturesCanBeBroughtBack)
+{
+    const Bytes painted = Texture(picture), old = Counting(8, 77);
+    WriteFile("same", old);
+    ASSERT_EQ(RunWith({"to-texture", "same.bmp"}).status, 0);
+    ASSERT_EQ(RunWith({"to-texture", "same.bmp"}).status, 0);  // the same bytes again: nothing more to keep
+    EXPECT_EQ(ReadFile("same"), painted);
+    Outcome run = RunWith({"history", "same"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("1  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  8 bytes\n")))
+        << run.out;
+
+    ASSERT_EQ(RunWith({"restore", "same"}).status, 0);
+    EXPECT_EQ(ReadFile("same"), old);
+    ASSERT_EQ(RunWith({"restore", "--version", "1", "same"}).status, 0);  // the restore undone
+    EXPECT_EQ(ReadFile("same"), painted);
+    ASSERT_EQ(RunWith({"restore", "--version=3", "same"}).status, 0);
+    EXPECT_EQ(ReadFile("same"), old);
+    const std::string listed = RunWith({"history", "same"}).out;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 4) << listed;
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } refusals[] = {
+        {{"restore", "--version", "9", "same"}, 1, "pelvane-convert: same: there is no version 9; 4 are kept (pelvane-convert history)\n"},
+        {{"restore", "demo.0af"}, 1, "pelvane-convert: demo.0af: no versions of it are kept\n"},
+        {{"history", "demo.0af"}, 0, "pelvane-convert: demo.0af: no versions of it are kept\n"},
+        {{"restore", "--version", "0", "same"}, 2, "pelvane-convert: --version takes a number from 1, the newest version\n"
+                                                 "Try 'pelvane-convert --help' for more information.\n"},
+        {{"history", "same", "demo.0af"}, 2, "pelvane-convert: history takes one texture\n"
+                                            "Try 'pelvane-convert --help' for more information.\n"},
+        {{"to-bmp", "--no-history", "demo.0af"}, 2, "pelvane-convert: --no-history is for to-texture and restore only\n"
+                                                   "Try 'pelvane-convert --help' for more information.\n"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.args.back());
+        run = RunWith(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(ReadFile("same"), old);
+    }
+}
+
+// Where no copy can be kept, the texture is not replaced unless the user
+// says so with --no-history.
+TEST_F(Convert, NoCopyNoReplacementWithoutNoHistory)
+{
+    const Bytes old = Counting(8, 5);
+    WriteFile("same", old);
+    history = folder / "file/history";  // under a file: cannot be made
+    Outcome run = RunWith({"to-texture", "same.bmp", "demo.0af.bmp"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("pelvane-convert: same.bmp: no copy of \"same\" could be kept in the history (", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("); nothing was written. --no-history replaces it without one\n"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile("same"), old);
+    run = RunWith({"to-texture", "--no-history", "same.bmp"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile("same"), Texture(picture));
+    EXPECT_EQ(RunWith({"restore", "same"}).status, 1);
+    EXPECT_EQ(ReadFile("same"), Texture(picture));
 }
 
 TEST_F(Convert, RoundTripKeepsTheSimulatorsNamesAndBytes)

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include "BitmapWriter.h"
@@ -147,6 +148,31 @@ TEST(FileWatcher, TellsEachChangeOfTheFileOnceAndNothingElse)
         }
         EXPECT_TRUE(nothingMore(count)) << "told " << told.count() << " times";
     }
+}
+
+// Another program busy in the bitmap's folder, writing its own files far
+// more often than the quiet time, does not put the save back off: only the
+// bitmap's own changes start the quiet time again.
+TEST(FileWatcher, AFolderBusyWithOtherFilesDoesNotPutTheChangeOff)
+{
+    TempFolder folder;
+    const std::string bitmap = folder / "demo.0af.bmp";
+    WriteFile(bitmap, Counting(10));
+    FileWatcher watcher(nullptr, std::chrono::milliseconds(100));
+    QSignalSpy told(&watcher, &FileWatcher::changed);
+    watcher.Watch({QString::fromStdString(bitmap)});
+    QTimer busy;
+    int writes = 0;
+    QObject::connect(&busy, &QTimer::timeout, [&] {
+        WriteFile(folder / ("other" + std::to_string(++writes)), Counting(10));
+        std::filesystem::remove(folder / ("other" + std::to_string(writes - 1)));
+    });
+    busy.start(20);
+    WriteFile(bitmap, Counting(11));
+    // Told while the other program is still at it, long before it stops.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }, 1500));
+    EXPECT_GT(writes, 0);
+    busy.stop();
 }
 
 // A paint program that saves in other colours: the question is asked, a

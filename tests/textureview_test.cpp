@@ -570,6 +570,8 @@ const ExportCase ExportCases[] = {
     {"ours.GPL", PaletteFormat::Gimp},
     {"ours.v2.gpl", PaletteFormat::Gimp, "ours.v2"},
     {".gpl", PaletteFormat::Gimp, ".gpl"},
+    // A name's control characters would end the name's line early.
+    {"two\nlines\r.gpl", PaletteFormat::Gimp, "two lines "},
 };
 
 TEST_F(TextureViewTest, ExportPaletteWritesEachFormatByteForByte)

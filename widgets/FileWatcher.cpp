@@ -22,6 +22,7 @@ void FileWatcher::Watch(const QStringList& paths)
     if (!watcher_.directories().isEmpty())
         watcher_.removePaths(watcher_.directories());
     stamps_.clear();
+    seen_.clear();
     noticed_.clear();
     quiet_.stop();
     for (const QString& path : paths) {
@@ -53,6 +54,7 @@ void FileWatcher::Noticed(const QString& path)
 {
     if (!stamps_.contains(path))
         return;
+    seen_[path] = StampOf(path);
     noticed_.insert(path);
     // Every further write starts the quiet time again.
     quiet_.start();
@@ -60,9 +62,16 @@ void FileWatcher::Noticed(const QString& path)
 
 void FileWatcher::FolderChanged(const QString& folder)
 {
-    for (const auto& [path, stamp] : stamps_)
-        if (QFileInfo(path).absolutePath() == folder)
+    // The folder changes with every file in it: only a change of a watched
+    // file's own stamp since it was last seen counts, so that another
+    // program busy beside it cannot put the report off for ever.
+    for (const auto& [path, stamp] : stamps_) {
+        if (QFileInfo(path).absolutePath() != folder)
+            continue;
+        const auto seen = seen_.find(path);
+        if (StampOf(path) != (seen != seen_.end() ? seen->second : stamp))
             Noticed(path);
+    }
 }
 
 void FileWatcher::QuietTimeOver()

@@ -56,6 +56,7 @@ private:
     QFileSystemWatcher watcher_;
     QTimer quiet_;
     std::map<QString, Stamp> stamps_;  // the watched files, as last reported
+    std::map<QString, Stamp> seen_;    // the watched files, as last noticed
     std::set<QString> noticed_;        // those touched since the last report
 };
 

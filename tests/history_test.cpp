@@ -1,0 +1,221 @@
+// The history of textures: every replaced texture can be brought back.
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/History.h"
+#include "TempFolder.h"
+
+namespace pelvane {
+namespace {
+
+using testing::Counting;
+using testing::Exists;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(History, FolderFollowsTheStateHome)
+{
+    EXPECT_EQ(HistoryFolderFrom("/s", "/home/u"), "/s/pelvane/history");
+    EXPECT_EQ(HistoryFolderFrom(nullptr, "/home/u"), "/home/u/.local/state/pelvane/history");
+    EXPECT_EQ(HistoryFolderFrom("relative", "/home/u"), "/home/u/.local/state/pelvane/history");
+    EXPECT_EQ(HistoryFolderFrom(nullptr, nullptr), "");
+}
+
+TEST(History, AReplaceKeepsTheOldBytesAndARestoreBringsThemBack)
+{
+    TempFolder folder;
+    const TextureHistory history(folder / "state/pelvane/history");
+    const std::string texture = folder / "demo.0af";
+    const Bytes painted = Counting(65536), repainted = Counting(65536, 7);
+
+    history.Replace(texture, painted);  // a new texture: nothing to keep
+    EXPECT_TRUE(history.Versions(texture).empty());
+
+    history.Replace(texture, repainted);
+    auto versions = history.Versions(texture);
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(ReadFile(versions[0].file), painted);
+    EXPECT_EQ(versions[0].size, painted.size());
+    EXPECT_EQ(ReadFile(texture), repainted);
+
+    // The restore keeps what it replaces, so it can be undone in turn.
+    history.Restore(texture, versions[0]);
+    EXPECT_EQ(ReadFile(texture), painted);
+    versions = history.Versions(texture);
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(ReadFile(versions[0].file), repainted);  // newest first
+    history.Restore(texture, versions[0]);
+    EXPECT_EQ(ReadFile(texture), repainted);
+
+    // The folder says which texture it keeps.
+    const Bytes named = ReadFile(history.TextureFolder(texture) + "/texture");
+    EXPECT_EQ(std::string(named.begin(), named.end()), texture + "\n");
+}
+
+TEST(History, TheSameBytesAgainKeepNoNewVersion)
+{
+    TempFolder folder;
+    const TextureHistory history(folder / "history");
+    const std::string texture = folder / "t.r8";
+    WriteFile(texture, Counting(100));
+    history.Replace(texture, Counting(100, 1));
+    history.Replace(texture, Counting(100, 1));  // saved again: the texture is unchanged
+    EXPECT_EQ(history.Versions(texture).size(), 1u);
+    history.Restore(texture, history.Versions(texture)[0]);  // keeps 1, and the texture holds 0
+    EXPECT_EQ(history.Versions(texture).size(), 2u);
+    history.KeepCurrent(texture);  // 0 again: kept, as 1 is the newest version
+    history.KeepCurrent(texture);  // 0 is the newest version now
+    EXPECT_EQ(history.Versions(texture).size(), 3u);
+}
+
+TEST(History, TwoTexturesOfOneNameInTwoFoldersNeverMix)
+{
+    TempFolder folder;
+    const TextureHistory history(folder / "history");
+    std::filesystem::create_directories(folder / "c172/texture");
+    std::filesystem::create_directories(folder / "c182/texture");
+    const std::string first = folder / "c172/texture/plane.0af", second = folder / "c182/texture/plane.0af";
+    WriteFile(first, Counting(10, 1));
+    WriteFile(second, Counting(10, 2));
+    history.Replace(first, Counting(10, 3));
+    history.Replace(second, Counting(10, 4));
+    ASSERT_EQ(history.Versions(first).size(), 1u);
+    ASSERT_EQ(history.Versions(second).size(), 1u);
+    EXPECT_EQ(ReadFile(history.Versions(first)[0].file), Counting(10, 1));
+    EXPECT_EQ(ReadFile(history.Versions(second)[0].file), Counting(10, 2));
+    EXPECT_NE(history.TextureFolder(first), history.TextureFolder(second));
+    // A relative name is the same texture as its whole path.
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(folder / "c172/texture");
+    EXPECT_EQ(history.TextureFolder("plane.0af"), history.TextureFolder(first));
+    std::filesystem::current_path(here);
+}
+
+TEST(History, TheOldestVersionsGoPastEitherLimit)
+{
+    TempFolder folder;
+    const std::string texture = folder / "t.0af", other = folder / "u.0af";
+    {
+        const TextureHistory history(folder / "count", {20, 1 << 20});
+        WriteFile(texture, Counting(10, 0));
+        for (unsigned char i = 1; i <= 21; ++i)
+            history.Replace(texture, Counting(10, i));
+        const auto versions = history.Versions(texture);
+        ASSERT_EQ(versions.size(), 20u);
+        EXPECT_EQ(ReadFile(versions.front().file), Counting(10, 20));
+        EXPECT_EQ(ReadFile(versions.back().file), Counting(10, 1));  // 0 went first
+    }
+    {
+        // 250 bytes in all: two versions of 100 bytes fit, a third does not,
+        // whichever texture it belongs to.
+        const TextureHistory history(folder / "size", {20, 250});
+        WriteFile(texture, Counting(100, 0));
+        WriteFile(other, Counting(100, 50));
+        history.Replace(texture, Counting(100, 1));
+        history.Replace(other, Counting(100, 51));
+        history.Replace(texture, Counting(100, 2));
+        EXPECT_EQ(history.Versions(other).size(), 1u);
+        const auto versions = history.Versions(texture);
+        ASSERT_EQ(versions.size(), 1u);
+        EXPECT_EQ(ReadFile(versions[0].file), Counting(100, 1));
+        // A version larger than the whole allowance is still kept: the
+        // newest copy is what makes the replacement safe.
+        const TextureHistory tiny(folder / "tiny", {20, 10});
+        tiny.Replace(texture, Counting(100, 3));
+        EXPECT_EQ(tiny.Versions(texture).size(), 1u);
+    }
+}
+
+TEST(History, FoldersAndVersionsAreTheUsersAloneUnderAnyUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        TempFolder folder;
+        const mode_t old = ::umask(mask);
+        const TextureHistory history(folder / "state/pelvane/history");
+        const std::string texture = folder / "t.r8";
+        WriteFile(texture, Counting(10));
+        history.Replace(texture, Counting(10, 1));
+        ::umask(old);
+        EXPECT_EQ(ModeOf(folder / "state"), 0700u);
+        EXPECT_EQ(ModeOf(history.Folder()), 0700u);
+        EXPECT_EQ(ModeOf(history.TextureFolder(texture)), 0700u);
+        EXPECT_EQ(ModeOf(history.TextureFolder(texture) + "/texture"), 0600u);
+        EXPECT_EQ(ModeOf(history.Versions(texture).at(0).file), 0600u);
+    }
+}
+
+TEST(History, NoCopyNoReplacement)
+{
+    TempFolder folder;
+    const std::string texture = folder / "t.0af";
+    WriteFile(texture, Counting(1000));
+    // A history folder that cannot be made: a file stands where it would go.
+    WriteFile(folder / "blocked", {});
+    const TextureHistory blocked(folder / "blocked/history");
+    EXPECT_NE(testing::FailureOf([&] { blocked.Replace(texture, Counting(1000, 1)); }).Number, 0);
+    EXPECT_EQ(ReadFile(texture), Counting(1000));
+
+    // A full disk, as a file size limit makes it: the copy fails part way,
+    // nothing of it is left, and the texture keeps its bytes.
+    const TextureHistory history(folder / "history");
+    const FailureCode full =
+        testing::FailureWithFilesLimitedTo(500, [&] { history.Replace(texture, Counting(1000, 1)); });
+    EXPECT_EQ(full.Number, EFBIG);
+    EXPECT_EQ(ReadFile(texture), Counting(1000));
+    EXPECT_TRUE(history.Versions(texture).empty());
+    for (const auto& entry : std::filesystem::directory_iterator(history.TextureFolder(texture)))
+        EXPECT_EQ(entry.path().filename(), "texture");
+
+    // Without the copy, when the user says so.
+    history.Replace(texture, Counting(1000, 1), false);
+    EXPECT_EQ(ReadFile(texture), Counting(1000, 1));
+}
+
+TEST(History, AKillBetweenTheCopyAndTheReplacementLeavesBoth)
+{
+    TempFolder folder;
+    const TextureHistory history(folder / "history");
+    const std::string texture = folder / "t.0af";
+    WriteFile(texture, Counting(4096));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        history.KeepCurrent(texture);
+        ::kill(::getpid(), SIGKILL);  // before the replacement begins
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadFile(texture), Counting(4096));
+    ASSERT_EQ(history.Versions(texture).size(), 1u);
+    EXPECT_EQ(ReadFile(history.Versions(texture)[0].file), Counting(4096));
+}
+
+TEST(History, OnlyARegularFileIsKept)
+{
+    TempFolder folder;
+    const TextureHistory history(folder / "history");
+    const std::string pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    history.KeepCurrent(pipe);  // would block for ever if it read the pipe
+    history.KeepCurrent(folder / "missing");
+    EXPECT_FALSE(Exists(folder / "history"));
+}
+
+}  // namespace
+}  // namespace pelvane

@@ -1,0 +1,108 @@
+// The texture history window, through its real widgets.
+#include <optional>
+#include <string>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "GuiTestSupport.h"
+#include "core/Conversions.h"
+#include "core/HeaderTemplate.h"
+#include "core/History.h"
+#include "history/HistoryWindow.h"
+
+namespace pelvane::testing {
+namespace {
+
+class HistoryWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<HistoryWindow> Open(const TextureHistory& history, std::optional<Bytes> opened = std::nullopt)
+    {
+        auto window = std::make_unique<HistoryWindow>(history, TextureLoader(header, scratch.path()), texture,
+                                                      std::move(opened), prompter, nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+    void Click(HistoryWindow& window, const char* name)
+    {
+        auto* button = window.findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    TempFolder folder, scratch;
+    FakePrompter prompter;
+    const HeaderTemplate header{TestHeader(), "header2"};
+    const std::string texture = folder / "demo.0af";
+};
+
+TEST_F(HistoryWindowTest, RestoreAndRevertPutBytesBackAndKeepWhatTheyReplace)
+{
+    const TextureHistory history(folder / "history");
+    WriteFile(texture, TestTexture(0));
+    history.Replace(texture, TestTexture(1));
+    history.Replace(texture, TestTexture(2));
+    auto window = Open(history, TestTexture(0));
+    QSignalSpy restored(window.get(), &HistoryWindow::restored);
+    ASSERT_EQ(window->Versions()->count(), 2);
+    EXPECT_TRUE(window->Versions()->item(0)->text().endsWith("65,536 bytes"));
+    EXPECT_FALSE(window->Versions()->item(0)->icon().isNull());
+
+    // The older of the two: the texture as it was first.
+    window->Versions()->setCurrentRow(1);
+    Click(*window, "cmdRestore");
+    EXPECT_EQ(ReadFile(texture), TestTexture(0));
+    EXPECT_EQ(restored.count(), 1);
+    ASSERT_EQ(window->Versions()->count(), 3);  // what it replaced is kept
+    EXPECT_EQ(ReadFile(history.Versions(texture)[0].file), TestTexture(2));
+
+    // Restoring the restore's own copy undoes it.
+    window->Versions()->setCurrentRow(0);
+    Click(*window, "cmdRestore");
+    EXPECT_EQ(ReadFile(texture), TestTexture(2));
+
+    Click(*window, "cmdRevert");
+    EXPECT_EQ(ReadFile(texture), TestTexture(0));
+    EXPECT_EQ(restored.count(), 3);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(prompter.questions.empty());
+}
+
+TEST_F(HistoryWindowTest, EnterClosesAndRevertNeedsAnOpenedTexture)
+{
+    const TextureHistory history(folder / "history");
+    WriteFile(texture, TestTexture(0));
+    history.Replace(texture, TestTexture(1));
+    auto window = Open(history);
+    EXPECT_FALSE(window->findChild<QPushButton*>("cmdRevert")->isEnabled());
+    QTest::keyClick(window->Versions(), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(ReadFile(texture), TestTexture(1));
+}
+
+// No copy can be kept: the question's default, No, keeps the texture.
+TEST_F(HistoryWindowTest, WithoutACopyTheUserIsAskedAndNoIsTheDefault)
+{
+    const TextureHistory history(folder / "history");
+    WriteFile(texture, TestTexture(0));
+    history.Replace(texture, TestTexture(1));
+    const TextureHistory blocked(folder / "demo.0af/history");  // under a file: cannot be made
+    auto stuck = Open(blocked, TestTexture(0));
+    prompter.buttonAnswers = {PressEnter, "Yes"};
+    Click(*stuck, "cmdRevert");
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].title, "Save without keeping a copy?");
+    EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Yes", "No"}));
+    EXPECT_EQ(prompter.questions[0].defaultButton, 1);
+    EXPECT_EQ(ReadFile(texture), TestTexture(1));
+    Click(*stuck, "cmdRevert");
+    EXPECT_EQ(ReadFile(texture), TestTexture(0));
+}
+
+}  // namespace
+}  // namespace pelvane::testing
