@@ -113,8 +113,6 @@ std::string TemplateProblem(const Bytes& header)
 
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders)
 {
-    // Appended whatever the folder's text ends in, so that "/" gives "//".
-    state.WorkFolder = startFolder + "/";
     FoundTemplate found = FindHeaderTemplateAt(TemplatePlaces(startFolder, folders));
     state.HeaderTemplate = std::move(found.header);
     state.TemplatePlace = std::move(found.place);

@@ -18,12 +18,7 @@ inline constexpr std::string_view ScratchName = "~temp.bmp";
 
 // One for the whole run, made by main and handed to whoever needs it.
 struct AppState {
-    Bytes ImageBuffer;         // the current image, normally a whole bitmap file
-    Bytes HeaderTemplate;      // HeaderSize bytes, read once at start
-    std::string SourcePath;    // last name from an Open command's dialog
-    std::string TargetPath;    // last name from a Save command's dialog
-    std::string AircraftBase;  // an aircraft's texture path without extension
-    std::string WorkFolder;    // the start folder followed by "/"
+    Bytes HeaderTemplate;       // HeaderSize bytes, read once at start
     std::string TemplatePlace;  // the file HeaderTemplate was read from
     // Where the scratch file is made (see ScratchFolderFrom): never the start
     // folder, which may be read-only or shared with other users.
@@ -64,8 +59,8 @@ FoundTemplate FindHeaderTemplateAt(const std::vector<std::string>& places);
 // does. A texture behind any other header shows wrong or not at all.
 std::string TemplateProblem(const Bytes& header);
 
-// Fills WorkFolder from `startFolder`, and HeaderTemplate and TemplatePlace
-// from the first template found (FindHeaderTemplate).
+// Fills HeaderTemplate and TemplatePlace from the first template found
+// (FindHeaderTemplate) among the places for `startFolder` and `folders`.
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders = {});
 
 // The folder for the run's scratch files, from the values of

@@ -7,6 +7,7 @@
 
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "core/Names.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FileWatcher.h"
 #include "widgets/Look.h"
@@ -40,18 +41,7 @@ constexpr std::array<SlotPlace, Form3::SlotCount> Places = {{
 // Slots 0 to 7 are picked by a double click, 8 and 9 by a single click.
 constexpr int FirstSingleClickSlot = 8;
 
-// The name part of a path: what follows its last "/".
-std::string NamePart(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
 }  // namespace
-
-std::string SlotSuffix(int slot)
-{
-    return "." + std::to_string(slot) + "af";
-}
 
 Form3::Form3(TextureLoader loader, QWidget* parent)
     : QWidget(parent, FixedWindowFlags(Qt::Dialog)), loader_(std::move(loader))
@@ -73,7 +63,7 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
         connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this,
                 [this, slot] {
                     if (!Picture(slot)->Picture().isNull())
-                        emit picked(FromPath(base_ + SlotSuffix(slot)));
+                        emit picked(FromPath(SlotPath(base_, slot)));
                 });
     }
 
@@ -91,13 +81,13 @@ std::optional<FailureCode> Form3::Fill(const std::string& base)
     base_ = base;
     QStringList paths;
     for (int slot = 0; slot < SlotCount; ++slot)
-        paths << FromPath(base_ + SlotSuffix(slot));
+        paths << FromPath(SlotPath(base_, slot));
     watcher_->Watch(paths);
-    const QString name = FromPath(NamePart(base_));
+    const QString name = FromPath(FileName(base_));
     std::optional<FailureCode> unshown;
     int slot = 0;
     for (; slot < SlotCount; ++slot) {
-        const std::string path = base_ + SlotSuffix(slot);
+        const std::string path = SlotPath(base_, slot);
         QString caption = name + FromPath(SlotSuffix(slot));
         try {
             LoadedFile file = loader_.Read(path);

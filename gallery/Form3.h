@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/FailureCode.h"
+#include "core/Names.h"
 #include "picture/TextureLoader.h"
 
 namespace pelvane {
@@ -20,7 +21,7 @@ class PictureBox;
 class Form3 : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int SlotCount = 10;
+    static constexpr int SlotCount = AircraftSlots;
 
     // Loads the slots' textures with `loader`. Closes itself for good: the
     // next showing creates the gallery anew.
@@ -52,8 +53,5 @@ private:
     std::array<PictureBox*, SlotCount> pictures_{};
     std::array<ElidedLabel*, SlotCount> labels_{};
 };
-
-// ".0af" to ".9af".
-std::string SlotSuffix(int slot);
 
 }  // namespace pelvane

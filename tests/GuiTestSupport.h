@@ -123,6 +123,9 @@ protected:
     bool Choose(const char* actionName);
     QAction* Action(const char* actionName) const;
     bool SavesEnabled() const;
+    // The file on show: its bytes, which Save writes, and its whole path.
+    const Bytes& CurrentImage() const { return form->CurrentDocument().Image(); }
+    const std::string& CurrentPath() const { return form->CurrentDocument().Path(); }
     // The folder the scratch file is made in, the test's own.
     std::string ScratchPath() const { return pelvane::ScratchPath(state); }
     bool ScratchFolderEmpty() const;

@@ -150,7 +150,7 @@ TEST_F(AboutTest, OpensOnceWithoutBlockingAndExitCloses)
     const std::string texture = Put("a.r8", TestTexture());
     prompter.Answer({texture});
     Choose("mTexOpen");
-    EXPECT_EQ(state.SourcePath, texture);
+    EXPECT_EQ(CurrentPath(), texture);
 
     QTest::mouseClick(about->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -792,7 +792,6 @@ TEST_F(CoreTest, StartUpReadsTheFirstHeaderSizeBytesOfTheTemplate)
                                                + " bytes; a header template needs 1078");
             EXPECT_TRUE(state.HeaderTemplate.empty());
         }
-        EXPECT_EQ(state.WorkFolder, folder.path() + "/");
         EXPECT_EQ(state.TemplatePlace, c.starts ? folder / "header2" : "");
     }
 }
@@ -869,7 +868,6 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
                                                + "/nowhere/pelvane/header2\", \"" + system + "/pelvane/header2\". To make one, run "
                                                + "\"pelvane-header --install\" or install the pelvane package.");
         }
-        EXPECT_EQ(state.WorkFolder, start + "/") << "the scratch file stays in the start folder";
     }
     // A broken template in an earlier place is reported, not passed over.
     WriteFile(start + "/header2", Bytes(10, 1));
@@ -911,13 +909,13 @@ TEST_F(CoreTest, CurrentFolderSaysWhenThereIsNone)
 TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
 {
     // The template is found in the user's data folder, whatever the root
-    // folder holds; the work folder is the root all the same.
+    // folder holds, and the root's own place is named "//header2".
     fs::create_directories(folder / "data/pelvane");
     WriteFile(folder / "data/pelvane/header2", Bytes(HeaderSize, 5));
     AppState state;
     StartUp(state, "/", DataFolders{folder / "data", {}});
-    EXPECT_EQ(state.WorkFolder, "//");
     EXPECT_EQ(state.TemplatePlace, folder / "data/pelvane/header2");
+    EXPECT_EQ(TemplatePlaces("/", DataFolders{folder / "data", {}}).front(), "//header2");
 }
 
 // The scratch folder is never the start folder: the user's runtime folder

@@ -34,6 +34,7 @@
 #include "mainwindow/Form1.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
+#include "picture/TextureFromImage.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
@@ -202,7 +203,7 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     OpenTexture(source);
 
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(state.SourcePath, source);
+    EXPECT_EQ(CurrentPath(), source);
     EXPECT_EQ(form->StatusText().toStdString(), source);
     EXPECT_TRUE(SavesEnabled());
     EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
@@ -218,7 +219,7 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_EQ(shot.pixelColor(256, 1), QColor(113, 113, 113));
     Bytes bitmap = TestHeader();
     bitmap.insert(bitmap.end(), texture.begin(), texture.end());
-    EXPECT_EQ(state.ImageBuffer, bitmap);
+    EXPECT_EQ(CurrentImage(), bitmap);
     EXPECT_TRUE(ScratchFolderEmpty());
 
     // Save as BMP over a longer file leaves exactly the bitmap.
@@ -226,20 +227,19 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     prompter.Answer({bmp});
     ASSERT_TRUE(Choose("mBMPSave"));
     EXPECT_EQ(ReadFile(bmp), bitmap);
-    EXPECT_EQ(state.TargetPath, bmp);
 
     // ... and back: Open BMP, then Save as Texture twice and Save as BMP;
     // the current image keeps its header throughout.
     prompter.Answer({bmp, folder / "back.r8", folder / "again.r8", folder / "again.bmp"});
     ASSERT_TRUE(Choose("mBMPopen"));
-    EXPECT_EQ(state.ImageBuffer, bitmap);
+    EXPECT_EQ(CurrentImage(), bitmap);
     ASSERT_TRUE(Choose("mTexSave"));
     ASSERT_TRUE(Choose("mTexSave"));
     ASSERT_TRUE(Choose("mBMPSave"));
     EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.bmp"), bitmap);
-    EXPECT_EQ(state.SourcePath, bmp);
+    EXPECT_EQ(CurrentPath(), bmp);
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -481,7 +481,7 @@ TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
             EXPECT_EQ(prompter.messages[0].title, "Save as Texture");
         }
         prompter.messages.clear();
-        EXPECT_EQ(state.ImageBuffer, c.file) << "the current image changed";
+        EXPECT_EQ(CurrentImage(), c.file) << "the current image changed";
     }
 }
 
@@ -578,19 +578,24 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
     }
 }
 
-TEST_F(MainWindowTest, SaveAsTextureOfBytesThatAreNoPictureDropsTheirFirst1078)
+// Bytes that are no picture are not opened, so the window never saves them;
+// Save as Texture's rule for them is the bytes after their first 1078.
+TEST_F(MainWindowTest, BytesThatAreNoPictureAreNeverOpenedToSave)
 {
     const Bytes text = Counting(3000, 'a');
-    prompter.Answer({Put("text.bmp", text), folder / "text.r8", Put("tiny.bmp", Bytes(50, 'x')), folder / "tiny.r8"});
+    prompter.Answer({Put("text.bmp", text), Put("tiny.bmp", Bytes(50, 'x'))});
     Choose("mBMPopen");
     ExpectOneMessage("Not a valid BMP file!");
-    Choose("mTexSave");
     Choose("mBMPopen");
     ExpectOneMessage("Not a valid BMP file!");
-    Choose("mTexSave");
-    EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(ReadFile(folder / "text.r8"), Bytes(text.begin() + 1078, text.end()));
-    EXPECT_TRUE(ReadFile(folder / "tiny.r8").empty());
+    EXPECT_FALSE(SavesEnabled());
+    EXPECT_TRUE(CurrentImage().empty());
+    for (const Bytes& bytes : {text, Bytes(50, 'x')}) {
+        const TextureAssessment assessment = AssessForTexture(bytes, TestHeader());
+        EXPECT_EQ(assessment.kind, TextureAssessment::Kind::AfterHeader);
+        EXPECT_EQ(MakeTexture(bytes, assessment, TextureAnswer::MatchColours).texture,
+                  bytes.size() > 1078 ? Bytes(bytes.begin() + 1078, bytes.end()) : Bytes());
+    }
 }
 
 // Every well-formed bitmap is refused, whatever its third byte; the bytes
@@ -621,7 +626,7 @@ TEST_F(MainWindowTest, OpenTextureRefusesAWellFormedBitmap)
         ExpectOneMessage("Oops, that seems to be a BMP file...");
         EXPECT_TRUE(SavesEnabled());
         EXPECT_EQ(form->StatusText().toStdString(), path);
-        EXPECT_EQ(state.ImageBuffer, c.file);
+        EXPECT_EQ(CurrentImage(), c.file);
         EXPECT_TRUE(ViewEmpty()) << "the view showed a picture that Save would not write";
 
         prompter.Answer({folder / "out.bmp"});
@@ -645,7 +650,7 @@ TEST_F(MainWindowTest, OpenTextureTakesAnythingElseAsATexture)
         SCOPED_TRACE(c.name);
         OpenTexture(Put("texture.r8", c.file));
         EXPECT_TRUE(prompter.messages.empty());
-        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), c.file));
+        EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), c.file));
     }
 }
 
@@ -653,22 +658,20 @@ TEST_F(MainWindowTest, EmptyNamesChangeNothingElse)
 {
     const std::string texture = Put("a.r8", TestTexture());
     OpenTexture(texture);
-    const Bytes image = state.ImageBuffer;
+    const Bytes image = CurrentImage();
     const qint64 view = ViewKey();
 
     prompter.Answer({"", "", "", ""});
     Choose("mTexOpen");
-    EXPECT_EQ(state.SourcePath, "");
+    EXPECT_EQ(CurrentPath(), texture);
     EXPECT_EQ(form->StatusText().toStdString(), texture);  // Open Texture leaves the strip
-    state.SourcePath = texture;
     Choose("mBMPopen");
-    EXPECT_EQ(state.SourcePath, "");
+    EXPECT_EQ(CurrentPath(), texture);
     EXPECT_EQ(form->StatusText(), "");  // Open BMP shows the empty name
-    state.TargetPath = "old";
     Choose("mTexSave");
-    EXPECT_EQ(state.TargetPath, "");
     Choose("mBMPSave");
-    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_EQ(CurrentPath(), texture);
+    EXPECT_EQ(CurrentImage(), image);
     EXPECT_EQ(ViewKey(), view);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "something was written";
@@ -676,7 +679,7 @@ TEST_F(MainWindowTest, EmptyNamesChangeNothingElse)
 
 // Open Texture's failures are reported and the program goes on; a failed
 // read or decode changes neither the current image, nor the view, nor the
-// Save items.
+// status strip, nor the Save items.
 TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
 {
     std::filesystem::create_directory(folder / "a folder");
@@ -701,7 +704,9 @@ TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
     for (const bool first : {true, false}) {
         if (!first)
             OpenTexture(Put("good.r8", TestTexture()));
-        const Bytes image = state.ImageBuffer;
+        const Bytes image = CurrentImage();
+        const std::string path = CurrentPath();
+        const QString status = form->StatusText();
         const qint64 view = ViewKey();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.path);
@@ -711,10 +716,10 @@ TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
             EXPECT_EQ(prompter.messages[0].title, ErrorTitle);
             prompter.messages.clear();
             EXPECT_TRUE(form->isVisible());
-            EXPECT_EQ(state.SourcePath, c.path);
-            EXPECT_EQ(form->StatusText().toStdString(), c.path);
+            EXPECT_EQ(CurrentPath(), path);
+            EXPECT_EQ(form->StatusText(), status);
             EXPECT_EQ(SavesEnabled(), !first);
-            EXPECT_EQ(state.ImageBuffer, image);
+            EXPECT_EQ(CurrentImage(), image);
             EXPECT_EQ(ViewKey(), view);
             EXPECT_TRUE(ScratchFolderEmpty());
         }
@@ -727,8 +732,8 @@ TEST_F(MainWindowTest, CancellingOpenTextureAtStartLeavesTheSavesDisabled)
     ASSERT_TRUE(Choose("mTexOpen"));
     EXPECT_FALSE(SavesEnabled());
     EXPECT_EQ(form->StatusText(), "");
-    EXPECT_EQ(state.SourcePath, "");
-    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_EQ(CurrentPath(), "");
+    EXPECT_TRUE(CurrentImage().empty());
     EXPECT_TRUE(ViewEmpty());
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -751,7 +756,7 @@ TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIsAndSavesItBack
         EXPECT_TRUE(prompter.messages.empty());
         const QImage& shown = form->View()->Picture();
         ASSERT_EQ(shown.size(), QSize(256, 256));
-        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), texture));
+        EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), texture));
         EXPECT_EQ(form->StatusText().toStdString(),
                   path + " (" + std::to_string(length) + " bytes; the header template expects 65536)");
         std::size_t wrong = 0;
@@ -786,16 +791,15 @@ TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
     struct Case {
         std::string path;
         QString message;
-        bool readable;  // the file's bytes reach the current image
     };
     const Case cases[] = {
-        {folder / "missing.bmp", " Unknown Error... 2", false},
-        {folder / "a folder", " Unknown Error... 21", false},
-        {Put("text.bmp", Bytes(5000, 'x')), "Not a valid BMP file!", true},
-        {Put("empty.bmp", {}), "Not a valid BMP file!", true},
-        {Put("cut-header.bmp", Bytes(good.begin(), good.begin() + 30)), "Not a valid BMP file!", true},
-        {Put("huge.bmp", huge), "Not a valid BMP file!", true},
-        {Put("too-large.bmp", BitmapFile(tooLarge, Bytes(3000, 1))), "Not a valid BMP file!", true},
+        {folder / "missing.bmp", " Unknown Error... 2"},
+        {folder / "a folder", " Unknown Error... 21"},
+        {Put("text.bmp", Bytes(5000, 'x')), "Not a valid BMP file!"},
+        {Put("empty.bmp", {}), "Not a valid BMP file!"},
+        {Put("cut-header.bmp", Bytes(good.begin(), good.begin() + 30)), "Not a valid BMP file!"},
+        {Put("huge.bmp", huge), "Not a valid BMP file!"},
+        {Put("too-large.bmp", BitmapFile(tooLarge, Bytes(3000, 1))), "Not a valid BMP file!"},
     };
     const std::string shown = Put("good.bmp", good);
     for (const Case& c : cases) {
@@ -803,16 +807,46 @@ TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
         prompter.Answer({shown, c.path});
         Choose("mBMPopen");
         ASSERT_FALSE(ViewEmpty());
+        const qint64 view = ViewKey();
         Choose("mBMPopen");
         ExpectOneMessage(c.message);
-        EXPECT_EQ(state.SourcePath, c.path);
-        EXPECT_EQ(form->StatusText().toStdString(), c.path);
-        EXPECT_EQ(state.ImageBuffer, c.readable ? ReadFile(c.path) : good);
+        // Read or not, a file that cannot be shown changes nothing.
+        EXPECT_EQ(CurrentPath(), shown);
+        EXPECT_EQ(form->StatusText().toStdString(), shown);
+        EXPECT_EQ(CurrentImage(), good);
         EXPECT_TRUE(SavesEnabled());
-        // Bytes kept but not shown leave the view empty, so that it never
-        // shows what Save would not write; a file not read changes nothing.
-        EXPECT_EQ(ViewEmpty(), c.readable);
+        EXPECT_EQ(ViewKey(), view);
     }
+}
+
+// A failed Open BMP leaves the texture on show as it was: the Saves write
+// exactly what the view shows, never the bytes that failed to open.
+TEST_F(MainWindowTest, AFailedOpenBmpLeavesTheTextureOnShowToSave)
+{
+    const Bytes texture = TestTexture(5);
+    const std::string source = Put("plane.r8", texture);
+    OpenTexture(source);
+    const qint64 view = ViewKey();
+    const QString status = form->StatusText();
+
+    // The texture itself is no bitmap.
+    prompter.Answer({source});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    ExpectOneMessage("Not a valid BMP file!");
+    EXPECT_EQ(ViewKey(), view);
+    EXPECT_EQ(form->StatusText(), status);
+    EXPECT_TRUE(SavesEnabled());
+
+    prompter.Answer({folder / "out.bmp", folder / "out.r8"});
+    ASSERT_TRUE(Choose("mBMPSave"));
+    ASSERT_TRUE(Choose("mTexSave"));
+    EXPECT_EQ(ReadFile(folder / "out.bmp"), TextureToBitmap(TestHeader(), texture));
+    EXPECT_EQ(ReadFile(folder / "out.r8"), texture);
+    // Both proposed the names of the texture on show.
+    ASSERT_EQ(prompter.requests.size(), 4u);
+    EXPECT_EQ(prompter.requests[2].fileName.toStdString(), "plane.r8.bmp");
+    EXPECT_EQ(prompter.requests[3].fileName.toStdString(), "plane.r8");
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(MainWindowTest, OpenBmpGivesAShortPaletteAFullColourTable)
@@ -868,7 +902,7 @@ TEST_F(MainWindowTest, AFileTooLargeForTheMemoryLeftIsReported)
     if (!MemoryCap::Possible())
         GTEST_SKIP() << "a sanitizer's runtime cannot run with its memory capped";
     OpenTexture(Put("a.r8", TestTexture()));
-    const Bytes image = state.ImageBuffer;
+    const Bytes image = CurrentImage();
     const std::string big = Put("big.r8", {});
     std::filesystem::resize_file(big, 200 << 20);
     {
@@ -876,7 +910,7 @@ TEST_F(MainWindowTest, AFileTooLargeForTheMemoryLeftIsReported)
         OpenTexture(big);
     }
     ExpectOneMessage("Error 12: Not enough memory for the whole file");
-    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_EQ(CurrentImage(), image);
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -889,7 +923,7 @@ TEST_F(MainWindowTest, PermissionFailuresAreReportedAndLoseNothing)
     std::filesystem::permissions(secret, std::filesystem::perms::owner_write);
     OpenTexture(secret);
     ExpectFailureMessage(EACCES, "Cannot read", secret);
-    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_TRUE(CurrentImage().empty());
     EXPECT_FALSE(SavesEnabled());
 
     // A read-only file in a writable folder, and a file in a folder the
@@ -936,7 +970,7 @@ TEST_F(MainWindowTest, OpenFileTakesABitmapAsABitmapAndAnythingElseAsATexture)
     const std::string missing = folder / "missing.r8";
     struct Case {
         std::string path;
-        Bytes image;       // the current image afterwards
+        Bytes image;       // the current image afterwards; none when it stays
         QString message;   // none when it opened
     };
     const Case cases[] = {
@@ -946,11 +980,13 @@ TEST_F(MainWindowTest, OpenFileTakesABitmapAsABitmapAndAnythingElseAsATexture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        state.ImageBuffer.clear();
+        const Bytes image = CurrentImage();
+        const std::string path = CurrentPath();
         form->OpenFile(c.path);
-        EXPECT_EQ(state.ImageBuffer, c.image);
-        EXPECT_EQ(state.SourcePath, c.path);
-        EXPECT_EQ(form->StatusText().toStdString(), c.path);
+        // A file that cannot be opened leaves the one on show.
+        EXPECT_EQ(CurrentImage(), c.image.empty() ? image : c.image);
+        EXPECT_EQ(CurrentPath(), c.image.empty() ? path : c.path);
+        EXPECT_EQ(form->StatusText().toStdString(), c.image.empty() ? path : c.path);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompter.messages.empty());
             EXPECT_FALSE(ViewEmpty());
@@ -983,9 +1019,8 @@ TEST_F(MainWindowTest, OpenFileReadsThePathOnce)
             FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
             ASSERT_EQ(::write(writer.fd(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
         }
-        state.ImageBuffer.clear();
         form->OpenFile(pipe);
-        EXPECT_EQ(state.ImageBuffer, c.image.empty() ? c.bytes : c.image);
+        EXPECT_EQ(CurrentImage(), c.image.empty() ? c.bytes : c.image);
     }
 }
 
@@ -1012,24 +1047,24 @@ TEST_F(MainWindowTest, DroppingFilesOpensTheFirst)
     remote.setUrls({QUrl("https://example.org/plane.0af")});
     EXPECT_FALSE(drop(&text));
     EXPECT_FALSE(drop(&remote));
-    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_TRUE(CurrentImage().empty());
 
     QMimeData one;
     one.setUrls({QUrl::fromLocalFile(QString::fromStdString(first))});
     EXPECT_TRUE(drop(&one));
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(1)));
     EXPECT_EQ(form->StatusText().toStdString(), first);
 
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(QString::fromStdString(second)), QUrl::fromLocalFile(QString::fromStdString(first))});
     EXPECT_TRUE(drop(&two));
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(2)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(2)));
     EXPECT_EQ(form->StatusText().toStdString(), second + " (1 more dropped file was not opened)");
     QMimeData three;
     three.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second)),
                    QUrl::fromLocalFile(QString::fromStdString(second))});
     EXPECT_TRUE(drop(&three));
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(1)));
     EXPECT_EQ(form->StatusText().toStdString(), first + " (2 more dropped files were not opened)");
     EXPECT_TRUE(SavesEnabled());
     EXPECT_TRUE(prompter.messages.empty());

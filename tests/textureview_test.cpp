@@ -62,12 +62,6 @@ Bytes Png(const QImage& image)
 
 class TextureViewTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        // The settings of this test alone.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder / "config"));
-        WindowTest::SetUp();
-    }
     void TearDown() override
     {
         if (form->TextureWindow())
@@ -417,7 +411,11 @@ TEST_F(TextureViewTest, RemembersPlaceSizeAndZoom)
     view->SetZoom(6);
     view->close();
     QTRY_VERIFY(!form->TextureWindow());
-    EXPECT_TRUE(std::filesystem::exists(folder / "config/pelvane/pelvane.ini"));
+    // Kept in the one settings file, beside what the main window keeps.
+    EXPECT_EQ(QSettings(QString::fromStdString(config / "pelvane.conf"), QSettings::IniFormat)
+                  .value(QStringLiteral("TextureView/zoom"))
+                  .toInt(),
+              6);
 
     view = OpenView();
     EXPECT_EQ(view->geometry(), QRect(QPoint(40, 50), QSize(520, 430)));

@@ -19,6 +19,7 @@
 #include "picture/TemplateNumbers.h"
 #include "textureview/PaletteSwatches.h"
 #include "textureview/PixelCanvas.h"
+#include "widgets/Settings.h"
 
 namespace pelvane {
 
@@ -28,15 +29,6 @@ const QString SettingsGroup = QStringLiteral("TextureView");
 // The zoom a closed window kept; 0 for fit.
 const QString ZoomKey = QStringLiteral("zoom");
 const QString GeometryKey = QStringLiteral("geometry");
-
-// The user's settings file for the program, ~/.config/pelvane/pelvane.ini.
-std::unique_ptr<QSettings> ProgramSettings()
-{
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pelvane"),
-                                                QStringLiteral("pelvane"));
-    settings->beginGroup(SettingsGroup);
-    return settings;
-}
 
 QString Rgb(QRgb colour)
 {
@@ -50,7 +42,8 @@ QString ZoomName(double scale)
 
 }  // namespace
 
-TextureView::TextureView(const Bytes& headerTemplate, QWidget* parent) : QWidget(parent, Qt::Window)
+TextureView::TextureView(const Bytes& headerTemplate, const SettingsFile& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(settings)
 {
     setObjectName(QStringLiteral("TextureView"));
     setWindowTitle(QStringLiteral("Texture View"));
@@ -144,10 +137,10 @@ TextureView::TextureView(const Bytes& headerTemplate, QWidget* parent) : QWidget
     });
     connect(swatches_, &PaletteSwatches::hovered, this, &TextureView::ShowEntry);
 
-    const auto settings = ProgramSettings();
-    if (!restoreGeometry(settings->value(GeometryKey).toByteArray()))
+    const auto kept = settings_.Open(SettingsGroup);
+    if (!restoreGeometry(kept->value(GeometryKey).toByteArray()))
         resize(900, 700);  // room for a 256-pixel texture at 2x
-    const int zoom = settings->value(ZoomKey, 0).toInt();
+    const int zoom = kept->value(ZoomKey, 0).toInt();
     if (std::find(ZoomSteps.begin(), ZoomSteps.end(), zoom) != ZoomSteps.end())
         SetZoom(zoom);
     else
@@ -361,7 +354,7 @@ void TextureView::HighlightPixels(int entry)
 
 void TextureView::SaveSettings() const
 {
-    const auto settings = ProgramSettings();
+    const auto settings = settings_.Open(SettingsGroup);
     settings->setValue(GeometryKey, saveGeometry());
     settings->setValue(ZoomKey, fitting_ ? 0 : static_cast<int>(Zoom()));
 }

@@ -83,4 +83,11 @@ QIcon ProgramIcon()
     return icon;
 }
 
+void Present(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace pelvane

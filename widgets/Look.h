@@ -23,6 +23,8 @@ QFont MakeFont(const QString& family, double points, bool bold = false, bool ita
 void MakeFixedWindow(QWidget* window, const QString& name, const QString& caption, const QRect& clientArea);
 // The flags of such a window: `kind` is Qt::Window or Qt::Dialog.
 Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind);
+// Shows a window without blocking the others, in front.
+void Present(QWidget* window);
 // Our icon: a small aircraft over a palette of texture colours.
 QIcon ProgramIcon();
 
