@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <future>
 #include <string>
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
 #include "core/Files.h"
+#include "core/Names.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
@@ -873,6 +875,38 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
     WriteFile(start + "/header2", Bytes(10, 1));
     AppState state;
     EXPECT_EQ(FailureOf([&] { StartUp(state, start, folders); }).Number, EINVAL);
+}
+
+// The names files are given: a texture's bitmap and back, what Save as
+// Texture proposes, and an aircraft's base.
+TEST(Names, TexturesBitmapsAndAircraft)
+{
+    struct Case {
+        std::string name, bitmap, proposed;
+        std::optional<std::string> textureOf;
+    };
+    const Case cases[] = {
+        {"/a/demo.0af", "/a/demo.0af.bmp", "/a/demo.r8", std::nullopt},
+        {"/a/demo.0af.bmp", "/a/demo.0af.bmp.bmp", "/a/demo.0af", "/a/demo.0af"},
+        {"/a/demo.0af.BMP", "/a/demo.0af.BMP.bmp", "/a/demo.0af", "/a/demo.0af"},
+        {"/a/painted.png", "/a/painted.png.bmp", "/a/painted.r8", std::nullopt},
+        {"/a.b/painted", "/a.b/painted.bmp", "/a.b/painted.r8", std::nullopt},
+        // Never a name the picture itself could have.
+        {"/a/.bmp", "/a/.bmp.bmp", "/a/.bmp.r8", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BitmapNameFor(c.name), c.bitmap) << c.name;
+        EXPECT_EQ(ProposedTextureName(c.name), c.proposed) << c.name;
+        EXPECT_EQ(TextureNameOf(c.name), c.textureOf) << c.name;
+    }
+    EXPECT_EQ(SlotPath("/a/cessna", 0), "/a/cessna.0af");
+    EXPECT_EQ(SlotPath("/a/cessna", 9), "/a/cessna.9af");
+    EXPECT_EQ(AircraftBaseOf("/a/cessna.5af"), "/a/cessna");
+    EXPECT_EQ(AircraftBaseOf("b.0a"), "");
+    EXPECT_EQ(AircraftBaseOf("abc"), std::nullopt);
+    EXPECT_EQ(FileName("/a/demo.0af.bmp"), "demo.0af.bmp");
+    EXPECT_EQ(AbsolutePath("/a/../b"), "/a/../b");
+    EXPECT_EQ(AbsolutePath("demo.0af"), (std::filesystem::current_path() / "demo.0af").string());
 }
 
 // Names are shown with the control characters a terminal would obey

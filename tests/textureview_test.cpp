@@ -381,9 +381,15 @@ TEST_F(TextureViewTest, FollowsTheCurrentImage)
     OpenTexture(TestTexture());
     EXPECT_EQ(view->Canvas()->Picture().size(), QSize(256, 256));
     EXPECT_EQ(view->Readout(), "256 \u00D7 256 pixels, 256 of the palette's 256 colours");
-    // A file that is no picture: nothing is shown, here either.
+    // A file that is no picture is not opened: the view shows what it did.
     prompter.Answer({Put("junk.bmp", Bytes(100, 'x'))});
     ASSERT_TRUE(Choose("mBMPopen"));
+    prompter.messages.clear();
+    EXPECT_EQ(view->Canvas()->Picture().size(), QSize(256, 256));
+    // A bitmap that Open Texture refuses is kept unshown: nothing is shown,
+    // here either.
+    prompter.Answer({Put("looks.r8", TemplateBitmap(Small, true))});
+    ASSERT_TRUE(Choose("mTexOpen"));
     prompter.messages.clear();
     EXPECT_TRUE(view->Canvas()->Picture().isNull());
     EXPECT_EQ(view->Readout(), "No picture: open a texture or a bitmap.");
