@@ -16,7 +16,6 @@
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
-class QMenu;
 
 namespace pelvane {
 
