@@ -39,7 +39,7 @@ QImage LargePicture(const Bytes& header)
 class ShownView {
 public:
     ShownView()
-        : header_(tools::MakeHeader(Side, Side, tools::RampPalette())),
+        : header_(tools::MakeHeader(Side, Side, tools::RampPalette()), "header2"),
           settings_(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pelvane"),
                               QStringLiteral("pelvane"))
                         .fileName()),
@@ -48,7 +48,7 @@ public:
         view_.setAttribute(Qt::WA_DeleteOnClose, false);
         view_.resize(1000, 800);
         view_.show();
-        view_.SetPicture(LargePicture(header_));
+        view_.SetPicture(LargePicture(header_.Header()));
     }
     TextureView& view() { return view_; }
     // The part of the canvas that the scroll area shows.
@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    Bytes header_;
+    HeaderTemplate header_;
     // Where bench_main puts the settings, out of the user's own.
     SettingsFile settings_;
     TextureView view_;

@@ -16,7 +16,8 @@
 
 #include "core/AppState.h"
 #include "core/Conversions.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
 #include "gallery/Form3.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Preferences.h"
@@ -71,7 +72,7 @@ BENCHMARK(BM_OpenTextureAndShow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_QtDecodeFromMemory(benchmark::State& state)
 {
     Workplace work;
-    const Bytes bitmap = TextureToBitmap(work.state.HeaderTemplate, ReadWholeFile(work / "demo.3af"));
+    const Bytes bitmap = TextureToBitmap(work.state.HeaderTemplate.Header(), ReadWholeFile(work / "demo.3af"));
     for (auto _ : state) {
         QImage image = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()));
         benchmark::DoNotOptimize(image.constBits());
@@ -93,7 +94,7 @@ void BM_QtDecodeTenFromMemory(benchmark::State& state)
     Workplace work;
     std::vector<Bytes> bitmaps;
     for (int slot = 0; slot < 10; ++slot)
-        bitmaps.push_back(TextureToBitmap(work.state.HeaderTemplate, ReadWholeFile(work / ("demo" + SlotSuffix(slot)))));
+        bitmaps.push_back(TextureToBitmap(work.state.HeaderTemplate.Header(), ReadWholeFile(work / ("demo" + SlotSuffix(slot)))));
     for (auto _ : state)
         for (const Bytes& bitmap : bitmaps) {
             QImage image = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()));
@@ -134,10 +135,10 @@ Bytes TrueColourBitmap(const Bytes& headerTemplate)
 void BM_SaveAsTextureMatchingColours(benchmark::State& state)
 {
     Workplace work;
-    const Bytes bitmap = TrueColourBitmap(work.state.HeaderTemplate);
+    const Bytes bitmap = TrueColourBitmap(work.state.HeaderTemplate.Header());
+    const auto match = [](const TextureQuestion&) { return TextureAnswer::MatchColours; };
     for (auto _ : state) {
-        const TextureAssessment assessment = AssessForTexture(bitmap, work.state.HeaderTemplate);
-        MadeTexture made = MakeTexture(bitmap, assessment, TextureAnswer::MatchColours);
+        TextureResult made = SaveAsTexture(bitmap, work.state.HeaderTemplate, nullptr, match);
         benchmark::DoNotOptimize(made.texture.data());
     }
 }
@@ -146,7 +147,7 @@ BENCHMARK(BM_SaveAsTextureMatchingColours)->Unit(benchmark::kMicrosecond)->UseRe
 void BM_QtDecodeTrueColourFromMemory(benchmark::State& state)
 {
     Workplace work;
-    const Bytes bitmap = TrueColourBitmap(work.state.HeaderTemplate);
+    const Bytes bitmap = TrueColourBitmap(work.state.HeaderTemplate.Header());
     for (auto _ : state) {
         QImage image = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()));
         benchmark::DoNotOptimize(image.constBits());
@@ -160,6 +161,7 @@ public:
     QString ChooseFile(QWidget*, const FileDialogRequest&) override { return {}; }
     void ShowMessage(QWidget*, const QString&, const QString&) override {}
     int Ask(QWidget*, const QString&, const QString&, const QStringList&, int) override { return -1; }
+    TextureAnswer AskTexture(QWidget*, const TextureQuestion&, const QString&) override { return TextureAnswer::Cancel; }
     std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override
     {
         return std::nullopt;

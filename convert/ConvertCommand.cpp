@@ -19,12 +19,14 @@
 #include "core/Bitmap.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 #include "core/Names.h"
+#include "core/ReplaceFile.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "picture/TextureFromImage.h"
 
-namespace pelvane::tools {
+namespace pelvane::convert {
 
 namespace {
 
@@ -149,26 +151,18 @@ void RefuseAnInput(const std::string& output, const std::set<std::pair<dev_t, in
 
 // The header template named, or the one looked for, if it will make
 // textures into bitmaps.
-Bytes ReadTemplate(const std::string& named, const std::string& startFolder, const DataFolders& folders)
+HeaderTemplate ReadTemplate(const std::string& named, const std::string& startFolder, const DataFolders& folders)
 {
-    FoundTemplate found;
-    try {
-        found = FindHeaderTemplateAt(named.empty() ? TemplatePlaces(startFolder, folders)
-                                                   : std::vector<std::string>{named});
-    } catch (const FailureCode& failure) {
-        // Not "no template found": this one file was asked for.
-        if (!named.empty() && (failure.Number == ENOENT || failure.Number == ENOTDIR))
-            throw FailureCode::FromErrno(failure.Number, "Cannot read", named);
-        throw;
-    }
-    if (const std::string problem = TemplateProblem(found.header); !problem.empty())
-        throw Refusal("\"" + found.place + "\" cannot be the header template: " + problem);
-    return std::move(found.header);
+    HeaderTemplate found =
+        FindHeaderTemplate(named.empty() ? TemplatePlaces(startFolder, folders) : std::vector<std::string>{named});
+    if (found.Problem())
+        throw *found.Problem();
+    return found;
 }
 
-Bytes ToBitmap(const std::string& input, const Bytes& headerTemplate)
+Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate)
 {
-    TextureFile file = ReadTextureFile(input, headerTemplate);
+    TextureFile file = ReadTextureFile(input, headerTemplate.Header());
     if (file.isBitmap)
         throw Refusal("is a bitmap already; use to-texture");
     return std::move(file.image);
@@ -176,43 +170,44 @@ Bytes ToBitmap(const std::string& input, const Bytes& headerTemplate)
 
 // Save as Texture's bytes for the image; the question it would ask is
 // answered by the option given, and without one the file is refused.
-Bytes ToTexture(const std::string& input, const Bytes& headerTemplate, TextureAnswer missingColours,
+Bytes ToTexture(const std::string& input, const HeaderTemplate& headerTemplate, TextureAnswer missingColours,
                 std::ostream& err)
 {
-    using Kind = TextureAssessment::Kind;
     const Bytes image = ReadWholeFile(input);
-    const TextureAssessment assessment = AssessForTexture(image, headerTemplate);
-    TextureAnswer answer = TextureAnswer::MatchColours;
-    switch (assessment.kind) {
-    case Kind::AfterHeader:
-        // The window would keep the bytes after the first 1078 of anything;
-        // a script is better told.
-        if (!assessment.isPicture)
-            throw Refusal("is not a picture");
-        break;
-    case Kind::ByColour:
-        break;
-    case Kind::WrongSize:
-        throw Refusal(WrongSizeText(assessment) + " Make a template of its size with pelvane-header --size "
-                      + std::to_string(assessment.width) + "x" + std::to_string(assessment.height)
-                      + " and pass it with --template.");
-    case Kind::ColoursMissing:
+    std::optional<FailureCode> unanswered;
+    TextureResult result = SaveAsTexture(image, headerTemplate, nullptr, [&](const TextureQuestion& question) {
+        const bool hasNumbers = std::count(question.answers.begin(), question.answers.end(),
+                                           TextureAnswer::KeepNumbers) != 0;
         if (missingColours == TextureAnswer::Cancel)
-            throw Refusal(MissingColoursText(assessment)
-                          + " Nothing was written; use --match-colours to give them the nearest colour the palette "
-                            "has, --dither to dither them from its colours"
-                          + (assessment.hasNumbers ? ", or --keep-numbers to keep each pixel's palette number."
-                                                   : " (--keep-numbers is for 8-bit bitmaps only)."));
-        if (missingColours == TextureAnswer::KeepNumbers && !assessment.hasNumbers)
-            throw Refusal("is not an 8-bit bitmap and has no palette numbers to keep; "
-                          "--match-colours gives its pixels the nearest colour the palette has");
-        answer = missingColours;
+            unanswered = Refusal(question.summary
+                                 + " Nothing was written; use --match-colours to give them the nearest colour the "
+                                   "palette has, --dither to dither them from its colours"
+                                 + (hasNumbers ? ", or --keep-numbers to keep each pixel's palette number."
+                                               : " (--keep-numbers is for 8-bit bitmaps only)."));
+        else if (missingColours == TextureAnswer::KeepNumbers && !hasNumbers)
+            unanswered = Refusal("is not an 8-bit bitmap and has no palette numbers to keep; "
+                                 "--match-colours gives its pixels the nearest colour the palette has");
+        return unanswered ? TextureAnswer::Cancel : missingColours;
+    });
+    // The window would keep the bytes after the first 1078 of anything; a
+    // script is better told.
+    if (!result.isPicture)
+        throw Refusal("is not a picture");
+    switch (result.refusal) {
+    case TextureResult::Refusal::None:
         break;
+    case TextureResult::Refusal::Cancelled:
+        throw unanswered.value_or(Refusal("was not converted"));
+    case TextureResult::Refusal::WrongSize:
+        throw Refusal(result.reason + " Make a template of its size with pelvane-header --size "
+                      + std::to_string(result.width) + "x" + std::to_string(result.height)
+                      + " and pass it with --template.");
+    case TextureResult::Refusal::NoPalette:
+        throw Refusal(result.reason);
     }
-    MadeTexture made = MakeTexture(image, assessment, answer);
-    for (const std::string& note : TextureNotes(assessment, made))
+    for (const std::string& note : result.notes)
         err << "pelvane-convert: " << EscapeControls(input) << ": note: " << note << "\n";
-    return std::move(made.texture);
+    return std::move(result.texture);
 }
 
 }  // namespace
@@ -221,7 +216,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                       const DataFolders& folders, std::ostream& out, std::ostream& err)
 {
     const auto usageError = [&err](const std::string& message) {
-        err << "pelvane-convert: " << EscapeControls(message) << "\n" << Usage;
+        err << "pelvane-convert: " << EscapeControls(message) << "\n"
+            << "Try 'pelvane-convert --help' for more information.\n";
         return 2;
     };
     // Help and version win over everything else before the options end.
@@ -302,7 +298,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                               + "\" is none");
     }
 
-    Bytes headerTemplate;
+    HeaderTemplate headerTemplate;
     try {
         headerTemplate = ReadTemplate(options.templatePath, startFolder, folders);
     } catch (const FailureCode& failure) {
@@ -341,4 +337,4 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     return allDone ? 0 : 1;
 }
 
-}  // namespace pelvane::tools
+}  // namespace pelvane::convert

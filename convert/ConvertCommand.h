@@ -9,7 +9,7 @@
 
 #include "core/AppState.h"
 
-namespace pelvane::tools {
+namespace pelvane::convert {
 
 // Runs pelvane-convert with `args` (the words after the program's name).
 // Without --template the header template is looked for as the program
@@ -19,4 +19,4 @@ namespace pelvane::tools {
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& startFolder,
                       const DataFolders& folders, std::ostream& out, std::ostream& err);
 
-}  // namespace pelvane::tools
+}  // namespace pelvane::convert

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     } catch (const pelvane::FailureCode&) {
         // A folder removed under us: the template is looked for as "./header2".
     }
-    return pelvane::tools::RunConvertCommand(
+    return pelvane::convert::RunConvertCommand(
         std::vector<std::string>(argv + 1, argv + argc), startFolder,
         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME")),
         std::cout, std::cerr);

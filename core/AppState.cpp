@@ -8,9 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/Bitmap.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 
 namespace pelvane {
 
@@ -64,12 +63,7 @@ std::vector<std::string> TemplatePlaces(const std::string& startFolder, const Da
     return places;
 }
 
-Bytes FindHeaderTemplate(const std::vector<std::string>& places)
-{
-    return FindHeaderTemplateAt(places).header;
-}
-
-FoundTemplate FindHeaderTemplateAt(const std::vector<std::string>& places)
+HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places)
 {
     for (const std::string& place : places) {
         Bytes header;
@@ -81,41 +75,16 @@ FoundTemplate FindHeaderTemplateAt(const std::vector<std::string>& places)
             throw;
         }
         if (header.size() < HeaderSize)
-            throw FailureCode(EINVAL, "\"" + place + "\" holds " + std::to_string(header.size())
-                                          + " bytes; a header template needs " + std::to_string(HeaderSize));
-        return {std::move(header), place};
+            throw UnusableTemplate(place, "it holds " + std::to_string(header.size())
+                                              + " bytes; a header template needs " + std::to_string(HeaderSize));
+        return HeaderTemplate(std::move(header), place);
     }
-    std::string looked;
-    for (const std::string& place : places)
-        looked += (looked.empty() ? "" : ", ") + ("\"" + place + "\"");
-    throw FailureCode(ENOENT, "No header template was found. Looked for " + looked
-                                  + ". To make one, run \"pelvane-header --install\" or install the pelvane package.");
-}
-
-std::string TemplateProblem(const Bytes& header)
-{
-    BitmapInfo info;
-    try {
-        info = ReadBitmapHeader(header);
-    } catch (const FailureCode& failure) {
-        return "it is no bitmap header: " + failure.Description;
-    }
-    if (info.bitsPerPixel != 8)
-        return "it is the header of a bitmap of " + std::to_string(info.bitsPerPixel)
-               + " bits per pixel; a texture needs 8";
-    if (info.compression != BiRgb)
-        return "it is the header of a compressed bitmap; a texture's pixels are not compressed";
-    if (info.infoHeaderSize != 40 || info.pixelOffset != HeaderSize)
-        return "its pixels start at byte " + std::to_string(info.pixelOffset) + "; a texture's start at byte "
-               + std::to_string(HeaderSize) + ", after a 40-byte information header and 256 colours";
-    return {};
+    throw NoTemplateAt(places);
 }
 
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders)
 {
-    FoundTemplate found = FindHeaderTemplateAt(TemplatePlaces(startFolder, folders));
-    state.HeaderTemplate = std::move(found.header);
-    state.TemplatePlace = std::move(found.place);
+    state.HeaderTemplate = FindHeaderTemplate(TemplatePlaces(startFolder, folders));
 }
 
 namespace {
@@ -136,11 +105,6 @@ std::string ScratchFolderFrom(const char* runtimeDir, const char* tmpDir)
         if (UsableFolder(folder))
             return folder;
     return "/tmp";
-}
-
-std::string ScratchPath(const AppState& state)
-{
-    return state.ScratchFolder;
 }
 
 }  // namespace pelvane

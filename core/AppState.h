@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Bytes.h"
+#include "core/HeaderTemplate.h"
 
 namespace pelvane {
 
@@ -18,10 +19,10 @@ inline constexpr std::string_view ScratchName = "~temp.bmp";
 
 // One for the whole run, made by main and handed to whoever needs it.
 struct AppState {
-    Bytes HeaderTemplate;       // HeaderSize bytes, read once at start
-    std::string TemplatePlace;  // the file HeaderTemplate was read from
-    // Where the scratch file is made (see ScratchFolderFrom): never the start
-    // folder, which may be read-only or shared with other users.
+    pelvane::HeaderTemplate HeaderTemplate;  // read and parsed once at start
+    // Where the scratch file is made (see ScratchFolderFrom), with no name of
+    // its own (see ScratchRoundTrip): never the start folder, which may be
+    // read-only or shared with other users.
     std::string ScratchFolder = "/tmp";
 };
 
@@ -42,25 +43,15 @@ DataFolders DataFoldersFrom(const char* dataHome, const char* dataDirs, const ch
 // start folder, then pelvane/TemplateName in the user's data folder and in
 // each of the system's.
 std::vector<std::string> TemplatePlaces(const std::string& startFolder, const DataFolders& folders);
-// The first of the places that holds a template, read as StartUp reads it.
-// Throws FailureCode when none does (naming every place), or when the
-// first one there is no regular file or is shorter than HeaderSize.
-Bytes FindHeaderTemplate(const std::vector<std::string>& places);
+// The header template from the first of the places that holds one, its
+// first HeaderSize bytes, read as StartUp reads it. Throws FailureCode when
+// none does (NoTemplateAt, naming every place), or when the first one
+// there is no regular file or is shorter than HeaderSize
+// (UnusableTemplate). A template with a Problem() is given all the same.
+HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places);
 
-// The header template from the first place that holds one, and that place.
-struct FoundTemplate {
-    Bytes header;
-    std::string place;
-};
-FoundTemplate FindHeaderTemplateAt(const std::vector<std::string>& places);
-
-// What keeps the header from being a well-formed 8-bit bitmap header of
-// HeaderSize bytes, whose pixels follow it at once; empty when nothing
-// does. A texture behind any other header shows wrong or not at all.
-std::string TemplateProblem(const Bytes& header);
-
-// Fills HeaderTemplate and TemplatePlace from the first template found
-// (FindHeaderTemplate) among the places for `startFolder` and `folders`.
+// Fills HeaderTemplate from the first template found (FindHeaderTemplate)
+// among the places for `startFolder` and `folders`.
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders = {});
 
 // The folder for the run's scratch files, from the values of
@@ -68,9 +59,5 @@ void StartUp(AppState& state, const std::string& startFolder, const DataFolders&
 // folder where it is one the user may write, else the system's temporary
 // folder.
 std::string ScratchFolderFrom(const char* runtimeDir, const char* tmpDir);
-
-// Where the scratch file is made: the run's scratch folder. The file has
-// no name of its own there (see ScratchRoundTrip).
-std::string ScratchPath(const AppState& state);
 
 }  // namespace pelvane

@@ -462,19 +462,6 @@ bool IsWellFormedBitmap(const Bytes& file) noexcept
     }
 }
 
-Bytes ColourNumbers(const Bytes& file, const BitmapInfo& info)
-{
-    if (info.bitsPerPixel != 8)
-        Refuse("it is " + BitmapOfDepth(info.bitsPerPixel) + "; colour numbers come only from an 8-bit bitmap");
-    CheckCompression(info);
-    const std::size_t rowBytes = CheckedStride(info.width, info.height, 8);
-    CheckPixels(file, info);
-    Bytes texture(rowBytes * static_cast<std::size_t>(info.height), 0);
-    const auto lastRow = static_cast<std::ptrdiff_t>(rowBytes * (static_cast<std::size_t>(info.height) - 1));
-    PaintPixels(file, info, {texture.data() + lastRow, -static_cast<std::ptrdiff_t>(rowBytes)});
-    return texture;
-}
-
 void PaintPixels(const Bytes& file, const BitmapInfo& info, PixelRows rows)
 {
     Painter painter(info, rows);

@@ -1,6 +1,6 @@
 // Reads Windows bitmap files as paint programs write them: says exactly what
-// a file is (or precisely why it is not a well-formed bitmap), and gives the
-// colour numbers of an 8-bit bitmap laid out as a texture, for Save as Texture.
+// a file is (or precisely why it is not a well-formed bitmap), and paints its
+// pixels, as colour numbers or colours, for the view and Save as Texture.
 #pragma once
 
 #include <cstddef>
@@ -57,12 +57,6 @@ BitmapInfo ReadBitmapHeader(const Bytes& header);
 
 // True when ReadBitmapInfo would succeed.
 bool IsWellFormedBitmap(const Bytes& file) noexcept;
-
-// The colour numbers of an 8-bit bitmap, uncompressed or RLE8, laid out as a
-// texture is: rows bottom-up, each (width + 3) & ~3 bytes, padding bytes 0.
-// Pixels an RLE stream skips are 0. Throws FailureCode(NotAPicture, reason)
-// when the bitmap is not 8-bit or its pixels are cut short or run astray.
-Bytes ColourNumbers(const Bytes& file, const BitmapInfo& info);
 
 // Where PaintPixels writes: row after row from the top one, each
 // `rowStep` bytes after the one above it (negative to lay rows bottom-up).

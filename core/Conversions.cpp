@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "core/Bitmap.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 
 namespace pelvane {
 
@@ -33,16 +33,6 @@ TextureFile TextureFileFrom(Bytes file, const Bytes& header)
     if (IsWellFormedBitmap(file))
         return {std::move(file), true};
     return {TextureToBitmap(header, file), false};
-}
-
-std::size_t TextureLength(const Bytes& header)
-{
-    try {
-        const BitmapInfo info = ReadBitmapHeader(header);
-        return info.stride * static_cast<std::size_t>(info.height);
-    } catch (const FailureCode&) {
-        return 0;
-    }
 }
 
 }  // namespace pelvane

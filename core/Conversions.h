@@ -26,9 +26,4 @@ TextureFile ReadTextureFile(const std::string& path, const Bytes& header);
 // The same for a texture file's bytes, read already.
 TextureFile TextureFileFrom(Bytes file, const Bytes& header);
 
-// The number of bytes a texture for this header template has (its rows,
-// each padded to four bytes), or 0 when the template is no bitmap header
-// that says.
-std::size_t TextureLength(const Bytes& header);
-
 }  // namespace pelvane

@@ -15,14 +15,8 @@ FileHandle::FileHandle(const std::string& path, int flags, const std::string& ac
     do {
         fd_ = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-        // O_NOFOLLOW reports a symbolic link as ELOOP, whose text speaks of
-        // link loops; say what was actually found.
-        if (errno == ELOOP && (flags & O_NOFOLLOW))
-            throw FailureCode(ELOOP, action + " \"" + path
-                                         + "\": it is a symbolic link, which is not followed");
+    if (fd_ < 0)
         throw FailureCode::FromErrno(errno, action, path);
-    }
 }
 
 FileHandle::FileHandle(int fd, const std::string& path, const std::string& action)
@@ -60,6 +54,11 @@ void FileHandle::Close()
     // close(2) must not be retried on EINTR on Linux: the descriptor is gone.
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
         throw FailureCode::FromErrno(errno, action_, path_);
+}
+
+bool NoNamelessFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
 }  // namespace pelvane

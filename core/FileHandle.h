@@ -20,7 +20,7 @@ public:
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
 
-    int fd() const { return fd_; }
+    int Descriptor() const { return fd_; }
     // Closes now and reports a failed close (a delayed write error).
     void Close();
 
@@ -29,5 +29,10 @@ private:
     std::string path_;
     std::string action_;
 };
+
+// Whether open(2) failed with O_TMPFILE because the file system (or an old
+// kernel) cannot make a file without a name, rather than for a reason that
+// a named file would meet as well.
+bool NoNamelessFiles(int error);
 
 }  // namespace pelvane

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/ReplaceFile.h"
 
 namespace pelvane {
 
@@ -25,22 +25,6 @@ std::string Lower(std::string text)
 }
 
 }  // namespace
-
-std::vector<Colour> HeaderPalette(const Bytes& header)
-{
-    BitmapInfo info;
-    try {
-        info = ReadBitmapHeader(header);
-    } catch (const FailureCode& failure) {
-        throw FailureCode(NotAPicture, "the header template is no bitmap header: " + failure.Description);
-    }
-    if (info.bitsPerPixel != 8)
-        throw FailureCode(NotAPicture, "the header template is for " + std::to_string(info.bitsPerPixel)
-                                           + "-bit pixels and holds no palette of 256 colours");
-    std::vector<Colour> colours = info.palette;
-    colours.resize(PaletteSize, Colour{0, 0, 0});
-    return colours;
-}
 
 std::optional<PaletteFormat> PaletteFormatOf(const std::string& path)
 {
@@ -87,13 +71,15 @@ Bytes PaletteFile(const std::vector<Colour>& colours, PaletteFormat format, cons
     return file;
 }
 
-void ExportPalette(const std::string& path, const Bytes& header)
+void ExportPalette(const std::string& path, const HeaderTemplate& headerTemplate)
 {
     const std::optional<PaletteFormat> format = PaletteFormatOf(path);
     if (!format)
         throw FailureCode(EINVAL, "Export palette \"" + path + "\": a palette file's name ends in .gpl (GIMP), "
                                   ".pal (JASC) or .act (Adobe)");
-    ReplaceFile(path, PaletteFile(HeaderPalette(header), *format, std::filesystem::path(path).stem().string()));
+    if (headerTemplate.Palette().empty())
+        throw *headerTemplate.Problem();
+    ReplaceFile(path, PaletteFile(headerTemplate.Palette(), *format, std::filesystem::path(path).stem().string()));
 }
 
 }  // namespace pelvane

@@ -8,16 +8,9 @@
 
 #include "core/Bitmap.h"
 #include "core/Bytes.h"
+#include "core/HeaderTemplate.h"
 
 namespace pelvane {
-
-inline constexpr std::size_t PaletteSize = 256;
-
-// The PaletteSize colours of an 8-bit bitmap header, such as the header
-// template; entries the header does not list are black, as the picture
-// decoder makes them. Throws FailureCode(NotAPicture, reason) for a header
-// that is not an 8-bit bitmap's.
-std::vector<Colour> HeaderPalette(const Bytes& header);
 
 enum class PaletteFormat {
     Gimp,  // GIMP's text palette, .gpl
@@ -32,9 +25,10 @@ std::optional<PaletteFormat> PaletteFormatOf(const std::string& path);
 // keeps one (GIMP's).
 Bytes PaletteFile(const std::vector<Colour>& colours, PaletteFormat format, const std::string& name);
 
-// Writes the header's palette to `path` in the format its extension names,
-// replacing the file whole. Throws FailureCode for a name of no palette
-// format (EINVAL), a header without a palette, or a failed write.
-void ExportPalette(const std::string& path, const Bytes& header);
+// Writes the template's palette to `path` in the format its extension
+// names, replacing the file whole. Throws FailureCode for a name of no
+// palette format (EINVAL), a template without a palette (its Problem()),
+// or a failed write.
+void ExportPalette(const std::string& path, const HeaderTemplate& headerTemplate);
 
 }  // namespace pelvane

@@ -20,11 +20,6 @@ void Check(bool condition)
         std::abort();
 }
 
-std::uint64_t TextureSize(const pelvane::BitmapInfo& info)
-{
-    return (static_cast<std::uint64_t>(info.width) + 3) / 4 * 4 * static_cast<std::uint64_t>(info.height);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -35,8 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const pelvane::BitmapInfo info = pelvane::ReadBitmapInfo(file);
         Check(wellFormed);
         Check(info.width > 0 && info.height > 0 && info.palette.size() <= 256 && info.pixelOffset <= size);
-        if (info.bitsPerPixel == 8 && TextureSize(info) <= LargestTexture)
-            Check(pelvane::ColourNumbers(file, info).size() == TextureSize(info));  // a well-formed file converts
     } catch (const pelvane::FailureCode& failure) {
         Check(!wellFormed && failure.Number == pelvane::NotAPicture && !failure.Description.empty());
     }

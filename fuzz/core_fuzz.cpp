@@ -18,15 +18,13 @@
 #include "core/Bitmap.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
+#include "core/ScratchFile.h"
 
 namespace {
 
 using pelvane::Bytes;
-
-// A bitmap whose texture would be larger is not converted: a few bytes of
-// RLE may stand for gigabytes of pixels.
-constexpr std::uint64_t LargestTexture = 64u << 20;
 
 void Check(bool condition)
 {
@@ -73,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         pelvane::StartUp(state, folder);
         Check(templateFile.size() >= pelvane::HeaderSize);
-        Check(state.HeaderTemplate == Bytes(templateFile.begin(), templateFile.begin() + pelvane::HeaderSize));
+        Check(state.HeaderTemplate.Header() == Bytes(templateFile.begin(), templateFile.begin() + pelvane::HeaderSize));
     } catch (const pelvane::FailureCode& failure) {
         Check(templateFile.size() < pelvane::HeaderSize && failure.Number == EINVAL);
         return 0;
     }
-    const Bytes& header = state.HeaderTemplate;
+    const Bytes& header = state.HeaderTemplate.Header();
 
     // The conversions, byte for byte.
     const Bytes bitmap = pelvane::TextureToBitmap(header, texture);
@@ -94,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Showing it: through a scratch file that leaves nothing in its folder.
     state.ScratchFolder = folder;
-    Check(pelvane::ScratchRoundTrip(pelvane::ScratchPath(state), file.image) == file.image);
+    Check(pelvane::ScratchRoundTrip(state.ScratchFolder, file.image) == file.image);
     Check(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()) == 2);
 
     // Save as BMP and Save as Texture over the file read.
@@ -104,19 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(pelvane::ReadWholeFile(texturePath) == pelvane::BitmapToTexture(file.image));
 
     // What the bitmap reader makes of the template and the image.
-    pelvane::TemplateProblem(header);
+    // (The template was parsed at start: whatever its bytes, it has a
+    // palette of 256 colours or none, and a problem wherever it has none.)
+    const pelvane::HeaderTemplate& parsed = state.HeaderTemplate;
+    Check(parsed.Palette().empty() || parsed.Palette().size() == pelvane::PaletteSize);
+    Check(!parsed.Palette().empty() || parsed.Problem().has_value());
     try {
-        pelvane::ReadBitmapHeader(header);
-    } catch (const pelvane::FailureCode& failure) {
-        Check(failure.Number == pelvane::NotAPicture);
-    }
-    try {
-        const pelvane::BitmapInfo info = pelvane::ReadBitmapInfo(file.image);
+        pelvane::ReadBitmapInfo(file.image);
         Check(pelvane::IsWellFormedBitmap(file.image));
-        const std::uint64_t textureSize = (static_cast<std::uint64_t>(info.width) + 3) / 4 * 4
-                                          * static_cast<std::uint64_t>(info.height);
-        if (info.bitsPerPixel == 8 && textureSize <= LargestTexture)
-            Check(pelvane::ColourNumbers(file.image, info).size() == textureSize);
     } catch (const pelvane::FailureCode& failure) {
         Check(failure.Number == pelvane::NotAPicture && !pelvane::IsWellFormedBitmap(file.image));
     }

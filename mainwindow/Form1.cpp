@@ -17,8 +17,9 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/Palette.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 #include "core/Names.h"
+#include "core/ReplaceFile.h"
 #include "core/Version.h"
 #include "gallery/Form3.h"
 #include "mainwindow/CommonDialog.h"
@@ -76,7 +77,9 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     CreateMenus();
     paintEdits_ = new PaintEdits(
         loader_, prompter_, preferences_,
-        [this](const std::string& target, const Bytes& image, QString* kept) { return SaveTexture(target, image, kept); },
+        [this](const std::string& target, const Bytes& image, std::optional<TextureAnswer>* kept) {
+            return SaveTexture(target, image, kept);
+        },
         this);
     connect(paintEdits_, &PaintEdits::status, StatusBar1, &StatusStrip::SetText);
     connect(paintEdits_, &PaintEdits::updated, this, [this](const Document& shown, const QString& text) {
@@ -94,9 +97,8 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     UpdateActions();
     // The program starts all the same, as it did before templates were
     // checked; the strip keeps its end in view, so what is wrong comes last.
-    if (const std::string problem = TemplateProblem(state_.HeaderTemplate); !problem.empty())
-        StatusBar1->SetText(QStringLiteral("Header template \"%1\": %2")
-                                     .arg(FromPath(state_.TemplatePlace), QString::fromStdString(problem)));
+    if (const std::optional<FailureCode>& problem = state_.HeaderTemplate.Problem())
+        StatusBar1->SetText(QString::fromStdString(problem->Description));
 }
 
 Form1::~Form1() = default;
@@ -242,10 +244,10 @@ void Form1::OpenTextureFile(LoadedFile file)
     }
     // Nothing changes until the file has been read and shown.
     loader_.Decode(file);
-    const std::size_t length = file.image.size() - state_.HeaderTemplate.size();
+    const std::size_t length = file.image.size() - state_.HeaderTemplate.Header().size();
     Opened(Document::FromLoaded(std::move(file), state_.HeaderTemplate));
     // A texture of another length than the template's shows wrong: say why.
-    if (const std::size_t expected = TextureLength(state_.HeaderTemplate); expected != 0 && length != expected)
+    if (const std::size_t expected = state_.HeaderTemplate.TextureLength(); expected != 0 && length != expected)
         StatusBar1->SetText(QStringLiteral("%1 (%2 bytes; the header template expects %3)")
                                 .arg(FromPath(document_.Path()), QString::number(length), QString::number(expected)));
 }
@@ -323,35 +325,30 @@ void Form1::SaveAsTexture()
                               QStringLiteral("Save as Texture"));
 }
 
-std::optional<QString> Form1::SaveTexture(const std::string& target, const Bytes& image, QString* kept)
+std::optional<QString> Form1::SaveTexture(const std::string& target, const Bytes& image,
+                                          std::optional<TextureAnswer>* kept)
 {
-    const TextureAssessment assessment = AssessForTexture(image, state_.HeaderTemplate);
     const QString title = QStringLiteral("Save as Texture");
-    if (assessment.kind == TextureAssessment::Kind::WrongSize) {
-        prompter_.ShowMessage(this, QString::fromStdString(WrongSizeText(assessment)), title);
+    const TextureResult result =
+        pelvane::SaveAsTexture(image, state_.HeaderTemplate, nullptr, [&](const TextureQuestion& question) {
+            // An answer kept for the rest of an edit in the paint program,
+            // where this question offers it.
+            if (kept && *kept && std::count(question.answers.begin(), question.answers.end(), **kept) != 0)
+                return **kept;
+            const TextureAnswer answer = prompter_.AskTexture(this, question, title);
+            if (kept && answer != TextureAnswer::Cancel)
+                *kept = answer;
+            return answer;
+        });
+    if (result.refusal == TextureResult::Refusal::Cancelled)
+        return std::nullopt;
+    if (!result.Made()) {
+        prompter_.ShowMessage(this, QString::fromStdString(result.reason), title);
         return std::nullopt;
     }
-    TextureAnswer answer = TextureAnswer::MatchColours;  // by colour, losslessly, when none is missing
-    if (assessment.kind == TextureAssessment::Kind::ColoursMissing) {
-        const TextureQuestion question = QuestionFor(assessment);
-        QStringList buttons;
-        for (TextureAnswer a : question.answers)
-            buttons << QString::fromStdString(Caption(a));
-        // An answer kept for the rest of an edit in the paint program.
-        int chosen = kept ? static_cast<int>(buttons.indexOf(*kept)) : -1;
-        if (chosen < 0) {
-            chosen = prompter_.Ask(this, QString::fromStdString(question.text), title, buttons, 0);
-            if (kept && chosen >= 0 && question.answers.at(static_cast<std::size_t>(chosen)) != TextureAnswer::Cancel)
-                *kept = buttons.at(chosen);
-        }
-        answer = chosen < 0 ? TextureAnswer::Cancel : question.answers.at(static_cast<std::size_t>(chosen));
-    }
-    if (answer == TextureAnswer::Cancel)
-        return std::nullopt;
-    const MadeTexture made = MakeTexture(image, assessment, answer);
-    ReplaceFile(target, made.texture);
+    ReplaceFile(target, result.texture);
     QStringList notes;
-    for (const std::string& note : TextureNotes(assessment, made))
+    for (const std::string& note : result.notes)
         notes << QString::fromStdString(note);
     return notes.join(u' ');
 }

@@ -11,6 +11,7 @@
 
 #include "core/AppState.h"
 #include "picture/Document.h"
+#include "picture/TextureFromImage.h"
 #include "picture/TextureLoader.h"
 
 class QAction;
@@ -96,7 +97,8 @@ private:
     // keeps the answer given. Gives what the user is to be told of the
     // texture written (changed pixels, a damaged bitmap), or nothing when
     // nothing was written.
-    std::optional<QString> SaveTexture(const std::string& target, const Bytes& image, QString* kept);
+    std::optional<QString> SaveTexture(const std::string& target, const Bytes& image,
+                                       std::optional<TextureAnswer>* kept);
 
     AppState& state_;
     Prompter& prompter_;

@@ -14,8 +14,9 @@
 
 #include "core/AppState.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 #include "core/Names.h"
+#include "core/ReplaceFile.h"
 #include "mainwindow/Preferences.h"
 #include "picture/Paths.h"
 #include "picture/Pictures.h"
@@ -36,15 +37,6 @@ QString NameOf(const std::string& path)
     return FromPath(FileName(path));
 }
 
-// The answer whose caption is `caption`; nothing for none.
-std::optional<TextureAnswer> AnswerCaptioned(const QString& caption)
-{
-    for (TextureAnswer answer : {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither, TextureAnswer::KeepNumbers})
-        if (caption == QString::fromStdString(Caption(answer)))
-            return answer;
-    return std::nullopt;
-}
-
 }  // namespace
 
 PaintEdits::PaintEdits(const TextureLoader& loader, Prompter& prompter, const Preferences& preferences,
@@ -62,7 +54,7 @@ PaintEdits::PaintEdits(const TextureLoader& loader, Prompter& prompter, const Pr
 
 void PaintEdits::Start(const Document& document)
 {
-    Edit edit{{}, {}, document.HeaderTemplate()};
+    Edit edit{{}, {}, document.Template()};
     QString note;
     if (document.GetKind() == Document::Kind::Texture) {
         // Beside the texture, by the name pelvane-convert gives it.
@@ -112,7 +104,7 @@ bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& docu
     const auto holdsTheTexture = [&] {
         if (existing == image)
             return true;
-        const TextureAssessment assessment = AssessForTexture(existing, document.HeaderTemplate());
+        const TextureAssessment assessment = AssessForTexture(existing, document.Template());
         if (assessment.kind != TextureAssessment::Kind::ByColour || image.size() < HeaderSize)
             return false;
         const Bytes texture = MakeTexture(existing, assessment, TextureAnswer::MatchColours).texture;
@@ -200,17 +192,14 @@ void PaintEdits::TakeBack()
         return Document(edit.texture, Document::Kind::Texture, image, picture, edit.headerTemplate);
     };
     const QString notUpdated = QStringLiteral("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
-    QString kept = answer_ ? QString::fromStdString(Caption(*answer_)) : QString();
     std::optional<QString> saved;
     try {
-        saved = save_(edit.texture, image, &kept);
+        saved = save_(edit.texture, image, &answer_);
     } catch (...) {
-        answer_ = AnswerCaptioned(kept);
         // The texture is as it was; the view shows what was painted.
         emit updated(painted(), notUpdated);
         throw;
     }
-    answer_ = AnswerCaptioned(kept);
     if (!saved) {
         emit updated(painted(), notUpdated);
         return;

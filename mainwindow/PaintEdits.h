@@ -29,10 +29,11 @@ class PaintEdits : public QObject {
     Q_OBJECT
 public:
     // Save as Texture as the main window runs it: writes the texture of
-    // `image` to `target`, using the answer `*kept` names instead of asking
-    // where it fits and keeping the answer given; the notes to tell, or
-    // nothing when nothing was written.
-    using SaveTexture = std::function<std::optional<QString>(const std::string& target, const Bytes& image, QString* kept)>;
+    // `image` to `target`, using the answer `*kept` instead of asking where
+    // the question offers it and keeping the answer given; the notes to
+    // tell, or nothing when nothing was written.
+    using SaveTexture = std::function<std::optional<QString>(const std::string& target, const Bytes& image,
+                                                             std::optional<TextureAnswer>* kept)>;
 
     // Questions and messages are asked over `window`.
     PaintEdits(const TextureLoader& loader, Prompter& prompter, const Preferences& preferences, SaveTexture save,
@@ -73,7 +74,7 @@ private:
     struct Edit {
         std::string bitmap;   // the file the paint program edits
         std::string texture;  // where its saves go back; empty for a picture edited as itself
-        Bytes headerTemplate;
+        HeaderTemplate headerTemplate;
     };
     std::optional<Edit> edit_;
     // The answer to Save as Texture's question, kept for the rest of the edit.

@@ -10,7 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "widgets/Failures.h"
 #include "mainwindow/Form1.h"
@@ -55,8 +55,8 @@ CommandLine ReadCommandLine(int argc, char** argv)
     CommandLine line;
     if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
         const QString error = parser.errorText().isEmpty() ? QStringLiteral("one file at most") : parser.errorText();
-        std::fprintf(stderr, "pelvane: %s\n%s", pelvane::EscapeControls(error.toLatin1().toStdString()).c_str(),
-                     qPrintable(helpText));
+        std::fprintf(stderr, "pelvane: %s\nTry 'pelvane --help' for more information.\n",
+                     pelvane::EscapeControls(error.toLatin1().toStdString()).c_str());
         line.exitStatus = 2;
     } else if (parser.isSet(help)) {
         std::fputs(qPrintable(helpText), stdout);

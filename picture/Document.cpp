@@ -6,7 +6,7 @@
 
 namespace pelvane {
 
-Document::Document(std::string path, Kind kind, Bytes image, QImage picture, Bytes headerTemplate)
+Document::Document(std::string path, Kind kind, Bytes image, QImage picture, HeaderTemplate headerTemplate)
     : path_(std::move(path)),
       kind_(kind),
       image_(std::move(image)),
@@ -15,7 +15,7 @@ Document::Document(std::string path, Kind kind, Bytes image, QImage picture, Byt
 {
 }
 
-Document Document::FromLoaded(LoadedFile file, const Bytes& headerTemplate)
+Document Document::FromLoaded(LoadedFile file, const HeaderTemplate& headerTemplate)
 {
     return Document(std::move(file.path), file.isBitmap ? Kind::Bitmap : Kind::Texture, std::move(file.image),
                     std::move(file.picture), headerTemplate);

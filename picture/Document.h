@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "core/Bytes.h"
+#include "core/HeaderTemplate.h"
 #include "picture/TextureLoader.h"
 
 namespace pelvane {
@@ -25,9 +26,9 @@ public:
     Document() = default;
     // `path` is whole (see AbsolutePath); `picture` is null when the bytes
     // cannot be shown.
-    Document(std::string path, Kind kind, Bytes image, QImage picture, Bytes headerTemplate);
+    Document(std::string path, Kind kind, Bytes image, QImage picture, HeaderTemplate headerTemplate);
     // A file as the loader gives it: a bitmap as itself, else a texture.
-    static Document FromLoaded(LoadedFile file, const Bytes& headerTemplate);
+    static Document FromLoaded(LoadedFile file, const HeaderTemplate& headerTemplate);
 
     bool IsOpen() const { return kind_ != Kind::None; }
     const std::string& Path() const { return path_; }
@@ -36,7 +37,8 @@ public:
     const Bytes& Image() const { return image_; }
     // Null when the bytes cannot be shown.
     const QImage& Picture() const { return picture_; }
-    const Bytes& HeaderTemplate() const { return headerTemplate_; }
+    // The header template it was read with, which Save as Texture uses.
+    const HeaderTemplate& Template() const { return headerTemplate_; }
 
     // What Save as Texture proposes: a texture's own name, else the texture
     // a picture's name gives.
@@ -49,7 +51,7 @@ private:
     Kind kind_ = Kind::None;
     Bytes image_;
     QImage picture_;
-    Bytes headerTemplate_;
+    HeaderTemplate headerTemplate_;
 };
 
 }  // namespace pelvane

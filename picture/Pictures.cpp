@@ -7,7 +7,7 @@
 #include <QImageReader>
 
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/ScratchFile.h"
 
 namespace pelvane {
 
@@ -117,11 +117,6 @@ QImage DecodePicture(const Bytes& bytes, const std::string& shownPath)
             throw;
         throw FailureCode(NotAPicture, "\"" + shownPath + "\" cannot be decoded as a picture: " + failure.Description);
     }
-}
-
-QImage LoadPictureFile(const std::string& path)
-{
-    return DecodePicture(ReadWholeFile(path), path);
 }
 
 QImage DecodeThroughScratch(const Bytes& bitmap, const std::string& scratchFolder, const std::string& shownPath)

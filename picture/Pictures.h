@@ -32,8 +32,6 @@ struct DecodedPicture {
 DecodedPicture Decode(const Bytes& bytes);
 // Decode's picture; a failure names `shownPath`.
 QImage DecodePicture(const Bytes& bytes, const std::string& shownPath);
-// Reads and decodes the picture file at `path`.
-QImage LoadPictureFile(const std::string& path);
 // Decodes a bitmap through a scratch file made in `scratchFolder`
 // (ScratchRoundTrip): written, read back and gone again. A picture that
 // cannot be decoded is named by `shownPath`, the file the user chose; a

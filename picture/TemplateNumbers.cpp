@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Bitmap.h"
+#include "picture/ColourMatch.h"
 
 namespace pelvane {
 
@@ -16,20 +17,20 @@ QList<QRgb> ColourTable(const std::vector<Colour>& colours)
 
 Bytes TemplateNumbers(const QImage& picture, const QList<QRgb>& palette)
 {
-    if (picture.isNull())
+    if (picture.isNull() || palette.isEmpty())
         return {};
     // The decoder fills an 8-bit picture's colour table to 256 entries.
-    const bool ownNumbers = picture.format() == QImage::Format_Indexed8 && picture.colorTable() == palette;
-    // Qt matches each distinct colour once, to the first nearest entry,
-    // without dithering.
-    const QImage numbered = ownNumbers ? picture
-                                       : picture.convertToFormat(QImage::Format_RGB32)
-                                             .convertToFormat(QImage::Format_Indexed8, palette);
     const std::size_t width = static_cast<std::size_t>(picture.width());
-    Bytes numbers(width * static_cast<std::size_t>(picture.height()));
-    for (int y = 0; y < picture.height(); ++y)
-        std::copy_n(numbered.constScanLine(y), width, numbers.begin() + static_cast<std::ptrdiff_t>(width * y));
-    return numbers;
+    if (picture.format() == QImage::Format_Indexed8 && picture.colorTable() == palette) {
+        Bytes numbers(width * static_cast<std::size_t>(picture.height()));
+        for (int y = 0; y < picture.height(); ++y)
+            std::copy_n(picture.constScanLine(y), width, numbers.begin() + static_cast<std::ptrdiff_t>(width * y));
+        return numbers;
+    }
+    // The very numbers Match colours writes: each distinct colour matched
+    // once, by CIEDE2000, without dithering.
+    MatchedPicture matched = MatchPicture(picture, palette, Dithering::None);
+    return Bytes(matched.numbers.begin(), matched.numbers.end());
 }
 
 }  // namespace pelvane

@@ -17,8 +17,10 @@ QList<QRgb> ColourTable(const std::vector<Colour>& colours);
 
 // One number per pixel, rows top first, no padding. An 8-bit picture with
 // the palette's own colours gives its colour numbers, as a texture holds
-// them; any other picture gives, for each pixel, the first entry of the
-// palette nearest to its colour, as Save as Texture's Match colours does.
+// them; any other picture gives the numbers Save as Texture's Match
+// colours writes (MatchPicture without dithering): a colour the palette
+// holds keeps its entry, any other takes the entry nearest by CIEDE2000.
+// An empty palette gives nothing.
 Bytes TemplateNumbers(const QImage& picture, const QList<QRgb>& palette);
 
 }  // namespace pelvane

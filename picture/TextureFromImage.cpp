@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include <QLocale>
+
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "picture/Pictures.h"
@@ -17,15 +19,6 @@ namespace {
 using Kind = TextureAssessment::Kind;
 
 constexpr int Missing = -1;
-
-std::optional<BitmapInfo> TemplateInfo(const Bytes& headerTemplate)
-{
-    try {
-        return ReadBitmapHeader(headerTemplate);
-    } catch (const FailureCode&) {
-        return std::nullopt;
-    }
-}
 
 bool BeginsWithTemplate(const Bytes& image, const Bytes& headerTemplate)
 {
@@ -128,53 +121,23 @@ template <class Number> Bytes TextureOf(int width, int height, Number&& number)
     return texture;
 }
 
-}  // namespace
-
-TextureAssessment AssessForTexture(const Bytes& image, const Bytes& headerTemplate)
+// 65536 as "65,536": the program's texts are English.
+std::string WithThousands(std::uint64_t n)
 {
-    TextureAssessment a;
-    // An image made from a texture, or saved with the template's own header,
-    // holds the texture after it, byte for byte.
-    if (BeginsWithTemplate(image, headerTemplate)) {
-        a.isPicture = true;
-        return a;
-    }
-    DecodedPicture decoded;
-    try {
-        decoded = Decode(image);
-    } catch (const FailureCode& failure) {
-        if (failure.Number != NotAPicture)
-            throw;
-        return a;  // no picture at all: kept as it is
-    }
-    a.isPicture = true;
-    const std::optional<BitmapInfo> pattern = TemplateInfo(headerTemplate);
-    if (!pattern)
-        return a;
-    a.templateWidth = pattern->width;
-    a.templateHeight = pattern->height;
-    a.width = decoded.image.width();
-    a.height = decoded.image.height();
-    if (a.width != a.templateWidth || a.height != a.templateHeight) {
-        a.kind = Kind::WrongSize;
-        return a;
-    }
-    a.templatePalette = pattern->palette;
-    a.shortfall = decoded.shortfall;
-    a.picture = std::move(decoded.image);
-    a.hasNumbers = decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
-    if (a.hasNumbers)
-        ColoursOfPaletteEntries(a, *decoded.bitmap);
-    else
-        DistinctColoursOfPixels(a);
-    a.kind = a.missingPixels > 0 ? Kind::ColoursMissing : Kind::ByColour;
-    return a;
+    return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)).toStdString();
+}
+
+std::string MissingColoursText(const TextureAssessment& a)
+{
+    return WithThousands(a.missingPixels) + " of the " + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))
+           + " pixels have colours that the header template's palette lacks.";
 }
 
 TextureQuestion QuestionFor(const TextureAssessment& a)
 {
     TextureQuestion question;
-    question.text = MissingColoursText(a)
+    question.summary = MissingColoursText(a);
+    question.text = question.summary
                     + "\n\nMatch colours gives each of them the nearest colour the palette has; Match and dither "
                       "also spreads the difference over neighbouring pixels, so that gradients do not band.";
     question.answers = {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither};
@@ -187,32 +150,75 @@ TextureQuestion QuestionFor(const TextureAssessment& a)
     return question;
 }
 
-std::string Caption(TextureAnswer answer)
-{
-    switch (answer) {
-    case TextureAnswer::MatchColours:
-        return "Match colours";
-    case TextureAnswer::MatchAndDither:
-        return "Match and dither";
-    case TextureAnswer::KeepNumbers:
-        return "Keep numbers";
-    case TextureAnswer::Cancel:
-        break;
-    }
-    return "Cancel";
-}
-
-std::string MissingColoursText(const TextureAssessment& a)
-{
-    return WithThousands(a.missingPixels) + " of the " + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))
-           + " pixels have colours that the header template's palette lacks.";
-}
-
 std::string WrongSizeText(const TextureAssessment& a)
 {
     return "This bitmap is " + std::to_string(a.width) + " \u00D7 " + std::to_string(a.height)
            + " pixels; a texture for this header template must be " + std::to_string(a.templateWidth) + " \u00D7 "
            + std::to_string(a.templateHeight) + ". Nothing was saved.";
+}
+
+std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeTexture& made)
+{
+    std::vector<std::string> notes;
+    const std::string pixels = WithThousands(made.changedPixels) + " of its "
+                               + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height)) + " pixels";
+    if (made.changedPixels > 0 && made.numbersKept)
+        notes.push_back(pixels + " show another colour in the header template's palette; each kept its number.");
+    else if (made.changedPixels > 0 && made.dithered)
+        notes.push_back(pixels + " had colours that the header template's palette lacks; they were dithered from "
+                                 "the colours the palette has.");
+    else if (made.changedPixels > 0)
+        notes.push_back(pixels + " had colours that the header template's palette lacks; each took the nearest "
+                                 "colour the palette has.");
+    if (a.kind != Kind::AfterHeader && !a.shortfall.empty())
+        notes.push_back("The bitmap's pixels are not all in its file (" + a.shortfall
+                        + "); the missing ones are colour 0.");
+    return notes;
+}
+
+}  // namespace
+
+TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& headerTemplate)
+{
+    TextureAssessment a;
+    // An image made from a texture, or saved with the template's own header,
+    // holds the texture after it, byte for byte.
+    if (BeginsWithTemplate(image, headerTemplate.Header())) {
+        a.isPicture = true;
+        return a;
+    }
+    DecodedPicture decoded;
+    try {
+        decoded = Decode(image);
+    } catch (const FailureCode& failure) {
+        if (failure.Number != NotAPicture)
+            throw;
+        return a;  // no picture at all: kept as it is
+    }
+    a.isPicture = true;
+    a.width = decoded.image.width();
+    a.height = decoded.image.height();
+    // A template without a palette has nothing to put a picture on.
+    if (headerTemplate.Palette().empty()) {
+        a.kind = Kind::NoPalette;
+        return a;
+    }
+    a.templateWidth = headerTemplate.Width();
+    a.templateHeight = headerTemplate.Height();
+    if (a.width != a.templateWidth || a.height != a.templateHeight) {
+        a.kind = Kind::WrongSize;
+        return a;
+    }
+    a.templatePalette = headerTemplate.Palette();
+    a.shortfall = decoded.shortfall;
+    a.picture = std::move(decoded.image);
+    a.hasNumbers = decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
+    if (a.hasNumbers)
+        ColoursOfPaletteEntries(a, *decoded.bitmap);
+    else
+        DistinctColoursOfPixels(a);
+    a.kind = a.missingPixels > 0 ? Kind::ColoursMissing : Kind::ByColour;
+    return a;
 }
 
 MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureAnswer answer)
@@ -274,31 +280,46 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
     return made;
 }
 
-std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeTexture& made)
+TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
+                            const TextureAsk& ask)
 {
-    std::vector<std::string> notes;
-    const std::string pixels = WithThousands(made.changedPixels) + " of its "
-                               + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height)) + " pixels";
-    if (made.changedPixels > 0 && made.numbersKept)
-        notes.push_back(pixels + " show another colour in the header template's palette; each kept its number.");
-    else if (made.changedPixels > 0 && made.dithered)
-        notes.push_back(pixels + " had colours that the header template's palette lacks; they were dithered from "
-                                 "the colours the palette has.");
-    else if (made.changedPixels > 0)
-        notes.push_back(pixels + " had colours that the header template's palette lacks; each took the nearest "
-                                 "colour the palette has.");
-    if (a.kind != Kind::AfterHeader && !a.shortfall.empty())
-        notes.push_back("The bitmap's pixels are not all in its file (" + a.shortfall
-                        + "); the missing ones are colour 0.");
-    return notes;
-}
-
-std::string WithThousands(std::uint64_t n)
-{
-    std::string digits = std::to_string(n);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    // Kept for rules to come, such as equal colours keeping their old numbers.
+    static_cast<void>(existingTexture);
+    const TextureAssessment assessment = AssessForTexture(image, headerTemplate);
+    TextureResult result;
+    result.isPicture = assessment.isPicture;
+    result.width = assessment.width;
+    result.height = assessment.height;
+    TextureAnswer answer = TextureAnswer::MatchColours;  // by colour, losslessly, when none is missing
+    switch (assessment.kind) {
+    case Kind::AfterHeader:
+    case Kind::ByColour:
+        break;
+    case Kind::WrongSize:
+        result.refusal = TextureResult::Refusal::WrongSize;
+        result.reason = WrongSizeText(assessment);
+        return result;
+    case Kind::NoPalette:
+        result.refusal = TextureResult::Refusal::NoPalette;
+        result.reason = headerTemplate.Problem() ? headerTemplate.Problem()->Description
+                                                 : "the header template has no palette";
+        return result;
+    case Kind::ColoursMissing: {
+        const TextureQuestion question = QuestionFor(assessment);
+        answer = ask(question);
+        // An answer the question did not offer makes nothing, as Cancel.
+        if (answer == TextureAnswer::Cancel
+            || std::find(question.answers.begin(), question.answers.end(), answer) == question.answers.end()) {
+            result.refusal = TextureResult::Refusal::Cancelled;
+            return result;
+        }
+        break;
+    }
+    }
+    MadeTexture made = MakeTexture(image, assessment, answer);
+    result.notes = TextureNotes(assessment, made);
+    result.texture = std::move(made.texture);
+    return result;
 }
 
 }  // namespace pelvane

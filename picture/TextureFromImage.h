@@ -1,14 +1,15 @@
-// What Save as Texture makes of the current image, for the window and for
-// pelvane-convert alike. An image that begins with the header template, or
-// that is no picture at all, gives the bytes after its first 1078. A
-// picture of the template's size whose every colour the template's palette
-// holds becomes a texture by colour, with no question; only when colours
-// are missing is the user asked whether to match them or to keep an 8-bit
-// bitmap's colour numbers.
+// Save as Texture, for the window, the repaint loop and pelvane-convert
+// alike. An image that begins with the header template, or that is no
+// picture at all, gives the bytes after its first 1078. A picture of the
+// template's size whose every colour the template's palette holds becomes
+// a texture by colour, with no question; only when colours are missing is
+// the user asked whether to match them or to keep an 8-bit bitmap's
+// colour numbers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "core/Bitmap.h"
 #include "core/Bytes.h"
+#include "core/HeaderTemplate.h"
 #include "picture/ColourMatch.h"
 
 namespace pelvane {
@@ -26,6 +28,7 @@ struct TextureAssessment {
         ByColour,        // every pixel's colour is in the template's palette: no question
         ColoursMissing,  // some pixels' colours are not: the question
         WrongSize,       // a picture whose size is not the template's: nothing can be saved
+        NoPalette,       // a picture, and a template without a palette to put it on: nothing can be saved
     };
     Kind kind = Kind::AfterHeader;
     bool isPicture = false;  // false: bytes that no decoder takes
@@ -49,29 +52,22 @@ struct TextureAssessment {
 };
 
 // Looks at the image against the header template.
-TextureAssessment AssessForTexture(const Bytes& image, const Bytes& headerTemplate);
+TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& headerTemplate);
 
 // The answers to Save as Texture's question, and the texture made without
 // one (by colour, which is matching when no colour is missing).
 enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel };
 
 struct TextureQuestion {
+    // "1,234 of the 65,536 pixels have colours that the header template's
+    // palette lacks."
+    std::string summary;
+    // The summary, and what each answer does.
     std::string text;
     // In the order of the buttons; the first is the default, chosen by
     // Enter, and gives the right texture whenever there is one.
     std::vector<TextureAnswer> answers;
 };
-// The question for a ColoursMissing assessment.
-TextureQuestion QuestionFor(const TextureAssessment& assessment);
-// "Match colours", "Match and dither", "Keep numbers", "Cancel".
-std::string Caption(TextureAnswer answer);
-// "1,234 of the 65,536 pixels have colours that the header template's
-// palette lacks."
-std::string MissingColoursText(const TextureAssessment& assessment);
-
-// "This bitmap is 512 × 512 pixels; a texture for this header template
-// must be 256 × 256. Nothing was saved."
-std::string WrongSizeText(const TextureAssessment& assessment);
 
 struct MadeTexture {
     Bytes texture;
@@ -86,12 +82,40 @@ struct MadeTexture {
 // question was asked; never Cancel).
 MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& assessment, TextureAnswer answer);
 
-// What the user is told after the texture was written: how many pixels
-// changed colour and whether the bitmap's pixels were all there. Empty
-// when there is nothing to say.
-std::vector<std::string> TextureNotes(const TextureAssessment& assessment, const MadeTexture& made);
+// What Save as Texture gives: the texture to write and what to tell the
+// user of it, or why nothing is to be written.
+struct TextureResult {
+    enum class Refusal {
+        None,       // the texture is made
+        Cancelled,  // the question was answered with Cancel, or with an answer it did not offer
+        WrongSize,  // a picture whose size is not the template's
+        NoPalette,  // a picture, and a template without a palette
+    };
+    Refusal refusal = Refusal::None;
+    // Why nothing is to be written ("This bitmap is 512 × 512 pixels; ...");
+    // empty when the texture is made or the user cancelled.
+    std::string reason;
+    Bytes texture;
+    // What the user is told after the texture was written: how many pixels
+    // changed colour, and whether the bitmap's pixels were all there.
+    std::vector<std::string> notes;
+    // False for bytes that no decoder takes, whose texture is what follows
+    // their first 1078.
+    bool isPicture = false;
+    int width = 0, height = 0;  // the picture's, where it has been decoded
 
-// 65536 as "65,536".
-std::string WithThousands(std::uint64_t n);
+    bool Made() const { return refusal == Refusal::None; }
+};
+
+// Asks Save as Texture's question and gives the answer.
+using TextureAsk = std::function<TextureAnswer(const TextureQuestion&)>;
+
+// Save as Texture's texture of `image` for the template, asking `ask` only
+// when colours are missing. Writes nothing: the caller writes the texture.
+// `existingTexture` is the texture about to be replaced, or null when there
+// is none. Throws FailureCode only for a failure of the machine (memory),
+// never for what the image is.
+TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
+                            const TextureAsk& ask);
 
 }  // namespace pelvane

@@ -7,14 +7,14 @@
 
 namespace pelvane {
 
-TextureLoader::TextureLoader(const Bytes& headerTemplate, const std::string& scratchFolder)
+TextureLoader::TextureLoader(const HeaderTemplate& headerTemplate, const std::string& scratchFolder)
     : headerTemplate_(headerTemplate), scratchFolder_(scratchFolder)
 {
 }
 
 LoadedFile TextureLoader::Read(const std::string& path) const
 {
-    TextureFile file = ReadTextureFile(path, headerTemplate_);
+    TextureFile file = ReadTextureFile(path, headerTemplate_.Header());
     return {path, std::move(file.image), file.isBitmap, {}};
 }
 

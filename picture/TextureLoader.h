@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "core/Bytes.h"
+#include "core/HeaderTemplate.h"
 
 namespace pelvane {
 
@@ -26,7 +27,7 @@ class TextureLoader {
 public:
     // `headerTemplate` and `scratchFolder` must outlive the loader; they
     // are read at each load, so the loader follows what they become.
-    TextureLoader(const Bytes& headerTemplate, const std::string& scratchFolder);
+    TextureLoader(const HeaderTemplate& headerTemplate, const std::string& scratchFolder);
 
     // Reads the file once, without decoding it.
     LoadedFile Read(const std::string& path) const;
@@ -38,7 +39,7 @@ public:
     LoadedFile Load(const std::string& path) const;
 
 private:
-    const Bytes& headerTemplate_;
+    const HeaderTemplate& headerTemplate_;
     const std::string& scratchFolder_;
 };
 

@@ -130,6 +130,25 @@ Bytes Bitmap(BitmapLayout layout, const Picture& picture)
     return BitmapFile(layout, layout.compression == BiRle8 ? Rle8(picture) : Uncompressed(picture, layout.topDown));
 }
 
+Bytes TrueColourBitmap(const ColourPicture& picture, std::uint16_t bitsPerPixel)
+{
+    BitmapLayout layout;
+    layout.width = static_cast<std::int32_t>(picture.front().size());
+    layout.height = static_cast<std::int32_t>(picture.size());
+    layout.bitsPerPixel = bitsPerPixel;
+    const std::size_t rowBytes = picture.front().size() * bitsPerPixel / 8;
+    Bytes pixels;
+    for (auto row = picture.rbegin(); row != picture.rend(); ++row) {
+        for (const Colour& c : *row) {
+            pixels.insert(pixels.end(), {c.blue, c.green, c.red});
+            if (bitsPerPixel == 32)
+                pixels.push_back(0);
+        }
+        pixels.resize(pixels.size() + (4 - rowBytes % 4) % 4, 0);
+    }
+    return BitmapFile(layout, pixels);
+}
+
 Bytes Texture(const Picture& picture)
 {
     return Uncompressed(picture, false);
@@ -190,6 +209,11 @@ Bytes With32(Bytes file, std::size_t at, std::uint32_t value)
 {
     return With16(With16(std::move(file), at, static_cast<std::uint16_t>(value)), at + 2,
                   static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint32_t Field32(const Bytes& file, std::size_t at)
+{
+    return file.at(at) | file.at(at + 1) << 8 | file.at(at + 2) << 16 | std::uint32_t{file.at(at + 3)} << 24;
 }
 
 Bytes Cut(Bytes file, std::size_t size)

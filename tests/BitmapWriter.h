@@ -37,6 +37,11 @@ Bytes Rle8(const Picture& picture);
 // A whole 8-bit bitmap of `picture`, uncompressed or RLE8 as
 // layout.compression says; the width and height are the picture's.
 Bytes Bitmap(BitmapLayout layout, const Picture& picture);
+// A picture as colours, top row first.
+using ColourPicture = std::vector<std::vector<Colour>>;
+// A bottom-up bitmap of 24 or 32 bits per pixel (the fourth byte 0) with a
+// 40-byte information header and no palette.
+Bytes TrueColourBitmap(const ColourPicture& picture, std::uint16_t bitsPerPixel = 24);
 // The picture as a texture: rows bottom-up, padded to 4 with 0.
 Bytes Texture(const Picture& picture);
 // A layout whose palette is `colours` entries of TestPalette.
@@ -61,6 +66,7 @@ extern const Bytes HandRle4Texture;
 // Little-endian fields, for spoiling a file's headers.
 Bytes With16(Bytes file, std::size_t at, std::uint16_t value);
 Bytes With32(Bytes file, std::size_t at, std::uint32_t value);
+std::uint32_t Field32(const Bytes& file, std::size_t at);
 Bytes Cut(Bytes file, std::size_t size);
 
 }  // namespace pelvane::testing

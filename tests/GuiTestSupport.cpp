@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -92,6 +93,24 @@ int FakePrompter::Ask(QWidget*, const QString& text, const QString& title, const
     return static_cast<int>(index);
 }
 
+TextureAnswer FakePrompter::AskTexture(QWidget*, const TextureQuestion& question, const QString& title)
+{
+    textureQuestions.push_back({question, title});
+    if (whileAsking)
+        std::exchange(whileAsking, nullptr)();
+    if (textureAnswers.empty()) {
+        ADD_FAILURE() << "a question was asked that the test did not expect: " << question.text;
+        return TextureAnswer::Cancel;
+    }
+    const std::optional<TextureAnswer> answer = textureAnswers.front();
+    textureAnswers.erase(textureAnswers.begin());
+    if (!answer)
+        return question.answers.front();
+    EXPECT_NE(std::find(question.answers.begin(), question.answers.end(), *answer), question.answers.end())
+        << "the answer given is not one the question offers";
+    return *answer;
+}
+
 bool MemoryCap::Possible()
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
@@ -171,7 +190,7 @@ void WindowTest::Restart()
 
 bool WindowTest::ScratchFolderEmpty() const
 {
-    return std::filesystem::is_empty(ScratchPath());
+    return std::filesystem::is_empty(state.ScratchFolder);
 }
 
 void WindowTest::TearDown()
@@ -179,6 +198,7 @@ void WindowTest::TearDown()
     form.reset();
     EXPECT_TRUE(prompter.answers.empty()) << "the test answered dialogs that were never shown";
     EXPECT_TRUE(prompter.buttonAnswers.empty()) << "the test answered questions that were never asked";
+    EXPECT_TRUE(prompter.textureAnswers.empty()) << "the test answered Save as Texture questions never asked";
     EXPECT_TRUE(prompter.textAnswers.empty()) << "the test answered text boxes that were never shown";
 }
 

@@ -62,6 +62,7 @@ public:
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
     int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
             int defaultButton) override;
+    TextureAnswer AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title) override;
     std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& text) override;
 
@@ -84,6 +85,14 @@ public:
         int defaultButton;
     };
     std::vector<Question> questions;
+    // The answers to the next Save as Texture questions, in order; nothing
+    // chooses the default answer, as Enter does.
+    std::vector<std::optional<TextureAnswer>> textureAnswers;
+    struct TextureAsked {
+        TextureQuestion question;
+        QString title;
+    };
+    std::vector<TextureAsked> textureQuestions;
     std::vector<FileDialogRequest> requests;
     std::vector<Message> messages;
 };
@@ -126,8 +135,7 @@ protected:
     // The file on show: its bytes, which Save writes, and its whole path.
     const Bytes& CurrentImage() const { return form->CurrentDocument().Image(); }
     const std::string& CurrentPath() const { return form->CurrentDocument().Path(); }
-    // The folder the scratch file is made in, the test's own.
-    std::string ScratchPath() const { return pelvane::ScratchPath(state); }
+    // Whether the test's own scratch folder holds nothing.
     bool ScratchFolderEmpty() const;
     // Writes a file in the work folder and gives its path.
     std::string Put(const std::string& name, const Bytes& bytes);

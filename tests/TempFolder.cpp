@@ -58,6 +58,12 @@ bool Exists(const std::string& path)
     return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
 }
 
+std::size_t FilesIn(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
 Bytes Counting(std::size_t length, unsigned char first)
 {
     Bytes bytes(length);

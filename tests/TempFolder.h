@@ -35,6 +35,8 @@ private:
 void WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 bool Exists(const std::string& path);  // also true for a dangling link
+// How many names the folder holds (hidden ones too).
+std::size_t FilesIn(const std::string& folder);
 // Bytes 0, 1, 2, ... of the given length, wrapping at 256.
 Bytes Counting(std::size_t length, unsigned char first = 0);
 // Runs `operation`, which must fail, and gives what it threw.

@@ -51,6 +51,17 @@ Bytes Rle8File(const Bytes& stream)
     return BitmapFile(layout, stream);
 }
 
+// The colour numbers PaintPixels gives an 8-bit bitmap, laid out as a
+// texture: rows bottom-up, each padded to four bytes with 0.
+Bytes PaintedTexture(const Bytes& file, const BitmapInfo& info)
+{
+    const std::size_t rowBytes = (static_cast<std::size_t>(info.width) + 3) / 4 * 4;
+    Bytes texture(rowBytes * static_cast<std::size_t>(info.height), 0);
+    const auto lastRow = static_cast<std::ptrdiff_t>(rowBytes * (static_cast<std::size_t>(info.height) - 1));
+    PaintPixels(file, info, {texture.data() + lastRow, -static_cast<std::ptrdiff_t>(rowBytes)});
+    return texture;
+}
+
 std::string Refusal(const Bytes& file)
 {
     const FailureCode failure = FailureOf([&] { ReadBitmapInfo(file); });
@@ -83,7 +94,7 @@ TEST(BitmapTest, ReadsAFileWrittenByHand)
     EXPECT_EQ(info.palette, (std::vector<Colour>{{0x10, 0x20, 0x30}, {0xD0, 0xE0, 0xF0}}));
     EXPECT_EQ(info.pixelOffset, 62u);
     EXPECT_EQ(info.stride, 8u);
-    EXPECT_EQ(ColourNumbers(HandFile, info), HandTexture);
+    EXPECT_EQ(PaintedTexture(HandFile, info), HandTexture);
 
     // The test bitmaps below come from the same writer.
     BitmapLayout layout = Layout(40);
@@ -145,7 +156,7 @@ TEST(BitmapTest, EveryVariantGivesTheTexture)
         EXPECT_EQ(info.topDown, v.layout.topDown);
         EXPECT_EQ(info.compression, v.layout.compression);
         EXPECT_EQ(info.palette, v.layout.palette);
-        EXPECT_EQ(ColourNumbers(v.file, info), v.texture);
+        EXPECT_EQ(PaintedTexture(v.file, info), v.texture);
     }
 }
 
@@ -156,7 +167,7 @@ TEST(BitmapTest, AStandardBitmapGivesTheBytesAfterItsHeader)
     const Bytes texture = Counting(256 * 256, 3);
     file.insert(file.end(), texture.begin(), texture.end());
 
-    EXPECT_EQ(ColourNumbers(file, ReadBitmapInfo(file)), texture);
+    EXPECT_EQ(PaintedTexture(file, ReadBitmapInfo(file)), texture);
 
     const BitmapInfo info = ReadBitmapHeader(header);
     EXPECT_EQ(info.pixelOffset, 1078u);
@@ -235,7 +246,7 @@ TEST(BitmapTest, RowsArePaddedToFourBytes)
         layout.width = static_cast<std::int32_t>(i + 1);
         layout.height = 1;
         const Bytes bitmap = BitmapFile(layout, Uncompressed(widths[i], false, 0xEE));
-        EXPECT_EQ(ColourNumbers(bitmap, ReadBitmapInfo(bitmap)), textures[i]) << "width " << i + 1;
+        EXPECT_EQ(PaintedTexture(bitmap, ReadBitmapInfo(bitmap)), textures[i]) << "width " << i + 1;
     }
 }
 
@@ -413,21 +424,6 @@ TEST(BitmapTest, AHeaderIsCheckedAsAFileIs)
               "its palette of 256 entries takes bytes 54 to 1077, past the end of the 600-byte file");
     EXPECT_EQ(FailureOf([&] { ReadBitmapHeader(With32(Cut(good, 1078), 10, 1100)); }).Description,
               "its pixels start at byte 1100, past the end of the 1078-byte file");
-}
-
-TEST(BitmapTest, ColourNumbersComeOnlyFromWholeEightBitBitmaps)
-{
-    const Bytes deep = BitmapFile(DepthLayout(24), Zeros(DepthLayout(24)));
-    const FailureCode notEightBits = FailureOf([&] { ColourNumbers(deep, ReadBitmapInfo(deep)); });
-    EXPECT_EQ(notEightBits.Number, NotAPicture);
-    EXPECT_EQ(notEightBits.Description, "it is a 24-bit bitmap; colour numbers come only from an 8-bit bitmap");
-
-    const Bytes good = Bitmap(Layout(40, true), Numbers);
-    EXPECT_EQ(FailureOf([&] { ColourNumbers(Cut(good, 1097), ReadBitmapInfo(good)); }).Description,
-              "its pixels end after 19 of the 24 bytes its size needs");
-    const Bytes rle = Rle8File({5, 1, 0, 1});
-    EXPECT_EQ(FailureOf([&] { ColourNumbers(Cut(rle, 1080), ReadBitmapInfo(rle)); }).Description,
-              "its RLE8 data ends at byte 1080 without an end-of-bitmap mark");
 }
 
 }  // namespace

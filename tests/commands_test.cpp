@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 const std::string Usage =
     "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--install | OUTPUT]\n"
     "       pelvane-header --export-palette FILE [TEMPLATE]\n"
+    "       pelvane-header --help | --version\n"
     "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
     "Windows bitmap. OUTPUT defaults to header2 in the current folder; the\n"
     "size defaults to 256x256; the palette is our own unless --palette-from\n"
@@ -51,11 +52,6 @@ Outcome RunCommand(const std::vector<std::string>& args)
     std::ostringstream out, err;
     const int status = tools::RunHeaderCommand(args, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::uint32_t Field32(const Bytes& bytes, std::size_t at)
-{
-    return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 | std::uint32_t{bytes.at(at + 3)} << 24;
 }
 
 // The palette part of a header as a bitmap holds it: blue, green, red, 0.
@@ -94,11 +90,6 @@ Bytes PaletteBitmap(std::size_t entries, std::size_t infoHeaderSize = 40)
 
 class ToolCommandTest : public ::testing::Test {
 protected:
-    // Leaves nothing but the files the test put there.
-    std::size_t FilesIn() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()));
-    }
     TempFolder folder;
 };
 
@@ -138,7 +129,7 @@ TEST_F(ToolCommandTest, SizesGiveTheirWidthHeightAndFileSize)
         EXPECT_EQ(Field32(header, 34), c.pixelBytes);
         EXPECT_EQ(PaletteOf(header), PaletteBytes(OurPalette()));
     }
-    EXPECT_EQ(FilesIn(), 1u);
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
 }
 
 TEST_F(ToolCommandTest, HelpAndUsageErrors)
@@ -149,13 +140,16 @@ TEST_F(ToolCommandTest, HelpAndUsageErrors)
         int status;
         std::string out, err;
     };
-    const auto usage = [](const std::string& message) { return "pelvane-header: " + message + "\n" + Usage; };
+    const auto usage = [](const std::string& message) {
+        return "pelvane-header: " + message + "\nTry 'pelvane-header --help' for more information.\n";
+    };
     const std::string sizeForm = "--size takes WIDTHxHEIGHT, such as 512x512";
     const std::string range = "pelvane-header: width and height must be from 1 to 65536\n";
     const Case cases[] = {
         {{"--help"}, 0, Usage, ""},
         {{"-h", output}, 0, Usage, ""},
         {{"--size"}, 2, "", usage("--size needs a value")},
+        {{"--export-palette"}, 2, "", usage("--export-palette needs a value")},
         {{output, "--palette-from"}, 2, "", usage("--palette-from needs a value")},
         {{"--size", "512", output}, 2, "", usage(sizeForm)},
         {{"--size", "512x", output}, 2, "", usage(sizeForm)},
@@ -170,6 +164,9 @@ TEST_F(ToolCommandTest, HelpAndUsageErrors)
         {{"--size", "1x65537", output}, 1, "", range},
         {{"--size", "65536x65536", output}, 1, "", "pelvane-header: the picture is too large for a BMP file\n"},
         {{"--sizes", "512x512", output}, 2, "", usage("unknown option --sizes")},
+        {{"--install=yes"}, 2, "", usage("unknown option --install")},
+        {{"-x", output}, 2, "", usage("unknown option -x")},
+        {{"--size=512x512", "--help"}, 0, Usage, ""},
         {{"-", output}, 2, "", usage("unknown option -")},
         {{output, folder / "other"}, 2, "", usage("one output file only")},
     };
@@ -179,7 +176,7 @@ TEST_F(ToolCommandTest, HelpAndUsageErrors)
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(FilesIn(), 0u) << "a refused command wrote a file";
+        EXPECT_EQ(FilesIn(folder.path()), 0u) << "a refused command wrote a file";
     }
     // The largest picture a BMP file holds is made.
     EXPECT_EQ(RunCommand({"--size", "65536x65535", output}).status, 0);
@@ -335,7 +332,7 @@ TEST_F(ToolCommandTest, TheProgramWritesHeader2InItsCurrentFolder)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(folder / "header2"), tools::MakeHeader(256, 256, tools::RampPalette()));
-    EXPECT_EQ(FilesIn(), 1u);
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
     // Its words reach the command, the program's own name apart.
     EXPECT_EQ(RunProgram({PELVANE_HEADER_PROGRAM, "--size", "512x256", "big"}, folder.path()).status, 0);
     EXPECT_EQ(Field32(ReadFile(folder / "big"), 18), 512u);
@@ -346,7 +343,11 @@ TEST_F(ToolCommandTest, TheProgramWritesHeader2InItsCurrentFolder)
 TEST_F(ToolCommandTest, TheSamplesProgramWritesTheDemoTextures)
 {
     const std::string samplesUsage = "usage: pelvane-samples [FOLDER]\n"
+                                     "       pelvane-samples --help | --version\n"
                                      "Writes demo.0af to demo.9af and demo.r8 into FOLDER (default: here).\n";
+    const auto usage = [](const std::string& message) {
+        return "pelvane-samples: " + message + "\nTry 'pelvane-samples --help' for more information.\n";
+    };
     fs::create_directory(folder / "demo");
     Outcome run = RunProgram({PELVANE_SAMPLES_PROGRAM, folder / "demo"}, folder.path());
     EXPECT_EQ(run.status, 0);
@@ -367,8 +368,10 @@ TEST_F(ToolCommandTest, TheSamplesProgramWritesTheDemoTextures)
     };
     const Case cases[] = {
         {{"--help"}, {0, samplesUsage, ""}},
-        {{"-x"}, {2, "", samplesUsage}},
-        {{"a", "b"}, {2, "", samplesUsage}},
+        {{"-h"}, {0, samplesUsage, ""}},
+        {{"-x"}, {2, "", usage("unknown option -x")}},
+        {{"--frob=1"}, {2, "", usage("unknown option --frob")}},
+        {{"a", "b"}, {2, "", usage("one folder only")}},
         {{folder / "missing"},
          {1, "", "pelvane-samples: Cannot write \"" + folder / "missing/demo.0af" + "\": No such file or directory\n"}},
     };
@@ -391,6 +394,7 @@ TEST_F(ToolCommandTest, TheProgramsHelpAndVersionGoToStandardOutputAndErrorsToSt
     const Outcome help = RunProgram({PELVANE_PROGRAM, "--help"}, folder.path());
     EXPECT_EQ(help.out.rfind("Usage: pelvane [options] [FILE]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("  -v, --version  Shows the version.\n"), std::string::npos) << help.out;
+    const std::string tryHelp = "Try 'pelvane --help' for more information.\n";
     struct Case {
         std::vector<std::string> args;
         Outcome expected;
@@ -400,8 +404,8 @@ TEST_F(ToolCommandTest, TheProgramsHelpAndVersionGoToStandardOutputAndErrorsToSt
         {{"-h"}, {0, help.out, ""}},
         {{"--version"}, {0, "pelvane 0.1\n", ""}},
         {{"-v"}, {0, "pelvane 0.1\n", ""}},
-        {{"one", "two"}, {2, "", "pelvane: one file at most\n" + help.out}},
-        {{"--bogus"}, {2, "", "pelvane: Unknown option 'bogus'.\n" + help.out}},
+        {{"one", "two"}, {2, "", "pelvane: one file at most\n" + tryHelp}},
+        {{"--bogus"}, {2, "", "pelvane: Unknown option 'bogus'.\n" + tryHelp}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -412,7 +416,42 @@ TEST_F(ToolCommandTest, TheProgramsHelpAndVersionGoToStandardOutputAndErrorsToSt
         EXPECT_EQ(run.out, c.expected.out);
         EXPECT_EQ(run.err, c.expected.err);
     }
-    EXPECT_EQ(FilesIn(), 0u);
+    EXPECT_EQ(FilesIn(folder.path()), 0u);
+}
+
+// Every program answers --version on standard output, and a wrong command
+// line with one line on standard error that says what is wrong and where
+// the help is, not with the whole help.
+TEST_F(ToolCommandTest, EveryProgramGivesItsVersionAndAShortUsageError)
+{
+    struct Case {
+        const char* program;
+        const char* name;
+        std::vector<std::string> wrong;
+        std::string error;
+    };
+    const Case cases[] = {
+        {PELVANE_PROGRAM, "pelvane", {"--bogus"}, "Unknown option 'bogus'."},
+        {PELVANE_CONVERT_PROGRAM, "pelvane-convert", {"to-bmp", "--bogus", "x.r8"}, "unknown option --bogus"},
+        {PELVANE_HEADER_PROGRAM, "pelvane-header", {"--bogus"}, "unknown option --bogus"},
+        {PELVANE_SAMPLES_PROGRAM, "pelvane-samples", {"--bogus"}, "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const Outcome version = RunProgram({c.program, "--version"}, folder.path());
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, name + " 0.1\n");
+        EXPECT_EQ(version.err, "");
+
+        std::vector<std::string> argv = {c.program};
+        argv.insert(argv.end(), c.wrong.begin(), c.wrong.end());
+        const Outcome wrong = RunProgram(argv, folder.path());
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_EQ(wrong.err, name + ": " + c.error + "\nTry '" + name + " --help' for more information.\n");
+    }
+    EXPECT_EQ(FilesIn(folder.path()), 0u);
 }
 
 // The program refuses to start without a header template: it says why on
@@ -428,7 +467,8 @@ TEST_F(ToolCommandTest, TheProgramSaysWhyItCannotStart)
         {{}, "pelvane: Error 2: No header template was found. Looked for \"" + folder / "header2" + "\", \""
                  + folder / "data/pelvane/header2" + "\", \"" + folder / "system/pelvane/header2"
                  + "\". To make one, run \"pelvane-header --install\" or install the pelvane package."},
-        {Bytes(1077, 1), "pelvane: Error 22: \"" + folder / "header2" + "\" holds 1077 bytes; a header template needs 1078"},
+        {Bytes(1077, 1), "pelvane: Error 22: \"" + folder / "header2"
+                                 + "\" cannot be the header template: it holds 1077 bytes; a header template needs 1078"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -15,6 +15,9 @@
 #include "core/AppState.h"
 #include "tools/BitmapHeader.h"
 #include "convert/ConvertCommand.h"
+#include "core/FailureCode.h"
+#include "core/HeaderTemplate.h"
+#include "tools/HeaderCommand.h"
 #include "tools/SampleTextures.h"
 
 using namespace pelvane;
@@ -59,27 +62,6 @@ std::vector<Colour> Colours(const tools::Palette& palette, std::size_t from, std
     return colours;
 }
 
-// A 24-bit bitmap of colours, top row first; rows of 4 pixels need no padding.
-Bytes TrueColourBitmap(const std::vector<std::vector<Colour>>& rows)
-{
-    Bytes pixels;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-        for (const Colour& c : *row)
-            pixels.insert(pixels.end(), {c.blue, c.green, c.red});
-    BitmapLayout layout;
-    layout.width = static_cast<std::int32_t>(rows.front().size());
-    layout.height = static_cast<std::int32_t>(rows.size());
-    layout.bitsPerPixel = 24;
-    return BitmapFile(layout, pixels);
-}
-
-BitmapLayout Sized(BitmapLayout layout, std::int32_t width, std::int32_t height)
-{
-    layout.width = width;
-    layout.height = height;
-    return layout;
-}
-
 // Every file under the folder, by its path relative to it.
 std::map<std::string, Bytes> FilesUnder(const std::string& folder)
 {
@@ -99,8 +81,6 @@ protected:
         ASSERT_EQ(::chdir(folder.path().c_str()), 0);
         WriteFile("header2", header);
         WriteFile("header8x2", tools::MakeHeader(8, 2, palette));
-        // A template that says it uses only its first 16 colours.
-        WriteFile("header16", With32(header, 46, 16));
         WriteFile("short", Counting(100));
         WriteFile("demo.0af", Counting(8, 1));
         WriteFile("demo.1af", Counting(8, 101));
@@ -119,15 +99,6 @@ protected:
         WriteFile("same.bmp", Bitmap(same, picture));
         WriteFile("SHOUT.BMP", Bitmap(same, picture));
         WriteFile("big.bmp", Bitmap(same, bigPicture));
-        BitmapLayout rle;
-        rle.infoHeaderSize = 124;
-        rle.compression = BiRle8;
-        rle.palette = Colours(palette, 0, 256);
-        WriteFile("rle.bmp", Bitmap(rle, runs));
-        // Runs of two 9s, a delta one right and one up, one 200, and an
-        // early end: the pixels it skips are colour 0.
-        WriteFile("skips.bmp", BitmapFile(Sized(rle, 4, 2), {2, 9, 0, 2, 1, 1, 1, 200, 0, 1}));
-        WriteFile("endonly.bmp", BitmapFile(Sized(rle, 4, 2), {0, 1}));
         // Its top row cut off.
         WriteFile("cut.bmp", Cut(Bitmap(same, picture), 118 + 4));
         BitmapLayout other;  // each number shows the colour of the template's next one
@@ -144,23 +115,9 @@ protected:
             for (unsigned char n : row)
                 colours.back().push_back({palette[n].red, palette[n].green, palette[n].blue});
         }
-        WriteFile("exact.bmp", TrueColourBitmap(colours));
         colours[0][1] = {13, 242, 9};
         WriteFile("true.bmp", TrueColourBitmap(colours));
-        // Three pixels the palette lacks: two of one colour, and one off
-        // entry 8 by its blue alone.
-        colours[1][2] = {13, 242, 9};
-        colours[1][3] = {8, 247, 9};
-        WriteFile("three.bmp", TrueColourBitmap(colours));
-        // "Colours used" 0, as many paint programs write it: all 256 entries.
-        BitmapLayout all = same;
-        all.palette = Colours(palette, 0, 256);
-        WriteFile("all.bmp", With32(Bitmap(all, picture), 46, 0));
-        all.palette = Colours(palette, 1, 255);
-        all.palette.push_back(all.palette.front());
-        WriteFile("allother.bmp", With32(Bitmap(all, picture), 46, 0));
         WriteFile("tall.bmp", Bitmap(same, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}));
-        WriteFile("header13x3", tools::MakeHeader(13, 3, palette));
         WriteFile("rle4.bmp", Rle4Bitmap(HandRle4Stream, Colours(palette, 0, 16)));
         WriteFile("junk.bmp", Bytes(2000, 'x'));
         usage = RunWith({"--help"}).out;
@@ -171,7 +128,7 @@ protected:
     Outcome RunWith(const std::vector<std::string>& args, const DataFolders& folders = {})
     {
         std::ostringstream out, err;
-        const int status = tools::RunConvertCommand(args, folder.path(), folders, out, err);
+        const int status = convert::RunConvertCommand(args, folder.path(), folders, out, err);
         return {status, out.str(), err.str()};
     }
 
@@ -190,7 +147,6 @@ protected:
     const Bytes header = tools::MakeHeader(4, 2, palette);
     const Picture picture = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     const Picture bigPicture = {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}};
-    const Picture runs = {{9, 9, 9, 200}, {0, 0, 255, 255}};
     std::string usage;
     std::map<std::string, Bytes> before;
 };
@@ -200,19 +156,14 @@ TEST_F(Convert, CommandLines)
     const Bytes header8x2 = tools::MakeHeader(8, 2, palette);
     Bytes matched = Texture(picture);
     matched[4 + 1] = 13;  // the top row's second pixel, in the texture's upper row
-    Bytes foreignMatched = Texture(picture);
-    foreignMatched[4 + 2] = 13;  // each 3 took the template's nearest colour
-    Bytes matchedThree = matched;
-    matchedThree[2] = 13;  // the bottom row's third and fourth pixels
-    matchedThree[3] = 8;
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string err;  // exact; a usage error is followed by the usage text
+        std::string err;  // exact; a usage error is one line and where the help is
         std::map<std::string, Bytes> written;
     };
-    const auto usageError = [this](const std::string& message) {
-        return "pelvane-convert: " + message + "\n" + usage;
+    const auto usageError = [](const std::string& message) {
+        return "pelvane-convert: " + message + "\nTry 'pelvane-convert --help' for more information.\n";
     };
     const Case cases[] = {
         // Names: beside the input, into a folder, or as -o says.
@@ -230,20 +181,15 @@ TEST_F(Convert, CommandLines)
         {{"to-bmp", "--template", "header8x2", "demo.0af"}, 0, "", {{"demo.0af.bmp", Joined(header8x2, Counting(8, 1))}}},
         {{"to-texture", "--template", "header8x2", "big.bmp"}, 0, "", {{"big", Texture(bigPicture)}}},
 
-        // What Save as Texture makes of each kind of picture.
-        {{"to-texture", "rle.bmp"}, 0, "", {{"rle", Texture(runs)}}},
-        {{"to-texture", "skips.bmp"}, 0, "", {{"skips", {9, 9, 0, 0, 0, 0, 0, 200}}}},
-        {{"to-texture", "endonly.bmp"}, 0, "", {{"endonly", Bytes(8, 0)}}},
+        // Save as Texture's question, answered by the option given (what
+        // each kind of picture gives is Save as Texture's own test, in
+        // picture_test), its notes, and its refusals.
         {{"to-texture", "cut.bmp"},
          0,
          "pelvane-convert: cut.bmp: note: The bitmap's pixels are not all in its file (its pixels end after 4 of "
          "the 8 bytes its size needs); the missing ones are colour 0.\n",
          {{"cut", {5, 6, 7, 8, 0, 0, 0, 0}}}},
-        // Colours the template holds elsewhere go by colour, whatever the option.
-        {{"to-texture", "other.bmp"}, 0, "", {{"other", Plus(Texture(picture), 1)}}},
-        {{"to-texture", "--match-colours", "other.bmp"}, 0, "", {{"other", Plus(Texture(picture), 1)}}},
         {{"to-texture", "--keep-numbers", "other.bmp"}, 0, "", {{"other", Plus(Texture(picture), 1)}}},
-        // Colours it lacks: an option must say what to do.
         {{"to-texture", "foreign.bmp", "same.bmp"},
          1,
          "pelvane-convert: foreign.bmp: 1 of the 8 pixels have colours that the header template's palette lacks. "
@@ -256,12 +202,6 @@ TEST_F(Convert, CommandLines)
          "pelvane-convert: foreign.bmp: note: 1 of its 8 pixels show another colour in the header template's "
          "palette; each kept its number.\n",
          {{"foreign", Texture(picture)}}},
-        {{"to-texture", "--match-colours", "foreign.bmp"},
-         0,
-         "pelvane-convert: foreign.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
-         "lacks; each took the nearest colour the palette has.\n",
-         {{"foreign", foreignMatched}}},
-        {{"to-texture", "exact.bmp"}, 0, "", {{"exact", Texture(picture)}}},
         {{"to-texture", "true.bmp"},
          1,
          "pelvane-convert: true.bmp: 1 of the 8 pixels have colours that the header template's palette lacks. "
@@ -279,44 +219,16 @@ TEST_F(Convert, CommandLines)
          "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
          "lacks; each took the nearest colour the palette has.\n",
          {{"true", matched}}},
-        // Its neighbours' colours are the palette's, so they take none of its error.
         {{"to-texture", "--dither", "true.bmp"},
          0,
          "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
          "lacks; they were dithered from the colours the palette has.\n",
          {{"true", matched}}},
-        {{"to-texture", "--match-colours", "three.bmp"},
-         0,
-         "pelvane-convert: three.bmp: note: 3 of its 8 pixels had colours that the header template's palette "
-         "lacks; each took the nearest colour the palette has.\n",
-         {{"three", matchedThree}}},
-        {{"to-texture", "all.bmp"}, 0, "", {{"all", Texture(picture)}}},
-        // Every colour is the template's, at the next number: by colour.
-        {{"to-texture", "allother.bmp"}, 0, "", {{"allother", Plus(Texture(picture), 1)}}},
-        {{"to-texture", "--match-colours", "allother.bmp"}, 0, "", {{"allother", Plus(Texture(picture), 1)}}},
-        // A template of 16 colours: an 8-bit bitmap's entries past them are
-        // colours it lacks.
-        {{"to-texture", "--template", "header16", "all.bmp"}, 0, "", {{"all", Texture(picture)}}},
-        {{"to-texture", "--template", "header16", "rle.bmp"},
-         1,
-         "pelvane-convert: rle.bmp: 3 of the 8 pixels have colours that the header template's palette lacks. "
-         "Nothing was written; use --match-colours to give them the nearest colour the palette has, --dither "
-         "to dither them from its colours, or --keep-numbers to keep each pixel's palette number.\n",
-         {}},
-        // RLE4, with absolute runs of odd lengths and a delta, whose
-        // palette's 16 colours are the template's first: by colour.
-        {{"to-texture", "--template", "header13x3", "rle4.bmp"}, 0, "", {{"rle4", HandRle4Texture}}},
         {{"to-bmp", "-o", "out.bmp", "rle4.bmp"}, 1, "pelvane-convert: rle4.bmp: is a bitmap already; use to-texture\n", {}},
         {{"to-texture", "tall.bmp"},
          1,
          "pelvane-convert: tall.bmp: This bitmap is 4 \u00D7 3 pixels; a texture for this header template must be "
          "4 \u00D7 2. Nothing was saved. Make a template of its size with pelvane-header --size 4x3 and pass it "
-         "with --template.\n",
-         {}},
-        {{"to-texture", "big.bmp"},
-         1,
-         "pelvane-convert: big.bmp: This bitmap is 8 \u00D7 2 pixels; a texture for this header template must be "
-         "4 \u00D7 2. Nothing was saved. Make a template of its size with pelvane-header --size 8x2 and pass it "
          "with --template.\n",
          {}},
 
@@ -367,11 +279,12 @@ TEST_F(Convert, CommandLines)
          {}},
         {{"to-bmp", "--template", "nope", "demo.0af"},
          1,
-         "pelvane-convert: Cannot read \"nope\": No such file or directory\n",
+         "pelvane-convert: No header template was found. Looked for \"nope\". To make one, run \"pelvane-header "
+         "--install\" or install the pelvane package.\n",
          {}},
         {{"to-bmp", "--template", "short", "demo.0af"},
          1,
-         "pelvane-convert: \"short\" holds 100 bytes; a header template needs 1078\n",
+         "pelvane-convert: \"short\" cannot be the header template: it holds 100 bytes; a header template needs 1078\n",
          {}},
         {{"to-bmp", "--template", "dir", "demo.0af"}, 1, "pelvane-convert: Cannot read \"dir\": Is a directory\n", {}},
 
@@ -516,6 +429,39 @@ TEST_F(Convert, TemplateIsLookedForAsAtStart)
     EXPECT_EQ(found.err, "");
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(ReadFile("demo.0af.bmp"), Joined(systemHeader, Counting(8, 1)));
+}
+
+// A template that is missing, or no usable one, is worded alike by
+// pelvane-convert, pelvane-header and the program's start.
+TEST_F(Convert, ATemplateMissingOrUnusableIsWordedAlikeByEveryTool)
+{
+    for (const std::string name : {"missing", "long.r8"}) {
+        SCOPED_TRACE(name);
+        const Outcome convert = RunWith({"to-bmp", "--template", name, "demo.0af"});
+        std::ostringstream out, err;
+        const int headerStatus = tools::RunHeaderCommand({"--export-palette", "p.gpl", name}, out, err);
+        EXPECT_EQ(convert.status, 1);
+        EXPECT_EQ(headerStatus, 1);
+        const std::string convertSays = convert.err.substr(std::string("pelvane-convert: ").size());
+        EXPECT_EQ(err.str().substr(std::string("pelvane-header: ").size()), convertSays);
+        const HeaderTemplate found = [&] {
+            try {
+                return FindHeaderTemplate({name});
+            } catch (const FailureCode& failure) {
+                EXPECT_EQ(failure.Description + "\n", convertSays) << "the program's start";
+                return HeaderTemplate();
+            }
+        }();
+        if (!found.Header().empty()) {
+            ASSERT_TRUE(found.Problem().has_value());
+            EXPECT_EQ(found.Problem()->Description + "\n", convertSays) << "the program's status strip";
+        }
+    }
+    EXPECT_EQ(RunWith({"to-bmp", "--template", "missing", "demo.0af"}).err,
+              "pelvane-convert: No header template was found. Looked for \"missing\". To make one, run "
+              "\"pelvane-header --install\" or install the pelvane package.\n");
+    EXPECT_FALSE(Exists("p.gpl"));
+    EXPECT_FALSE(Exists("demo.0af.bmp"));
 }
 
 TEST_F(Convert, AnUnwritableFolderFailsItsFilesAlone)

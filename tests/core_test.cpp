@@ -24,8 +24,11 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
 #include "core/Names.h"
+#include "core/ReplaceFile.h"
+#include "core/ScratchFile.h"
+#include "core/Text.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
@@ -33,6 +36,7 @@ using pelvane::testing::Counting;
 using pelvane::testing::FailureOf;
 using pelvane::testing::FailureWithFilesLimitedTo;
 using pelvane::testing::Exists;
+using pelvane::testing::FilesIn;
 using pelvane::testing::ReadFile;
 using pelvane::testing::TempFolder;
 using pelvane::testing::WriteFile;
@@ -53,11 +57,6 @@ std::string Described(const std::string& action, const std::string& path, int er
     return action + " \"" + path + "\": " + std::strerror(error);
 }
 
-std::size_t FilesIn(const std::string& folder)
-{
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
 // A named pipe, and optionally a descriptor on it that holds its other end
 // open without ever reading or writing.
 class Pipe {
@@ -68,7 +67,7 @@ public:
         if (otherEnd >= 0)
             other_ = FileHandle(path, otherEnd | O_NONBLOCK, "open");
     }
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
     void CloseOtherEnd() { other_ = FileHandle(); }
 
 private:
@@ -139,14 +138,6 @@ TEST_F(CoreTest, ReadTextureFileTakesAWellFormedBitmapAsItIs)
     }
 }
 
-TEST_F(CoreTest, TextureLengthIsTheTemplatesPaddedRows)
-{
-    EXPECT_EQ(TextureLength(tools::MakeHeader(256, 256, tools::RampPalette())), 65536u);
-    EXPECT_EQ(TextureLength(tools::MakeHeader(30, 10, tools::RampPalette())), 320u);
-    EXPECT_EQ(TextureLength(tools::MakeHeader(1, 1, tools::RampPalette())), 4u);
-    EXPECT_EQ(TextureLength(Counting(HeaderSize)), 0u) << "a template that is no bitmap header says nothing";
-}
-
 // ---- reading ----
 
 TEST_F(CoreTest, ReadWholeFileGivesEveryByte)
@@ -200,7 +191,7 @@ TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
     std::signal(SIGPIPE, SIG_IGN);
     for (const std::size_t length : {limits.readLimit, limits.readLimit + 1}) {
         Pipe pipe(folder / ("pipe" + std::to_string(length)), O_RDONLY);
-        const int writer = ::open(pipe.path().c_str(), O_WRONLY | O_CLOEXEC);
+        const int writer = ::open(pipe.Path().c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(writer, 0);
         std::thread writing([writer, length] {
             const Bytes bytes = Counting(length);
@@ -213,7 +204,7 @@ TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
             ::close(writer);
         });
         try {
-            EXPECT_EQ(ReadWholeFile(pipe.path(), limits), Counting(length)) << length;
+            EXPECT_EQ(ReadWholeFile(pipe.Path(), limits), Counting(length)) << length;
             EXPECT_EQ(length, limits.readLimit);
         } catch (const FailureCode& failure) {
             EXPECT_EQ(failure.Number, EFBIG);
@@ -229,17 +220,17 @@ TEST_F(CoreTest, ReadWholeFileNeverWaitsForEverOnAPipe)
 {
     // No writer: an empty file, at once.
     const Pipe lonely(folder / "lonely");
-    EXPECT_TRUE(ReadWholeFile(lonely.path()).empty());
+    EXPECT_TRUE(ReadWholeFile(lonely.Path()).empty());
 
     // A writer that never writes: a failure after the bounded wait.
     const Pipe silent(folder / "silent", O_RDWR);
-    const FailureCode failure = FailureOf([&] { ReadWholeFile(silent.path()); });
+    const FailureCode failure = FailureOf([&] { ReadWholeFile(silent.Path()); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
-    EXPECT_EQ(failure.Description, "Cannot read \"" + silent.path()
+    EXPECT_EQ(failure.Description, "Cannot read \"" + silent.Path()
                                        + "\": the other end of the pipe or device took longer than 2 seconds for "
                                          "the whole file");
-    const FailureCode second = FailureOf([&] { ReadWholeFile(silent.path(), {ReadLimit, std::chrono::seconds(1)}); });
-    EXPECT_EQ(second.Description, "Cannot read \"" + silent.path()
+    const FailureCode second = FailureOf([&] { ReadWholeFile(silent.Path(), {ReadLimit, std::chrono::seconds(1)}); });
+    EXPECT_EQ(second.Description, "Cannot read \"" + silent.Path()
                                       + "\": the other end of the pipe or device took longer than 1 second for "
                                         "the whole file");
 }
@@ -256,7 +247,7 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     // the feeder is there, so that the read does not find it ended.
     Pipe feed(folder / "feed", O_RDWR);
     std::promise<void> feederThere;
-    std::thread feeding([path = feed.path(), &feederThere] {
+    std::thread feeding([path = feed.Path(), &feederThere] {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         feederThere.set_value();
         for (int i = 0; i < 60 && ::write(fd, "x", 1) == 1; ++i)
@@ -265,16 +256,16 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     });
     feederThere.get_future().wait();
     feed.CloseOtherEnd();
-    FailureCode failure = FailureOf([&] { ReadWholeFile(feed.path(), limits); });
+    FailureCode failure = FailureOf([&] { ReadWholeFile(feed.Path(), limits); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
-    EXPECT_EQ(failure.Description, "Cannot read \"" + feed.path()
+    EXPECT_EQ(failure.Description, "Cannot read \"" + feed.Path()
                                        + "\": the other end of the pipe or device took longer than 0.3 seconds for "
                                          "the whole file");
     feeding.join();
 
     // A reader that takes a small pipe's worth every 50 ms.
     const Pipe drain(folder / "drain");
-    std::thread draining([path = drain.path()] {
+    std::thread draining([path = drain.Path()] {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         ::fcntl(fd, F_SETPIPE_SZ, 4096);
         char chunk[4096];
@@ -285,7 +276,7 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     const auto writeToDrain = [&] {
         for (;;) {
             try {
-                ReplaceFile(drain.path(), Bytes(256 * 1024, 1), limits);
+                ReplaceFile(drain.Path(), Bytes(256 * 1024, 1), limits);
                 return;
             } catch (const FailureCode& f) {
                 if (f.Number != ENXIO)  // the reader is not there yet
@@ -320,11 +311,10 @@ TEST_F(CoreTest, FilesCloseOnEveryPath)
         [&] { ReadWholeFile(folder / "a"); },
         [&] { ReadWholeFile(folder / "missing"); },
         [&] { ReadWholeFile(folder / "a", {5, PipeWait}); },
-        [&] { ReadRegularFileStart(pipe.path(), 10); },
+        [&] { ReadRegularFileStart(pipe.Path(), 10); },
         [&] { ReplaceFile(folder / "a", Counting(20)); },
         [&] { ReplaceFile(folder / "missing folder/a", Counting(20)); },
-        [&] { ReplaceFile(pipe.path(), Counting(20)); },  // no reader
-        [&] { WriteOver(folder / "b", Counting(5)); },
+        [&] { ReplaceFile(pipe.Path(), Counting(20)); },  // no reader
         [&] { ScratchRoundTrip(folder.path(), Counting(100)); },
         [&] {
             ReplaceBatch batch;
@@ -363,17 +353,17 @@ TEST_F(CoreTest, APipeIsWrittenInPlace)
         SCOPED_TRACE(name);
         const Pipe pipe(folder / "pipe");
         std::promise<Bytes> read;
-        std::thread reader([path = pipe.path(), &read] {
+        std::thread reader([path = pipe.Path(), &read] {
             FileHandle file(path, O_RDONLY, "open");
             Bytes got;
             unsigned char chunk[4096];
-            for (ssize_t n; (n = ::read(file.fd(), chunk, sizeof chunk)) > 0;)
+            for (ssize_t n; (n = ::read(file.Descriptor(), chunk, sizeof chunk)) > 0;)
                 got.insert(got.end(), chunk, chunk + n);
             read.set_value(got);
         });
         for (;;) {
             try {
-                replace(pipe.path(), Counting(200000, 3));
+                replace(pipe.Path(), Counting(200000, 3));
                 break;
             } catch (const FailureCode& f) {
                 if (f.Number != ENXIO)  // the reader is not there yet
@@ -382,9 +372,9 @@ TEST_F(CoreTest, APipeIsWrittenInPlace)
         }
         EXPECT_EQ(read.get_future().get(), Counting(200000, 3));
         reader.join();
-        EXPECT_TRUE(fs::is_fifo(pipe.path()));
+        EXPECT_TRUE(fs::is_fifo(pipe.Path()));
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1) << "a temporary file was left behind";
-        fs::remove(pipe.path());
+        fs::remove(pipe.Path());
     }
 }
 
@@ -395,7 +385,7 @@ TEST_F(CoreTest, ReadRegularFileStartReadsTheStartOfRegularFilesOnly)
         EXPECT_EQ(ReadRegularFileStart(folder / "long", limit), Counting(std::min<std::size_t>(limit, 5000))) << limit;
 
     const Pipe pipe(folder / "pipe");
-    for (const std::string& path : {pipe.path(), std::string("/dev/zero")}) {
+    for (const std::string& path : {pipe.Path(), std::string("/dev/zero")}) {
         const FailureCode failure = FailureOf([&] { ReadRegularFileStart(path, 1078); });
         EXPECT_EQ(failure.Number, EINVAL);
         EXPECT_EQ(failure.Description, "Cannot read \"" + path + "\": it is not a regular file");
@@ -414,32 +404,6 @@ TEST_F(CoreTest, ReadWholeFileWithoutReadPermission)
 }
 
 // ---- writing ----
-
-TEST_F(CoreTest, WriteOverNeverShortensAndCreatesMissingFiles)
-{
-    WriteFile(folder / "long", Counting(100));
-    WriteOver(folder / "long", Bytes(10, 0xEE));
-    Bytes expected = Counting(100);
-    std::fill_n(expected.begin(), 10, 0xEE);
-    EXPECT_EQ(ReadFile(folder / "long"), expected);
-
-    WriteOver(folder / "new", Counting(10));
-    EXPECT_EQ(ReadFile(folder / "new"), Counting(10));
-}
-
-TEST_F(CoreTest, WriteOverRefusesASymbolicLink)
-{
-    WriteFile(folder / "victim", Counting(20));
-    fs::create_symlink(folder / "victim", folder / "link");
-    const FailureCode failure = FailureOf([&] { WriteOver(folder / "link", Bytes(5, 1)); });
-    EXPECT_EQ(failure.Number, ELOOP);
-    EXPECT_EQ(failure.Description, "Cannot write \"" + folder / "link" + "\": it is a symbolic link, which is not followed");
-    EXPECT_EQ(ReadFile(folder / "victim"), Counting(20));
-    // Any other failure is told as it is.
-    const FailureCode missing = FailureOf([&] { WriteOver(folder / "missing/file", Bytes(5, 1)); });
-    EXPECT_EQ(missing.Number, ENOENT);
-    EXPECT_EQ(missing.Description, "Cannot write \"" + folder / "missing/file" + "\": No such file or directory");
-}
 
 TEST_F(CoreTest, ReplaceFileLeavesExactlyTheBytes)
 {
@@ -517,7 +481,7 @@ TEST_F(CoreTest, ReplaceFileFailuresLoseNothing)
         {folder / "a folder", EISDIR, Described("Cannot write", folder / "a folder", EISDIR)},
         {folder / "missing folder/file", ENOENT, Described("Cannot write", folder / "missing folder/file", ENOENT)},
         {folder / "loop", ELOOP, Described("Cannot follow the link", folder / "loop", ELOOP)},
-        {noReader.path(), ENXIO, Described("Cannot write", noReader.path(), ENXIO)},
+        {noReader.Path(), ENXIO, Described("Cannot write", noReader.Path(), ENXIO)},
     };
     for (const Case& c : cases) {
         const FailureCode failure = FailureOf([&] { ReplaceFile(c.path, Counting(10)); });
@@ -530,9 +494,9 @@ TEST_F(CoreTest, ReplaceFileFailuresLoseNothing)
 TEST_F(CoreTest, ReplaceFileGivesUpOnAPipeThatIsNotRead)
 {
     const Pipe stuck(folder / "stuck", O_RDONLY);
-    const FailureCode failure = FailureOf([&] { ReplaceFile(stuck.path(), Bytes(1 << 20, 1)); });
+    const FailureCode failure = FailureOf([&] { ReplaceFile(stuck.Path(), Bytes(1 << 20, 1)); });
     EXPECT_EQ(failure.Number, ETIMEDOUT);
-    EXPECT_EQ(failure.Description, "Cannot write \"" + stuck.path()
+    EXPECT_EQ(failure.Description, "Cannot write \"" + stuck.Path()
                                        + "\": the other end of the pipe or device took longer than 2 seconds for "
                                          "the whole file");
 }
@@ -567,40 +531,6 @@ TEST_F(CoreTest, ReplaceFileRefusesWhatTheUserMayNotWrite)
         EXPECT_EQ(failure.Description, Described("Cannot write", path, EACCES));
         EXPECT_EQ(ReadFile(path), Counting(100));
     }
-}
-
-// ---- removing ----
-
-TEST_F(CoreTest, RemoveFileRemovesTheNameIfThere)
-{
-    RemoveFile(folder / "missing");
-    RemoveFile(folder / "missing folder/missing");
-    EXPECT_FALSE(Exists(folder / "missing"));
-
-    WriteFile(folder / "present", Counting(3));
-    RemoveFile(folder / "present");
-    EXPECT_FALSE(Exists(folder / "present"));
-
-    WriteFile(folder / "target", Counting(3));
-    fs::create_symlink(folder / "target", folder / "link");
-    RemoveFile(folder / "link");
-    EXPECT_FALSE(Exists(folder / "link"));
-    EXPECT_EQ(ReadFile(folder / "target"), Counting(3));
-
-    fs::create_directory(folder / "a folder");
-    const FailureCode failure = FailureOf([&] { RemoveFile(folder / "a folder"); });
-    EXPECT_EQ(failure.Number, EISDIR);
-    EXPECT_EQ(failure.Description, Described("Cannot remove", folder / "a folder", EISDIR));
-}
-
-TEST_F(CoreTest, DeleteFileFailsForAMissingFile)
-{
-    const FailureCode failure = FailureOf([&] { DeleteFile(folder / "missing"); });
-    EXPECT_EQ(failure.Number, ENOENT);
-    EXPECT_EQ(failure.Description, Described("Cannot delete", folder / "missing", ENOENT));
-    WriteFile(folder / "present", {});
-    DeleteFile(folder / "present");
-    EXPECT_FALSE(Exists(folder / "present"));
 }
 
 // ---- the scratch file ----
@@ -786,15 +716,15 @@ TEST_F(CoreTest, StartUpReadsTheFirstHeaderSizeBytesOfTheTemplate)
         AppState state;
         if (c.starts) {
             StartUp(state, folder.path());
-            EXPECT_EQ(state.HeaderTemplate, Counting(HeaderSize, 4));
+            EXPECT_EQ(state.HeaderTemplate.Header(), Counting(HeaderSize, 4));
         } else {
             const FailureCode failure = FailureOf([&] { StartUp(state, folder.path()); });
             EXPECT_EQ(failure.Number, EINVAL);
-            EXPECT_EQ(failure.Description, "\"" + folder / "header2" + "\" holds " + std::to_string(c.length)
-                                               + " bytes; a header template needs 1078");
-            EXPECT_TRUE(state.HeaderTemplate.empty());
+            EXPECT_EQ(failure.Description, "\"" + folder / "header2" + "\" cannot be the header template: it holds "
+                                               + std::to_string(c.length) + " bytes; a header template needs 1078");
+            EXPECT_TRUE(state.HeaderTemplate.Header().empty());
         }
-        EXPECT_EQ(state.TemplatePlace, c.starts ? folder / "header2" : "");
+        EXPECT_EQ(state.HeaderTemplate.Place(), c.starts ? folder / "header2" : "");
     }
 }
 
@@ -861,7 +791,7 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
         AppState state;
         if (c.found) {
             StartUp(state, start, folders);
-            EXPECT_EQ(state.HeaderTemplate, Bytes(HeaderSize, c.found));
+            EXPECT_EQ(state.HeaderTemplate.Header(), Bytes(HeaderSize, c.found));
         } else {
             const FailureCode failure = FailureOf([&] { StartUp(state, start, folders); });
             EXPECT_EQ(failure.Number, ENOENT);
@@ -948,7 +878,7 @@ TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
     WriteFile(folder / "data/pelvane/header2", Bytes(HeaderSize, 5));
     AppState state;
     StartUp(state, "/", DataFolders{folder / "data", {}});
-    EXPECT_EQ(state.TemplatePlace, folder / "data/pelvane/header2");
+    EXPECT_EQ(state.HeaderTemplate.Place(), folder / "data/pelvane/header2");
     EXPECT_EQ(TemplatePlaces("/", DataFolders{folder / "data", {}}).front(), "//header2");
 }
 
@@ -977,10 +907,15 @@ TEST_F(CoreTest, ScratchFolderIsTheRuntimeFolderElseTheTemporaryOne)
         EXPECT_EQ(ScratchFolderFrom(c.runtimeDir, c.tmpDir), c.folder) << (c.runtimeDir ? c.runtimeDir : "unset");
 }
 
-// A template that is no 8-bit, 1078-byte bitmap header says what it is.
-TEST_F(CoreTest, TemplateProblemSaysWhatIsWrong)
+// The template is parsed once into its size, the length of its textures
+// and its palette; one that is no 8-bit, 1078-byte bitmap header says what
+// it is, naming where it was found.
+TEST_F(CoreTest, HeaderTemplateSaysWhatItIsOrWhatIsWrong)
 {
     const tools::Palette palette = tools::RampPalette();
+    std::vector<Colour> colours;
+    for (const auto& entry : palette)
+        colours.push_back({entry.red, entry.green, entry.blue});
     // 16 palette entries, and the pixels right after them at byte 118.
     Bytes pixelsSooner = tools::MakeHeader(256, 256, palette);
     pixelsSooner[10] = 118;
@@ -991,22 +926,45 @@ TEST_F(CoreTest, TemplateProblemSaysWhatIsWrong)
     fourBit[28] = 4;
     Bytes compressed = tools::MakeHeader(256, 256, palette);
     compressed[30] = 1;
+    std::vector<Colour> sixteen(colours.begin(), colours.begin() + 16);
+    sixteen.resize(256, Colour{0, 0, 0});
     const struct {
         const char* what;
         Bytes header;
+        int width, height;
+        std::size_t textureLength;
+        std::vector<Colour> palette;
         std::string problem;
     } cases[] = {
-        {"ours", tools::MakeHeader(256, 256, palette), ""},
-        {"another size", tools::MakeHeader(3, 7, palette), ""},
-        {"a texture", Counting(HeaderSize), "it is no bitmap header: it does not start with \"BM\""},
-        {"4 bits a pixel", fourBit, "it is the header of a bitmap of 4 bits per pixel; a texture needs 8"},
-        {"RLE8", compressed, "it is the header of a compressed bitmap; a texture's pixels are not compressed"},
-        {"pixels at 118", pixelsSooner,
+        {"ours", tools::MakeHeader(256, 256, palette), 256, 256, 65536, colours, ""},
+        {"rows padded", tools::MakeHeader(30, 10, palette), 30, 10, 320, colours, ""},
+        {"one pixel", tools::MakeHeader(1, 1, palette), 1, 1, 4, colours, ""},
+        {"a texture", Counting(HeaderSize), 0, 0, 0, {}, "it is no bitmap header: it does not start with \"BM\""},
+        {"4 bits a pixel", fourBit, 256, 256, 32768, {},
+         "it is the header of a bitmap of 4 bits per pixel; a texture needs 8"},
+        {"RLE8", compressed, 256, 256, 65536, colours,
+         "it is the header of a compressed bitmap; a texture's pixels are not compressed"},
+        {"pixels at 118, 16 colours listed", pixelsSooner, 256, 256, 65536, sixteen,
          "its pixels start at byte 118; a texture's start at byte 1078, after a 40-byte information header and 256 "
          "colours"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TemplateProblem(c.header), c.problem) << c.what;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HeaderTemplate parsed(c.header, "/here/header2");
+        EXPECT_EQ(parsed.Header(), c.header);
+        EXPECT_EQ(parsed.Place(), "/here/header2");
+        EXPECT_EQ(parsed.Width(), c.width);
+        EXPECT_EQ(parsed.Height(), c.height);
+        EXPECT_EQ(parsed.TextureLength(), c.textureLength);
+        EXPECT_EQ(parsed.Palette(), c.palette);
+        EXPECT_EQ(parsed.Problem().has_value(), !c.problem.empty());
+        if (parsed.Problem()) {
+            EXPECT_EQ(parsed.Problem()->Number, EINVAL);
+            EXPECT_EQ(parsed.Problem()->Description, "\"/here/header2\" cannot be the header template: " + c.problem);
+        }
+    }
+    EXPECT_EQ(HeaderTemplate().Problem()->Description,
+              "\"\" cannot be the header template: it is no bitmap header: the file is empty");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
-#include "core/Files.h"
+#include "core/Deadline.h"
 #include "gallery/Form3.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/PictureBox.h"
@@ -160,10 +160,10 @@ class ShrinkOnOpen {
 public:
     ShrinkOnOpen(const std::string& path, off_t length) : watch_(::inotify_init1(IN_CLOEXEC), path, "inotify")
     {
-        if (::inotify_add_watch(watch_.fd(), path.c_str(), IN_OPEN) < 0)
+        if (::inotify_add_watch(watch_.Descriptor(), path.c_str(), IN_OPEN) < 0)
             ADD_FAILURE() << "cannot watch " << path << ": " << std::strerror(errno);
         thread_ = std::thread([this, path, length] {
-            pollfd opened{watch_.fd(), POLLIN, 0};
+            pollfd opened{watch_.Descriptor(), POLLIN, 0};
             if (::poll(&opened, 1, 10000) == 1)
                 shrunk_ = ::truncate(path.c_str(), length) == 0;
         });
@@ -334,7 +334,7 @@ TEST_F(HostileTest, ATextureCutShortShowsWhatWasRead)
     FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
     {
         FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
-        ASSERT_EQ(::write(writer.fd(), half.data(), half.size()), static_cast<ssize_t>(half.size()));
+        ASSERT_EQ(::write(writer.Descriptor(), half.data(), half.size()), static_cast<ssize_t>(half.size()));
     }
     Run("mTexOpen", pipe);
     EXPECT_EQ(Shown(), "");
@@ -456,10 +456,10 @@ TEST_F(HostileTest, AFileNamedOnTheCommandLineIsReadOnce)
         fs::remove(pipe);
         MakePipe(pipe);
         FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
-        ASSERT_GE(::fcntl(keeper.fd(), F_SETPIPE_SZ, 1 << 20), 0) << std::strerror(errno);
+        ASSERT_GE(::fcntl(keeper.Descriptor(), F_SETPIPE_SZ, 1 << 20), 0) << std::strerror(errno);
         {
             FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
-            ASSERT_EQ(::write(writer.fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            ASSERT_EQ(::write(writer.Descriptor(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         }
         form->OpenFile(pipe);
         EXPECT_EQ(Shown(), "");
@@ -502,7 +502,7 @@ TEST_F(HostileTest, SavesThatCannotBeWritten)
     MakePipe(stuck);
     FileHandle reader(stuck, O_RDONLY | O_NONBLOCK, "open");
     // A small pipe, so that neither image fits in it whole.
-    ASSERT_GE(::fcntl(reader.fd(), F_SETPIPE_SZ, 4096), 0) << std::strerror(errno);
+    ASSERT_GE(::fcntl(reader.Descriptor(), F_SETPIPE_SZ, 4096), 0) << std::strerror(errno);
     const std::string aFolder = folder / "a folder";
     fs::create_directory(aFolder);
 
@@ -604,7 +604,7 @@ TEST_F(HostileTest, AHeaderTemplateThatIsNoTextureHeader)
         Restart(start);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->StatusText().toStdString(),
-                  c.problem.empty() ? "" : "Header template \"" + start + "/header2\": " + c.problem);
+                  c.problem.empty() ? "" : "\"" + start + "/header2\" cannot be the header template: " + c.problem);
         EXPECT_EQ(Shown(), "");
     }
 }

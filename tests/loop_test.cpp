@@ -59,14 +59,9 @@ protected:
     static Bytes TrueColour(unsigned char paletteEntry)
     {
         const Bytes header = TestHeader();
-        const std::size_t at = 54 + 4 * std::size_t(paletteEntry);
-        Bytes pixels;
-        for (int i = 0; i < 256 * 256; ++i)
-            pixels.insert(pixels.end(), {static_cast<unsigned char>(header[at] ^ 1), header[at + 1], header[at + 2]});
-        BitmapLayout layout = LayoutOf(40, 24, BiRgb, 0);
-        layout.width = 256;
-        layout.height = 256;
-        return BitmapFile(layout, pixels);
+        const std::size_t at = 54 + 4 * std::size_t(paletteEntry);  // blue, green, red
+        const Colour shade{header[at + 2], header[at + 1], static_cast<unsigned char>(header[at] ^ 1)};
+        return TrueColourBitmap(ColourPicture(256, std::vector<Colour>(256, shade)));
     }
 };
 
@@ -165,16 +160,18 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     EXPECT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), TestTexture()));
     EXPECT_EQ(form->StatusText().toStdString(), "Editing " + bitmap);
 
-    prompter.buttonAnswers = {"Cancel"};
+    prompter.textureAnswers = {TextureAnswer::Cancel};
     WriteFile(bitmap, TrueColour(5));
     ASSERT_TRUE(WaitForStatus("demo.0af was not updated from demo.0af.bmp"));
     EXPECT_EQ(ReadFile(texture), TestTexture());
-    ASSERT_EQ(prompter.questions.size(), 1u);
-    EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Match colours", "Match and dither", "Cancel"}));
+    ASSERT_EQ(prompter.textureQuestions.size(), 1u);
+    EXPECT_EQ(prompter.textureQuestions[0].question.answers,
+              (std::vector<TextureAnswer>{TextureAnswer::MatchColours, TextureAnswer::MatchAndDither,
+                                          TextureAnswer::Cancel}));
     // The view shows what was painted, ready for Save as Texture.
     EXPECT_EQ(CurrentImage(), TrueColour(5));
 
-    prompter.buttonAnswers = {"Match colours"};
+    prompter.textureAnswers = {TextureAnswer::MatchColours};
     WriteFile(bitmap, TrueColour(6));
     const QString changedAll = QStringLiteral(
         "demo.0af updated from demo.0af.bmp. 65,536 of its 65,536 pixels had colours that the header template's "
@@ -184,11 +181,11 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     // The view shows the texture as saved, in the template's colours, not
     // what was painted.
     EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), Bytes(65536, 6)));
-    EXPECT_EQ(prompter.questions.size(), 2u);
+    EXPECT_EQ(prompter.textureQuestions.size(), 2u);
 
     WriteFile(bitmap, TrueColour(7));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 7); }));
-    EXPECT_EQ(prompter.questions.size(), 2u) << "the answer is kept for the rest of the edit";
+    EXPECT_EQ(prompter.textureQuestions.size(), 2u) << "the answer is kept for the rest of the edit";
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -260,14 +257,14 @@ TEST_F(LoopTest, ASaveWhileTheQuestionWaitsIsTakenBackAfterIt)
     const std::string texture = Put("demo.0af", TestTexture());
     const std::string bitmap = texture + ".bmp";
     EditWithoutPaintProgram(texture);
-    prompter.buttonAnswers = {"Match colours"};
+    prompter.textureAnswers = {TextureAnswer::MatchColours};
     prompter.whileAsking = [&] {
         WriteFile(bitmap, TrueColour(8));
         QTest::qWait(1000);
     };
     WriteFile(bitmap, TrueColour(7));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 8); }));
-    EXPECT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.textureQuestions.size(), 1u);
     EXPECT_TRUE(form->StatusText().startsWith("demo.0af updated from demo.0af.bmp. 65,536 of its"));
 }
 

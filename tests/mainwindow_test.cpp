@@ -25,6 +25,7 @@
 
 #include "BitmapWriter.h"
 #include "GuiTestSupport.h"
+#include "PaintedBitmaps.h"
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
@@ -245,233 +246,83 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
 
 // ---- Save as Texture of what paint programs write ----
 
-// The template's palette, and a 256 x 256 picture drawn only in colours
-// that the palette holds once, so that matching colours has one answer.
-class PaintedBitmaps {
-public:
-    PaintedBitmaps()
-    {
-        const tools::Palette ramp = tools::RampPalette();
-        for (const auto& entry : ramp)
-            palette.push_back({entry.red, entry.green, entry.blue});
-        for (std::size_t i = 0; i < palette.size(); ++i)
-            if (std::count(palette.begin(), palette.end(), palette[i]) == 1)
-                unique.push_back(static_cast<unsigned char>(i));
-        picture.assign(256, Bytes(256));
-        for (std::size_t y = 0; y < 256; ++y)
-            for (std::size_t x = 0; x < 256; ++x)
-                picture[y][x] = unique[(x + 3 * y) % unique.size()];
-    }
-    // A pixel, from the top left, painted in a colour of its own.
-    struct OddPixel {
-        std::size_t x, y;
-        Colour colour;
-    };
-    // The same picture in another depth: its colours, row by row.
-    Bytes TrueColour(int bitsPerPixel, const std::vector<OddPixel>& odd = {}) const
-    {
-        const std::size_t bytes = static_cast<std::size_t>(bitsPerPixel / 8);
-        Bytes pixels;
-        for (std::size_t y = 256; y-- > 0;)  // bottom-up
-            for (std::size_t x = 0; x < 256; ++x) {
-                Colour c = palette[picture[y][x]];
-                for (const OddPixel& p : odd)
-                    if (p.x == x && p.y == y)
-                        c = p.colour;
-                pixels.insert(pixels.end(), {c.blue, c.green, c.red});
-                if (bytes == 4)
-                    pixels.push_back(0);
-            }
-        BitmapLayout layout;
-        layout.width = layout.height = 256;
-        layout.bitsPerPixel = static_cast<std::uint16_t>(bitsPerPixel);
-        return BitmapFile(layout, pixels);
-    }
-    // The picture as a PNG file, which Open BMP shows as well.
-    Bytes Png() const
-    {
-        QImage image(256, 256, QImage::Format_RGB32);
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) {
-                const Colour c = palette[picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]];
-                image.setPixel(x, y, qRgb(c.red, c.green, c.blue));
-            }
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return Bytes(data.begin(), data.end());
-    }
-    // The picture with the palette turned round: other numbers, same colours.
-    Bytes Reordered() const
-    {
-        Picture turned = picture;
-        for (Bytes& row : turned)
-            for (unsigned char& n : row)
-                n = static_cast<unsigned char>(255 - n);
-        BitmapLayout layout;
-        layout.palette.assign(palette.rbegin(), palette.rend());
-        return Bitmap(layout, turned);
-    }
-
-    std::vector<Colour> palette;
-    Bytes unique;
-    Picture picture;
-};
-
-TEST_F(MainWindowTest, SaveAsTextureGivesTheTextureWhateverThePaintProgramWrote)
+// What each kind of picture gives is Save as Texture's own test (in
+// picture_test); here the window asks its question, writes the texture,
+// and tells what it did.
+TEST_F(MainWindowTest, SaveAsTextureAsksWritesAndTells)
 {
     const PaintedBitmaps painted;
     const Bytes texture = Texture(painted.picture);
-    const auto layout = [&](std::size_t header, std::uint32_t compression, bool topDown, std::size_t colours) {
-        BitmapLayout s;
-        s.infoHeaderSize = header;
-        s.compression = compression;
-        s.topDown = topDown;
-        s.palette.assign(painted.palette.begin(), painted.palette.begin() + static_cast<long>(colours));
-        return s;
-    };
-    Picture fewColours = painted.picture;  // numbers 0 to 99 only
-    for (Bytes& row : fewColours)
-        for (unsigned char& n : row)
-            n %= 100;
-    // Every number 256 times, the template's duplicate blacks and whites
-    // among them.
+    // Every number 256 times, in the template's palette but for one entry,
+    // a shade off another one.
     Picture everyNumber(256, Bytes(256));
     for (std::size_t y = 0; y < 256; ++y)
         for (std::size_t x = 0; x < 256; ++x)
             everyNumber[y][x] = static_cast<unsigned char>(x + y);
-    Bytes plain = TestHeader();
-    plain.insert(plain.end(), texture.begin(), texture.end());
-
-    const Colour odd{1, 2, 3};
-    // A 24-bit picture all black: the template holds black sixteen times,
-    // and the first of them, 0, is the one a colour without a number takes.
-    BitmapLayout blackLayout = LayoutOf(40, 24, BiRgb, 0);
-    blackLayout.width = blackLayout.height = 256;
-    const Bytes allBlack = BitmapFile(blackLayout, Bytes(256 * 256 * 3, 0));
-    Bytes oddTexture = texture;
-    oddTexture[255 * 256] = 0;  // the top left pixel: black is nearest, and 0 the lowest black
-    // The template's palette but for one entry, a shade off another one.
     const unsigned char foreign = tools::RampIndex(2, 5), near = tools::RampIndex(1, 5);
-    BitmapLayout foreignLayout = layout(40, BiRgb, false, 256);
+    BitmapLayout foreignLayout;
+    foreignLayout.palette = painted.palette;
     foreignLayout.palette[foreign] = painted.palette[near];
     foreignLayout.palette[foreign].blue ^= 1;
-    ASSERT_EQ(std::count(painted.palette.begin(), painted.palette.end(), foreignLayout.palette[foreign]), 0);
-    Bytes foreignMatched = Texture(everyNumber);
-    std::replace(foreignMatched.begin(), foreignMatched.end(), foreign, near);
-
+    BitmapLayout whole;
+    whole.palette = painted.palette;
     // The top half of its rows cut off: they are colour 0.
-    const Bytes cut = Cut(Bitmap(layout(124, BiRgb, false, 256), painted.picture), 14 + 124 + 1024 + 128 * 256);
+    const Bytes cut = Cut(Bitmap(whole, painted.picture), HeaderSize + 128 * 256);
     Bytes cutTexture = texture;
     std::fill(cutTexture.begin() + 128 * 256, cutTexture.end(), 0);
-    // A delta 5 right, a run of three whites numbered 15, an early end.
-    BitmapLayout rle = layout(40, BiRle8, false, 256);
-    rle.width = rle.height = 256;
-    Bytes skipsTexture(65536, 0);
-    std::fill_n(skipsTexture.begin() + 5, 3, 15);
+    Bytes oddTexture = texture;
+    oddTexture[255 * 256] = 0;  // the top left pixel: black is nearest, and 0 the lowest black
+    const Bytes oneOdd = painted.TrueColour(24, {{0, 0, Colour{1, 2, 3}}});
 
-    const QString lacks = QStringLiteral(" of the 65,536 pixels have colours that the header template's palette "
-                                         "lacks.\n\nMatch colours gives each of them the nearest colour the palette "
-                                         "has; Match and dither also spreads the difference over neighbouring "
-                                         "pixels, so that gradients do not band.");
-    const QString keepSays = QStringLiteral(" Keep numbers keeps each pixel's palette number instead, for a bitmap "
-                                            "painted in another palette on purpose.");
-    const QStringList matchOrKeep = {"Match colours", "Match and dither", "Keep numbers", "Cancel"};
-    const QStringList matchOnly = {"Match colours", "Match and dither", "Cancel"};
+    const std::string lacks = " of the 65,536 pixels have colours that the header template's palette lacks.";
     const QString saved = QStringLiteral("The texture was saved. ");
-    const QString took = QStringLiteral(" had colours that the header template's palette lacks; each took the "
-                                        "nearest colour the palette has.");
-    // Three pixels of that colour, and two of one a step off a colour the
-    // palette holds once.
-    const unsigned char nearFive = painted.unique[40];
-    Colour nearColour = painted.palette[nearFive];
-    nearColour.red = static_cast<std::uint8_t>(nearColour.red < 255 ? nearColour.red + 1 : 254);
-    const std::vector<PaintedBitmaps::OddPixel> fivePixels = {
-        {0, 0, odd}, {5, 0, odd}, {255, 255, odd}, {7, 100, nearColour}, {8, 100, nearColour}};
-    Bytes fiveTexture = texture;
-    for (const PaintedBitmaps::OddPixel& p : fivePixels)
-        fiveTexture[(255 - p.y) * 256 + p.x] = p.colour == odd ? 0 : nearFive;
-    // "Colours used" 0: all 256 entries, as many paint programs write it.
-    const auto coloursUsed0 = [](const Bytes& bitmap) { return With32(bitmap, 46, 0); };
-
     struct Case {
         const char* name;
         Bytes file;
-        QString question;     // none when no question is asked
-        QStringList buttons;  // the question's
-        QString answer;
-        std::optional<Bytes> texture;  // none: nothing is written
-        QString message;               // after the save
+        std::string summary;  // the question's; none when no question is asked
+        std::vector<TextureAnswer> answers;
+        std::optional<TextureAnswer> answer;  // none: Enter
+        std::optional<Bytes> texture;         // none: nothing is written
+        QString message;                      // after the save
     };
     const Case cases[] = {
-        // Every colour in the template's palette: by colour, no question.
-        {"the template's own header", plain, {}, {}, {}, texture, {}},
-        {"124-byte information header", Bitmap(layout(124, BiRgb, false, 256), painted.picture), {}, {}, {}, texture, {}},
-        {"OS/2 12-byte header", Bitmap(layout(12, BiRgb, false, 256), painted.picture), {}, {}, {}, texture, {}},
-        {"RLE8", Bitmap(layout(124, BiRle8, false, 256), painted.picture), {}, {}, {}, texture, {}},
-        {"top-down rows", Bitmap(layout(40, BiRgb, true, 256), painted.picture), {}, {}, {}, texture, {}},
-        {"100-colour palette", Bitmap(layout(40, BiRgb, false, 100), fewColours), {}, {}, {}, Texture(fewColours), {}},
-        {"reordered palette", painted.Reordered(), {}, {}, {}, texture, {}},
-        {"duplicate colours keep their numbers", Bitmap(layout(124, BiRgb, false, 256), everyNumber), {}, {}, {},
-         Texture(everyNumber), {}},
-        {"24-bit", painted.TrueColour(24), {}, {}, {}, texture, {}},
-        {"32-bit", painted.TrueColour(32), {}, {}, {}, texture, {}},
-        {"PNG", painted.Png(), {}, {}, {}, texture, {}},
-        {"24-bit black, the first of the template's blacks", allBlack, {}, {}, {}, Bytes(65536, 0), {}},
-        {"colours used 0", coloursUsed0(Bitmap(layout(40, BiRgb, false, 256), painted.picture)), {}, {}, {}, texture,
-         {}},
-        {"colours used 0, reordered palette", coloursUsed0(painted.Reordered()), {}, {}, {}, texture, {}},
-        {"RLE8 with a delta and an early end", BitmapFile(rle, {0, 2, 5, 0, 3, 15, 0, 1}), {}, {}, {}, skipsTexture,
-         {}},
+        {"24-bit in the template's colours", painted.TrueColour(24), {}, {}, {}, texture, {}},
         {"truncated", cut, {}, {}, {}, cutTexture,
          saved + "The bitmap's pixels are not all in its file (its pixels end after 32768 of the 65536 bytes its "
                  "size needs); the missing ones are colour 0."},
-        {"24-bit, truncated: the missing pixels are black", Cut(painted.TrueColour(24), 54 + 128 * 256 * 3), {}, {},
-         {}, cutTexture,
-         saved + "The bitmap's pixels are not all in its file (its pixels end after 98304 of the 196608 bytes its "
-                 "size needs); the missing ones are colour 0."},
-
-        // Colours the palette lacks: the question, Enter matching them.
-        {"24-bit with a colour the palette lacks", painted.TrueColour(24, {{0, 0, odd}}), "1" + lacks, matchOnly, PressEnter,
-         oddTexture, saved + "1 of its 65,536 pixels" + took},
-        // Its neighbours' colours are the palette's, so they take none of its error.
-        {"24-bit with a colour the palette lacks, match and dither", painted.TrueColour(24, {{0, 0, odd}}), "1" + lacks,
-         matchOnly, "Match and dither", oddTexture,
-         saved + "1 of its 65,536 pixels had colours that the header template's palette lacks; they were dithered "
-                 "from the colours the palette has."},
-        {"24-bit with two colours the palette lacks", painted.TrueColour(24, fivePixels), "5" + lacks, matchOnly,
-         PressEnter, fiveTexture, saved + "5 of its 65,536 pixels" + took},
-        {"24-bit with a colour the palette lacks, cancel", painted.TrueColour(24, {{0, 0, odd}}), "1" + lacks, matchOnly,
-         "Cancel", std::nullopt, {}},
-        {"a foreign palette entry", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays, matchOrKeep,
-         PressEnter, foreignMatched, saved + "256 of its 65,536 pixels" + took},
-        {"a foreign palette entry, keep numbers", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays,
-         matchOrKeep, "Keep numbers", Texture(everyNumber),
+        {"a colour the palette lacks, Enter", oneOdd, "1" + lacks,
+         {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither, TextureAnswer::Cancel}, std::nullopt, oddTexture,
+         saved + "1 of its 65,536 pixels had colours that the header template's palette lacks; each took the nearest "
+                 "colour the palette has."},
+        {"a foreign palette entry, keep numbers", Bitmap(foreignLayout, everyNumber), "256" + lacks,
+         {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither, TextureAnswer::KeepNumbers,
+          TextureAnswer::Cancel},
+         TextureAnswer::KeepNumbers, Texture(everyNumber),
          saved + "256 of its 65,536 pixels show another colour in the header template's palette; each kept its "
                  "number."},
-        {"a foreign palette entry, cancel", Bitmap(foreignLayout, everyNumber), "256" + lacks + keepSays, matchOrKeep,
-         "Cancel", std::nullopt, {}},
+        {"a foreign palette entry, cancel", Bitmap(foreignLayout, everyNumber), "256" + lacks,
+         {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither, TextureAnswer::KeepNumbers,
+          TextureAnswer::Cancel},
+         TextureAnswer::Cancel, std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = Put("out.r8", Bytes(5, 'o'));
         prompter.Answer({Put("painted.bmp", c.file), out});
-        if (!c.question.isEmpty())
-            prompter.buttonAnswers.push_back(c.answer);
+        if (!c.summary.empty())
+            prompter.textureAnswers.push_back(c.answer);
         Choose("mBMPopen");
         ASSERT_FALSE(ViewEmpty()) << "Open BMP could not show it";
         Choose("mTexSave");
-        if (c.question.isEmpty()) {
-            EXPECT_TRUE(prompter.questions.empty());
+        if (c.summary.empty()) {
+            EXPECT_TRUE(prompter.textureQuestions.empty());
         } else {
-            ASSERT_EQ(prompter.questions.size(), 1u);
-            EXPECT_EQ(prompter.questions[0].text, c.question);
-            EXPECT_EQ(prompter.questions[0].title, "Save as Texture");
-            EXPECT_EQ(prompter.questions[0].buttons, c.buttons);
-            EXPECT_EQ(prompter.questions[0].defaultButton, 0);
+            ASSERT_EQ(prompter.textureQuestions.size(), 1u);
+            EXPECT_EQ(prompter.textureQuestions[0].question.summary, c.summary);
+            EXPECT_EQ(prompter.textureQuestions[0].title, "Save as Texture");
+            EXPECT_EQ(prompter.textureQuestions[0].question.answers, c.answers);
         }
-        prompter.questions.clear();
+        prompter.textureQuestions.clear();
         EXPECT_EQ(ReadFile(out), c.texture.value_or(Bytes(5, 'o')));
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompter.messages.empty());
@@ -527,12 +378,12 @@ TEST_F(MainWindowTest, DamagedBitmapsGiveTheSamePixelsWhateverCameBefore)
 
             const std::string out = folder / "out.r8";
             prompter.Answer({Put("damaged.bmp", file), out});
-            prompter.buttonAnswers = {PressEnter};
+            prompter.textureAnswers = {std::nullopt};  // Enter, where it asks
             Choose("mBMPopen");
             const QImage shown = form->View()->Picture();
             Choose("mTexSave");
             prompter.messages.clear();
-            prompter.buttonAnswers.clear();
+            prompter.textureAnswers.clear();
             const Bytes texture = ReadFile(out);
             // The damaged bitmap's pixels, read as a texture.
             OpenTexture(Put("short.r8", BitmapToTexture(file)));
@@ -568,7 +419,7 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
         prompter.Answer({Put("other.bmp", Bitmap(layout, picture)), out});
         Choose("mBMPopen");
         Choose("mTexSave");
-        EXPECT_TRUE(prompter.questions.empty());
+        EXPECT_TRUE(prompter.textureQuestions.empty());
         ExpectOneMessage(QStringLiteral("This bitmap is %1 \u00D7 %2 pixels; a texture for this header template must "
                                         "be 256 \u00D7 256. Nothing was saved.")
                              .arg(c.width)
@@ -591,7 +442,7 @@ TEST_F(MainWindowTest, BytesThatAreNoPictureAreNeverOpenedToSave)
     EXPECT_FALSE(SavesEnabled());
     EXPECT_TRUE(CurrentImage().empty());
     for (const Bytes& bytes : {text, Bytes(50, 'x')}) {
-        const TextureAssessment assessment = AssessForTexture(bytes, TestHeader());
+        const TextureAssessment assessment = AssessForTexture(bytes, state.HeaderTemplate);
         EXPECT_EQ(assessment.kind, TextureAssessment::Kind::AfterHeader);
         EXPECT_EQ(MakeTexture(bytes, assessment, TextureAnswer::MatchColours).texture,
                   bytes.size() > 1078 ? Bytes(bytes.begin() + 1078, bytes.end()) : Bytes());
@@ -767,7 +618,7 @@ TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIsAndSavesItBack
         prompter.Answer({folder / "back.r8", folder / "back.bmp"});
         ASSERT_TRUE(Choose("mTexSave"));
         ASSERT_TRUE(Choose("mBMPSave"));
-        EXPECT_TRUE(prompter.questions.empty());
+        EXPECT_TRUE(prompter.textureQuestions.empty());
         EXPECT_TRUE(prompter.messages.empty());
         EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
         EXPECT_EQ(ReadFile(folder / "back.bmp"), TextureToBitmap(TestHeader(), texture));
@@ -1017,7 +868,7 @@ TEST_F(MainWindowTest, OpenFileReadsThePathOnce)
         FileHandle keeper(pipe, O_RDONLY | O_NONBLOCK, "open");
         {
             FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
-            ASSERT_EQ(::write(writer.fd(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+            ASSERT_EQ(::write(writer.Descriptor(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
         }
         form->OpenFile(pipe);
         EXPECT_EQ(CurrentImage(), c.image.empty() ? c.bytes : c.image);

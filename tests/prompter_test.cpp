@@ -415,6 +415,53 @@ TEST_F(PrompterTest, QuestionBoxGivesTheButtonChosenByEnterEscapeOrAClick)
     }
 }
 
+// Save as Texture's question carries answers, not captions: each answer
+// has its button, the first is chosen by Enter, and Escape or closing the
+// box is a Cancel.
+TEST_F(PrompterTest, TextureQuestionGivesTheAnswerOfTheButtonChosen)
+{
+    const TextureQuestion question{"1 of the 8 pixels ...", "1 of the 8 pixels ... Match colours ...",
+                                   {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither,
+                                    TextureAnswer::KeepNumbers, TextureAnswer::Cancel}};
+    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
+    const auto click = [](const char* caption) {
+        return [caption](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == caption)
+                    QTest::mouseClick(button, Qt::LeftButton);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox*)> answer;
+        TextureAnswer chosen;
+    } cases[] = {
+        {"Enter", key(Qt::Key_Return), TextureAnswer::MatchColours},
+        {"Escape", key(Qt::Key_Escape), TextureAnswer::Cancel},
+        {"Match and dither", click("Match and dither"), TextureAnswer::MatchAndDither},
+        {"Keep numbers", click("Keep numbers"), TextureAnswer::KeepNumbers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shownButtons;
+        QString text, title;
+        TextureAnswer chosen{};
+        WhileOpen<QMessageBox>([&] { chosen = prompter.AskTexture(&owner, question, "Save as Texture"); },
+                               [&](QMessageBox* box) {
+                                   text = box->text();
+                                   title = box->windowTitle();
+                                   for (QAbstractButton* button : box->buttons())
+                                       shownButtons << button->text();
+                                   c.answer(box);
+                               });
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(text, "1 of the 8 pixels ... Match colours ...");
+        EXPECT_EQ(title, "Save as Texture");
+        shownButtons.sort();
+        EXPECT_EQ(shownButtons, (QStringList{"Cancel", "Keep numbers", "Match and dither", "Match colours"}));
+    }
+}
+
 // The text box gives the text as edited, and nothing when cancelled.
 TEST_F(PrompterTest, TextBoxGivesTheTextOrNothingWhenCancelled)
 {

@@ -10,7 +10,7 @@
 
 #include "TempFolder.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/ReplaceFile.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;
@@ -18,11 +18,6 @@ using namespace pelvane::testing;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::size_t FilesIn(const std::string& folder)
-{
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
 
 TEST(ReplaceBatch, CommitReplacesEveryFileAsReplaceFileWould)
 {
@@ -117,9 +112,11 @@ TEST(ReplaceBatch, FailuresInALaterGroupAreNumberedFromTheFirstFile)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].entry, 17u);
     EXPECT_EQ(failures[0].failure.Number, EISDIR);
-    for (int i = 0; i < 20; ++i)
-        if (i != 17)
+    for (int i = 0; i < 20; ++i) {
+        if (i != 17) {
             EXPECT_EQ(ReadFile(folder / std::to_string(i)), Counting(10, i)) << i;
+        }
+    }
     EXPECT_EQ(FilesIn(folder.path()), 20u) << "a temporary file was left behind";
 }
 

@@ -15,7 +15,8 @@
 
 #include "TempFolder.h"
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/ReplaceFile.h"
+#include "core/ScratchFile.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;
@@ -64,10 +65,6 @@ protected:
         }
         return lines;
     }
-    std::size_t FilesIn() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()));
-    }
 
     TempFolder folder;
     TempFolder logFolder;
@@ -91,7 +88,7 @@ TEST_F(ReplaceOrderTest, TheNewFileIsFlushedBeforeItIsRenamedIntoPlace)
                            "rename " + folder.path() + "/.pelvane-XXXXXX " + target,
                        }));
     EXPECT_EQ(ReadFile(target), Counting(5000, 1));
-    EXPECT_EQ(FilesIn(), 1u);
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
 }
 
 // A file where there was none takes its name at once, with no name of its
@@ -108,7 +105,7 @@ TEST_F(ReplaceOrderTest, ANewFileIsFlushedBeforeItTakesItsName)
                            "linkat " + real + "/(no name) " + target,
                        }));
     EXPECT_EQ(ReadFile(target), Counting(5000, 1));
-    EXPECT_EQ(FilesIn(), 1u);
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
 }
 
 // Where the file system cannot make a file without a name, the new file is
@@ -129,7 +126,7 @@ TEST_F(ReplaceOrderTest, AFileSystemWithoutNamelessFiles)
     EXPECT_EQ(ReadFile(target), Counting(5000, 1));
 
     EXPECT_EQ(ScratchRoundTrip(folder.path(), Counting(5000, 2)), Counting(5000, 2));
-    EXPECT_EQ(FilesIn(), 1u) << "a temporary file was left behind";
+    EXPECT_EQ(FilesIn(folder.path()), 1u) << "a temporary file was left behind";
 }
 
 TEST_F(ReplaceOrderTest, AFailedFlushKeepsTheOldFileAndLeavesNoTemporaryFile)
@@ -150,7 +147,7 @@ TEST_F(ReplaceOrderTest, AFailedFlushKeepsTheOldFileAndLeavesNoTemporaryFile)
                            "fsync " + real + "/(no name) 5000 bytes",
                        }));
     EXPECT_EQ(ReadFile(target), Counting(100));
-    EXPECT_EQ(FilesIn(), 1u) << "the temporary file was left behind";
+    EXPECT_EQ(FilesIn(folder.path()), 1u) << "the temporary file was left behind";
 }
 
 // A batch flushes its file system once, after every new file has its mode
@@ -180,7 +177,7 @@ TEST_F(ReplaceOrderTest, ABatchIsFlushedWholeBeforeTheFirstRename)
     EXPECT_EQ(ReadFile(folder / "a"), Counting(10, 1));
     EXPECT_EQ(ReadFile(folder / "b"), Counting(20, 2));
     EXPECT_EQ(ReadFile(folder / "c"), Counting(30, 3));
-    EXPECT_EQ(FilesIn(), 3u);
+    EXPECT_EQ(FilesIn(folder.path()), 3u);
 }
 
 TEST_F(ReplaceOrderTest, AFailedBatchFlushReplacesNothing)
@@ -207,7 +204,7 @@ TEST_F(ReplaceOrderTest, AFailedBatchFlushReplacesNothing)
     EXPECT_EQ(ReadFile(folder / "a"), Counting(100));
     EXPECT_EQ(ReadFile(folder / "b"), Counting(200));
     EXPECT_FALSE(Exists(folder / "c"));
-    EXPECT_EQ(FilesIn(), 2u) << "a temporary file was left behind";
+    EXPECT_EQ(FilesIn(folder.path()), 2u) << "a temporary file was left behind";
 }
 
 // The scratch file is made afresh, without a name, and readable by the user
@@ -219,7 +216,7 @@ TEST_F(ReplaceOrderTest, TheScratchFileIsTheUsersAloneWhileItExists)
     ::umask(oldMask);
     EXPECT_EQ(back, Counting(3000));
     EXPECT_EQ(Calls(true), (std::vector<std::string>{"open " + folder.path() + " O_TMPFILE 0600"}));
-    EXPECT_EQ(FilesIn(), 0u);
+    EXPECT_EQ(FilesIn(folder.path()), 0u);
 }
 
 }  // namespace

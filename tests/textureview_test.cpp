@@ -21,6 +21,8 @@
 #include "BitmapWriter.h"
 #include "GuiTestSupport.h"
 #include "core/Palette.h"
+#include "picture/ColourMatch.h"
+#include "picture/TemplateNumbers.h"
 #include "gallery/Form3.h"
 #include "widgets/PictureBox.h"
 #include "textureview/PaletteSwatches.h"
@@ -171,6 +173,59 @@ TEST_F(TextureViewTest, PictureWithoutPaletteReadsItsColourAndTheNearestNumber)
     Hover(view, {1, 0});
     EXPECT_EQ(view->Readout(), "x 1, y 0: RGB 250, 98, 7, nearest palette number 41");
     EXPECT_EQ(view->Used(), std::bitset<256>().set(41));
+}
+
+// The nearest number the view reads and marks is the one Match colours
+// writes, also for a colour whose nearest entry by RGB distance is
+// another: the view and Save as Texture share one match, CIEDE2000.
+TEST_F(TextureViewTest, TheNearestNumberIsTheOneMatchColoursWrites)
+{
+    // The first of a grid of colours where the two distances disagree.
+    const QList<QRgb> palette = ColourTable(RampColours());
+    QImage grid(16 * 16, 16, QImage::Format_RGB32);
+    std::vector<QRgb> colours;
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 16; ++g)
+            for (int b = 0; b < 16; ++b) {
+                colours.push_back(qRgb(r * 17, g * 17, b * 17));
+                grid.setPixel(r * 16 + g, b, colours.back());
+            }
+    const QImage byRgb = grid.convertToFormat(QImage::Format_Indexed8, palette);
+    const std::vector<int> byCiede2000 = NearestEntries(colours, palette);
+    QRgb colour = 0;
+    int rgbEntry = -1;
+    for (std::size_t i = 0; i < colours.size() && rgbEntry < 0; ++i) {
+        const int atRgb = byRgb.pixelIndex(static_cast<int>(i / 16), static_cast<int>(i % 16));
+        if (atRgb != byCiede2000[i]) {
+            colour = colours[i];
+            rgbEntry = atRgb;
+        }
+    }
+    ASSERT_GE(rgbEntry, 0) << "no colour of the grid tells the distances apart";
+
+    BitmapLayout layout = LayoutOf(40, 24, BiRgb, 0);
+    layout.width = layout.height = 256;
+    Bytes pixels;
+    for (int i = 0; i < 256 * 256; ++i)
+        pixels.insert(pixels.end(), {static_cast<unsigned char>(qBlue(colour)), static_cast<unsigned char>(qGreen(colour)),
+                                     static_cast<unsigned char>(qRed(colour))});
+    TextureView* view = OpenView();
+    OpenBmp("one colour.bmp", BitmapFile(layout, pixels));
+    prompter.Answer({folder / "matched.r8"});
+    prompter.textureAnswers = {TextureAnswer::MatchColours};
+    ASSERT_TRUE(Choose("mTexSave"));
+    prompter.messages.clear();
+    const Bytes texture = ReadFile(folder / "matched.r8");
+    ASSERT_EQ(texture.size(), 65536u);
+    const int written = texture[0];
+    EXPECT_NE(written, rgbEntry);
+    Hover(view, {3, 4});
+    EXPECT_EQ(view->Readout(), QStringLiteral("x 3, y 4: RGB %1, %2, %3, nearest palette number %4")
+                                   .arg(qRed(colour))
+                                   .arg(qGreen(colour))
+                                   .arg(qBlue(colour))
+                                   .arg(written));
+    EXPECT_EQ(view->Used(), std::bitset<256>().set(static_cast<std::size_t>(written)));
 }
 
 // An 8-bit bitmap whose palette is the template's in reverse: its own
@@ -523,7 +578,7 @@ const ExportCase ExportCases[] = {
 
 TEST_F(TextureViewTest, ExportPaletteWritesEachFormatByteForByte)
 {
-    state.HeaderTemplate = ExportHeader();
+    state.HeaderTemplate = HeaderTemplate(ExportHeader(), folder / "header2");
     for (const ExportCase& c : ExportCases) {
         SCOPED_TRACE(c.file);
         WriteFile(folder / c.file, Bytes(5000, 'o'));  // an older, longer file goes whole
@@ -593,7 +648,8 @@ TEST(PaletteExport, HeaderCommandWritesEachFormatByteForByte)
          "pelvane-header: Export palette \"" + folder / "x.txt"
              + "\": a palette file's name ends in .gpl (GIMP), .pal (JASC) or .act (Adobe)"},
         {{"--export-palette", folder / "x.gpl", folder / "deep.bmp"}, 1,
-         "pelvane-header: the header template is for 24-bit pixels and holds no palette of 256 colours"},
+         "pelvane-header: \"" + folder / "deep.bmp"
+             + "\" cannot be the header template: it is the header of a bitmap of 24 bits per pixel; a texture needs 8"},
         {{"--export-palette", folder / "x.gpl", folder / "missing"}, 1,
          "pelvane-header: No header template was found. Looked for \"" + folder / "missing"
              + "\". To make one, run \"pelvane-header --install\" or install the pelvane package."},

@@ -12,10 +12,12 @@
 #include "tools/BitmapHeader.h"
 #include "tools/SampleTextures.h"
 #include "tools/HeaderCommand.h"
+#include "BitmapWriter.h"
 #include "TempFolder.h"
 
 using namespace pelvane::tools;
 using pelvane::Bytes;
+using pelvane::testing::Field32;
 
 namespace {
 
@@ -37,11 +39,6 @@ TEST(HeaderTemplate, DefaultIsA256By256EightBitBitmapHeader)
         0, 1, 0, 0, 0, 1, 0, 0,            // 256 colours
     };
     EXPECT_EQ(Bytes(header.begin(), header.begin() + 54), expected);
-}
-
-std::uint32_t Field32(const Bytes& bytes, std::size_t at)
-{
-    return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 | std::uint32_t{bytes.at(at + 3)} << 24;
 }
 
 TEST(HeaderTemplate, OtherSizesPadTheirRows)
@@ -153,7 +150,7 @@ TEST(HeaderCommand, InstallWritesTheUsersTemplateWherePelvaneLooks)
     EXPECT_EQ(pelvane::testing::ReadFile(installed), MakeHeader(64, 32, RampPalette()));
     pelvane::AppState state;
     pelvane::StartUp(state, folder / "elsewhere", folders);
-    EXPECT_EQ(state.HeaderTemplate, MakeHeader(64, 32, RampPalette()));
+    EXPECT_EQ(state.HeaderTemplate.Header(), MakeHeader(64, 32, RampPalette()));
 
     std::ostringstream out2, err2;
     EXPECT_EQ(RunHeaderCommand({"--install", "out"}, out2, err2, folders), 2);

@@ -42,7 +42,7 @@ QString ZoomName(double scale)
 
 }  // namespace
 
-TextureView::TextureView(const Bytes& headerTemplate, const SettingsFile& settings, QWidget* parent)
+TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFile& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), settings_(settings)
 {
     setObjectName(QStringLiteral("TextureView"));
@@ -67,11 +67,12 @@ TextureView::TextureView(const Bytes& headerTemplate, const SettingsFile& settin
     readout_->setObjectName(QStringLiteral("Readout"));
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    try {
-        palette_ = ColourTable(HeaderPalette(headerTemplate));
+    if (!headerTemplate.Palette().empty()) {
+        palette_ = ColourTable(headerTemplate.Palette());
         swatches_->SetColours(palette_);
-    } catch (const FailureCode& failure) {
-        swatchCaption_->setText(QStringLiteral("No palette to show: %1").arg(QString::fromStdString(failure.Description)));
+    } else {
+        swatchCaption_->setText(QStringLiteral("No palette to show: %1")
+                                    .arg(QString::fromStdString(headerTemplate.Problem()->Description)));
     }
 
     // The zoom commands, each a button and its keys; the keys work

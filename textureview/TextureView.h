@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/Bytes.h"
+#include "core/HeaderTemplate.h"
 
 class QAction;
 class QLabel;
@@ -32,7 +33,7 @@ public:
     // The palette shown is the header template's. The window takes its
     // place, size and zoom from the last time it was closed, kept in
     // `settings`, which must outlive the window.
-    TextureView(const Bytes& headerTemplate, const SettingsFile& settings, QWidget* parent);
+    TextureView(const HeaderTemplate& headerTemplate, const SettingsFile& settings, QWidget* parent);
 
     // The picture to show: the current image as decoded, or none.
     void SetPicture(const QImage& picture);

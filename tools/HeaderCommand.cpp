@@ -6,12 +6,16 @@
 #include <string_view>
 #include <system_error>
 #include <filesystem>
+#include <getopt.h>
 #include <ostream>
 #include <stdexcept>
 
 #include "core/FailureCode.h"
-#include "core/Files.h"
+#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
+#include "core/Text.h"
 #include "core/Palette.h"
+#include "core/Version.h"
 #include "tools/BitmapHeader.h"
 
 namespace pelvane::tools {
@@ -21,6 +25,7 @@ namespace {
 constexpr const char* Usage =
     "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--install | OUTPUT]\n"
     "       pelvane-header --export-palette FILE [TEMPLATE]\n"
+    "       pelvane-header --help | --version\n"
     "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
     "Windows bitmap. OUTPUT defaults to header2 in the current folder; the\n"
     "size defaults to 256x256; the palette is our own unless --palette-from\n"
@@ -30,6 +35,7 @@ constexpr const char* Usage =
     "--export-palette writes the palette of TEMPLATE, or of the template that\n"
     "pelvane finds, for paint programs: FILE ending in .gpl for GIMP, .pal for\n"
     "Paint Shop Pro (JASC), .act for Adobe's colour table.\n";
+constexpr const char* TryHelp = "Try 'pelvane-header --help' for more information.\n";
 
 struct Options {
     int width = 256, height = 256;
@@ -69,9 +75,8 @@ int ExportTemplatePalette(const std::string& paletteFile, const std::string& tem
                           std::ostream& err)
 {
     try {
-        const Bytes header = FindHeaderTemplate(templatePath.empty() ? TemplatePlaces(CurrentFolder(), folders)
-                                                                     : std::vector<std::string>{templatePath});
-        ExportPalette(paletteFile, header);
+        ExportPalette(paletteFile, FindHeaderTemplate(templatePath.empty() ? TemplatePlaces(CurrentFolder(), folders)
+                                                                           : std::vector<std::string>{templatePath}));
     } catch (const FailureCode& e) {
         err << "pelvane-header: " << e.Description << "\n";
         return 1;
@@ -85,37 +90,81 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
                      const DataFolders& folders)
 {
     const auto usageError = [&err](const std::string& message) {
-        err << "pelvane-header: " << EscapeControls(message) << "\n" << Usage;
+        err << "pelvane-header: " << EscapeControls(message) << "\n" << TryHelp;
         return 2;
     };
+    enum Option { HelpOption = 256, VersionOption, SizeOption, PaletteFromOption, ExportPaletteOption, InstallOption };
+    static const option Long[] = {
+        {"help", no_argument, nullptr, HelpOption},
+        {"version", no_argument, nullptr, VersionOption},
+        {"size", required_argument, nullptr, SizeOption},
+        {"palette-from", required_argument, nullptr, PaletteFromOption},
+        {"export-palette", required_argument, nullptr, ExportPaletteOption},
+        {"install", no_argument, nullptr, InstallOption},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long takes the program's name first and may reorder the words,
+    // so it reads a copy of them.
+    std::vector<std::string> words = {"pelvane-header"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
     Options options;
-    bool outputGiven = false, install = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
+    bool install = false;
+    ::opterr = 0;  // its messages are ours
+    ::optind = 0;  // from the start, whatever an earlier call read
+    for (;;) {
+        const int option = ::getopt_long(argc, argv.data(), ":h", Long, nullptr);
+        if (option == -1)
+            break;
+        // The option as it was given, less any "=VALUE": getopt_long names a
+        // short one by its letter, and a long one by its own value or 0.
+        const auto given = [&argv] {
+            if (::optopt > 0 && ::optopt < HelpOption)
+                return std::string("-") + static_cast<char>(::optopt);
+            const std::string word = argv[static_cast<std::size_t>(::optind) - 1];
+            return word.substr(0, word.find('='));
+        };
+        switch (option) {
+        case 'h':
+        case HelpOption:
             out << Usage;
             return 0;
-        }
-        if ((arg == "--size" || arg == "--palette-from" || arg == "--export-palette") && i + 1 >= args.size())
-            return usageError(arg + " needs a value");
-        if (arg == "--size") {
-            if (!ParseSize(args[++i], options.width, options.height))
+        case VersionOption:
+            out << "pelvane-header " << pelvane::Version << "\n";
+            return 0;
+        case SizeOption:
+            if (!ParseSize(::optarg, options.width, options.height))
                 return usageError("--size takes WIDTHxHEIGHT, such as 512x512");
-        } else if (arg == "--palette-from") {
-            options.paletteFile = args[++i];
-        } else if (arg == "--export-palette") {
-            options.paletteExport = args[++i];
-        } else if (arg == "--install") {
+            break;
+        case PaletteFromOption:
+            options.paletteFile = ::optarg;
+            break;
+        case ExportPaletteOption:
+            options.paletteExport = ::optarg;
+            break;
+        case InstallOption:
             install = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usageError("unknown option " + arg);
-        } else if (outputGiven) {
-            return usageError("one output file only");
-        } else {
-            options.output = arg;
-            outputGiven = true;
+            break;
+        case ':':
+            return usageError(given() + " needs a value");
+        default:
+            return usageError("unknown option " + given());
         }
     }
+    const std::vector<std::string> operands(argv.begin() + ::optind, argv.end() - 1);
+    for (const std::string& operand : operands)
+        if (operand == "-")
+            return usageError("unknown option -");
+    if (operands.size() > 1)
+        return usageError("one output file only");
+    const bool outputGiven = !operands.empty();
+    if (outputGiven)
+        options.output = operands.front();
 
     if (!options.paletteExport.empty()) {
         if (install || !options.paletteFile.empty() || options.width != 256 || options.height != 256)

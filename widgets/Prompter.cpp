@@ -139,9 +139,33 @@ int QtPrompter::Ask(QWidget* parent, const QString& text, const QString& title, 
     return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
-}  // namespace pelvane
+namespace {
 
-namespace pelvane {
+QString Caption(TextureAnswer answer)
+{
+    switch (answer) {
+    case TextureAnswer::MatchColours:
+        return QStringLiteral("Match colours");
+    case TextureAnswer::MatchAndDither:
+        return QStringLiteral("Match and dither");
+    case TextureAnswer::KeepNumbers:
+        return QStringLiteral("Keep numbers");
+    case TextureAnswer::Cancel:
+        break;
+    }
+    return QStringLiteral("Cancel");
+}
+
+}  // namespace
+
+TextureAnswer QtPrompter::AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title)
+{
+    QStringList buttons;
+    for (const TextureAnswer answer : question.answers)
+        buttons << Caption(answer);
+    const int chosen = Ask(parent, QString::fromStdString(question.text), title, buttons, 0);
+    return chosen < 0 ? TextureAnswer::Cancel : question.answers.at(static_cast<std::size_t>(chosen));
+}
 
 std::optional<QString> QtPrompter::AskText(QWidget* parent, const QString& title, const QString& label,
                                            const QString& text)

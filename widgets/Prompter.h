@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "picture/TextureFromImage.h"
+
 class QWidget;
 
 namespace pelvane {
@@ -45,6 +47,10 @@ public:
     // closed without one.
     virtual int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
                     int defaultButton) = 0;
+    // Save as Texture's question: a box with a button for each of its
+    // answers, the first chosen by Enter. Gives the answer chosen, or
+    // Cancel when the box was closed without one.
+    virtual TextureAnswer AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title) = 0;
     // A box asking for one line of text, starting with `text`. Gives the
     // text given, or nothing when the box was cancelled.
     virtual std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
@@ -58,6 +64,9 @@ public:
     void ShowMessage(QWidget* parent, const QString& text, const QString& title) override;
     int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
             int defaultButton) override;
+    // The answers' buttons read "Match colours", "Match and dither", "Keep
+    // numbers" and "Cancel".
+    TextureAnswer AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title) override;
     std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& text) override;
 };

@@ -1,14 +1,10 @@
-#include "core/Files.h"
+#include "core/ReplaceFile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <optional>
-#include <poll.h>
 #include <pthread.h>
 #include <random>
 #include <csignal>
@@ -17,146 +13,9 @@
 #include <unistd.h>
 #include <utility>
 
-#include "core/AppState.h"
-#include "core/FailureCode.h"
-#include "core/FileHandle.h"
-
 namespace pelvane {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// "2 seconds", "0.25 seconds".
-std::string Seconds(std::chrono::milliseconds wait)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g second%s", static_cast<double>(wait.count()) / 1000,
-                  wait.count() == 1000 ? "" : "s");
-    return text;
-}
-
-// "256 MiB", or the bytes when that is no whole number of MiB.
-std::string Size(std::size_t bytes)
-{
-    constexpr std::size_t MiB = std::size_t(1) << 20;
-    return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
-// The moment by which a whole pipe or device must have been read or
-// written: a trickle of bytes does not put it off.
-class Deadline {
-public:
-    explicit Deadline(std::chrono::milliseconds wait) : wait_(wait), end_(Clock::now() + wait) {}
-
-    // Waits until the descriptor is ready for `events`, at most until the
-    // deadline.
-    void Await(int fd, short events, const std::string& action, const std::string& path) const
-    {
-        for (;;) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - Clock::now()).count();
-            if (left <= 0)
-                throw FailureCode(ETIMEDOUT, action + " \"" + path
-                                                 + "\": the other end of the pipe or device took longer than "
-                                                 + Seconds(wait_) + " for the whole file");
-            pollfd watch{fd, events, 0};
-            const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
-            if (ready > 0)
-                return;
-            if (ready < 0 && errno != EINTR)
-                throw FailureCode::FromErrno(errno, action, path);
-        }
-    }
-
-private:
-    std::chrono::milliseconds wait_;
-    Clock::time_point end_;
-};
-
-void WriteAll(int fd, const Bytes& bytes, const Deadline& deadline, const std::string& action,
-              const std::string& path)
-{
-    const unsigned char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                deadline.Await(fd, POLLOUT, action, path);
-                continue;
-            }
-            throw FailureCode::FromErrno(errno, action, path);
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-// Reads up to `most` bytes; 0 at the end of the file.
-std::size_t ReadSome(int fd, unsigned char* into, std::size_t most, const Deadline& deadline,
-                     const std::string& path)
-{
-    for (;;) {
-        const ssize_t n = ::read(fd, into, most);
-        if (n >= 0)
-            return static_cast<std::size_t>(n);
-        if (errno == EAGAIN)
-            deadline.Await(fd, POLLIN, "Cannot read", path);
-        else if (errno != EINTR)
-            throw FailureCode::FromErrno(errno, "Cannot read", path);
-    }
-}
-
-FailureCode TooLarge(const std::string& path, std::size_t limit)
-{
-    return FailureCode(EFBIG, "Cannot read \"" + path + "\": it is larger than " + Size(limit)
-                                  + ", far more than any picture holds");
-}
-
-// Opened without blocking, so that a pipe without a writer cannot hang us.
-FileHandle OpenForReading(const std::string& path, struct stat& st)
-{
-    FileHandle file(path, O_RDONLY | O_NONBLOCK, "Cannot read");
-    if (::fstat(file.fd(), &st) != 0)
-        throw FailureCode::FromErrno(errno, "Cannot read", path);
-    if (S_ISDIR(st.st_mode))
-        throw FailureCode::FromErrno(EISDIR, "Cannot read", path);
-    return file;
-}
-
-// Reads up to `length` bytes from where the descriptor stands: fewer when
-// the file ends sooner (it shrank meanwhile).
-Bytes ReadUpTo(int fd, std::size_t length, const Deadline& deadline, const std::string& path)
-{
-    Bytes bytes(length);
-    std::size_t got = 0;
-    while (got < length) {
-        const std::size_t n = ReadSome(fd, bytes.data() + got, length - got, deadline, path);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
-// Reads a pipe or a device to its end, but never beyond the limit.
-Bytes ReadStream(FileHandle& file, const FileLimits& limits, const std::string& path)
-{
-    const Deadline deadline(limits.pipeWait);
-    Bytes bytes;
-    unsigned char chunk[65536];
-    for (;;) {
-        const std::size_t n = ReadSome(file.fd(), chunk, sizeof chunk, deadline, path);
-        if (n == 0)
-            return bytes;
-        if (bytes.size() + n > limits.readLimit)
-            throw TooLarge(path, limits.readLimit);
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-}
 
 std::string FolderOf(const std::string& path)
 {
@@ -218,13 +77,6 @@ LinkTarget FollowLinks(const std::string& path)
     throw FailureCode::FromErrno(ELOOP, "Cannot follow the link", path);
 }
 
-// The errors by which a file system (or an old kernel) says it cannot make
-// a file without a name.
-bool NoNamelessFiles(int error)
-{
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
 // Six letters or digits for a name of our own.
 std::string RandomPart()
 {
@@ -271,7 +123,7 @@ public:
     }
     TemporaryFile& operator=(TemporaryFile&&) = delete;
 
-    int fd() const { return file_.fd(); }
+    int Descriptor() const { return file_.Descriptor(); }
     // A named file may be closed while it waits; one without a name would
     // be gone.
     bool Named() const { return !name_.empty(); }
@@ -293,7 +145,7 @@ public:
                 throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
             LinkBeside();
         }
-        if (file_.fd() >= 0)
+        if (file_.Descriptor() >= 0)
             file_.Close();
         if (::rename(name_.c_str(), target.c_str()) != 0)
             throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
@@ -322,7 +174,7 @@ private:
 
     // The file through /proc, which linkat can give a name without
     // privileges.
-    std::string Self() const { return "/proc/self/fd/" + std::to_string(file_.fd()); }
+    std::string Self() const { return "/proc/self/fd/" + std::to_string(file_.Descriptor()); }
 
     void LinkBeside()
     {
@@ -360,48 +212,9 @@ void WriteInPlace(const std::string& target, const Bytes& bytes, const FileLimit
                   const std::string& shownPath)
 {
     FileHandle file(target, O_WRONLY | O_TRUNC | O_NONBLOCK, "Cannot write");
-    WriteAll(file.fd(), bytes, Deadline(limits.pipeWait), "Cannot write", shownPath);
+    WriteAll(file.Descriptor(), bytes, Deadline(limits.pipeWait), "Cannot write", shownPath);
     file.Close();
 }
-
-}  // namespace
-
-Bytes ReadWholeFile(const std::string& path, const FileLimits& limits)
-{
-    struct stat st {};
-    FileHandle file = OpenForReading(path, st);
-    Bytes bytes;
-    if (S_ISREG(st.st_mode)) {
-        if (static_cast<std::uint64_t>(st.st_size) > limits.readLimit)
-            throw TooLarge(path, limits.readLimit);
-        bytes = ReadUpTo(file.fd(), static_cast<std::size_t>(st.st_size), Deadline(limits.pipeWait), path);
-    } else {
-        bytes = ReadStream(file, limits, path);
-    }
-    file.Close();
-    return bytes;
-}
-
-Bytes ReadRegularFileStart(const std::string& path, std::size_t limit)
-{
-    struct stat st {};
-    FileHandle file = OpenForReading(path, st);
-    if (!S_ISREG(st.st_mode))
-        throw FailureCode(EINVAL, "Cannot read \"" + path + "\": it is not a regular file");
-    Bytes bytes = ReadUpTo(file.fd(), std::min(static_cast<std::size_t>(st.st_size), limit), Deadline(PipeWait), path);
-    file.Close();
-    return bytes;
-}
-
-void WriteOver(const std::string& path, const Bytes& bytes, const FileLimits& limits)
-{
-    // A link planted at the path must not redirect the write elsewhere.
-    FileHandle file(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, "Cannot write");
-    WriteAll(file.fd(), bytes, Deadline(limits.pipeWait), "Cannot write", path);
-    file.Close();
-}
-
-namespace {
 
 // A new file made to replace another: the file it replaces (a symbolic
 // link's target), and the finished new file, or none when the target was
@@ -435,11 +248,11 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
         throw FailureCode::FromErrno(errno, "Cannot write", path);
 
     TemporaryFile& temporary = replacement.temporary.emplace(FolderOf(target), path);
-    WriteAll(temporary.fd(), bytes, Deadline(options.limits.pipeWait), "Cannot write", path);
+    WriteAll(temporary.Descriptor(), bytes, Deadline(options.limits.pipeWait), "Cannot write", path);
     // The final mode is set before the name appears, never after. Bytes the
     // user chose must not run with the rights of whoever replaced the file.
     const mode_t mode = exists ? st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : options.newFileMode;
-    if (::fchmod(temporary.fd(), mode) != 0)
+    if (::fchmod(temporary.Descriptor(), mode) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
     return replacement;
 }
@@ -453,7 +266,7 @@ void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& 
         return;
     // The bytes reach the disk before the name does, so that a crash leaves
     // either the old file or the new one, never an empty one.
-    if (::fsync(replacement.temporary->fd()) != 0)
+    if (::fsync(replacement.temporary->Descriptor()) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
     replacement.temporary->PutInPlace(replacement.target, replacement.targetExists);
 }
@@ -494,13 +307,13 @@ void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
     dev_t fileSystem = 0;
     if (TemporaryFile* temporary = replacement.temporary ? &*replacement.temporary : nullptr) {
         struct stat st {};
-        if (::fstat(temporary->fd(), &st) != 0)
+        if (::fstat(temporary->Descriptor(), &st) != 0)
             throw FailureCode::FromErrno(errno, "Cannot write", path);
         fileSystem = st.st_dev;
         // A copy of the descriptor shares its opening, which came before
         // any write to the new file.
         if (fileSystems_.count(fileSystem) == 0) {
-            const int copy = ::fcntl(temporary->fd(), F_DUPFD_CLOEXEC, 0);
+            const int copy = ::fcntl(temporary->Descriptor(), F_DUPFD_CLOEXEC, 0);
             if (copy < 0)
                 throw FailureCode::FromErrno(errno, "Cannot write", path);
             fileSystems_.emplace(fileSystem, FileHandle(copy, path, "Cannot write"));
@@ -516,7 +329,7 @@ void ReplaceBatch::PutWaitingInPlace()
     // The bytes reach the disk before the names do, as in ReplaceFile.
     std::map<dev_t, int> flushErrors;
     for (auto& [fileSystem, handle] : fileSystems_)
-        flushErrors[fileSystem] = ::syncfs(handle.fd()) == 0 ? 0 : errno;
+        flushErrors[fileSystem] = ::syncfs(handle.Descriptor()) == 0 ? 0 : errno;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& entry = entries_[i];
         if (!entry.replacement.temporary)
@@ -539,92 +352,6 @@ std::vector<ReplaceBatch::Failure> ReplaceBatch::Commit()
     PutWaitingInPlace();
     added_ = 0;
     return std::exchange(failures_, {});
-}
-
-void RemoveFile(const std::string& path)
-{
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
-        return;
-    const int error = errno;
-    // A read-only or foreign folder refuses even to look for a name to
-    // unlink; a name that is not there is no failure all the same.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
-        return;
-    throw FailureCode::FromErrno(error, "Cannot remove", path);
-}
-
-void DeleteFile(const std::string& path)
-{
-    if (::unlink(path.c_str()) != 0)
-        throw FailureCode::FromErrno(errno, "Cannot delete", path);
-}
-
-namespace {
-
-constexpr const char* ScratchAction = "Cannot use a scratch file in";
-
-// A scratch file in `folder` that has no name. Where the file system cannot
-// make one, it is named for a moment in a folder of its own that only the
-// user may enter, so that no one else can name it meanwhile.
-FileHandle NamelessScratchFile(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return FileHandle(fd, folder, ScratchAction);
-    if (!NoNamelessFiles(errno))
-        throw FailureCode::FromErrno(errno, ScratchAction, folder);
-    std::string own = folder + "/pelvane-XXXXXX";
-    if (!::mkdtemp(own.data()))
-        throw FailureCode::FromErrno(errno, ScratchAction, folder);
-    const std::string name = own + "/" + std::string(ScratchName);
-    const int named = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const int error = errno;
-    ::unlink(name.c_str());
-    ::rmdir(own.c_str());
-    if (named < 0)
-        throw FailureCode::FromErrno(error, ScratchAction, folder);
-    return FileHandle(named, folder, ScratchAction);
-}
-
-}  // namespace
-
-Bytes ScratchRoundTrip(const std::string& folder, const Bytes& bytes)
-{
-    FileHandle scratch = NamelessScratchFile(folder);
-    const Deadline deadline(PipeWait);
-    WriteAll(scratch.fd(), bytes, deadline, ScratchAction, folder);
-    if (::lseek(scratch.fd(), 0, SEEK_SET) != 0)
-        throw FailureCode::FromErrno(errno, ScratchAction, folder);
-    Bytes back = ReadUpTo(scratch.fd(), bytes.size(), deadline, folder);
-    scratch.Close();
-    return back;
-}
-
-std::string EscapeControls(const std::string& text)
-{
-    std::string shown;
-    shown.reserve(text.size());
-    const auto escape = [&shown](unsigned char c) {
-        char code[5];
-        std::snprintf(code, sizeof code, "\\x%02x", c);
-        shown += code;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (c < 0x20 || c == 0x7f) {
-            escape(c);
-        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
-            // U+0080 to U+009F, which some terminals obey as control codes.
-            escape(c);
-            escape(next);
-            ++i;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
 }
 
 }  // namespace pelvane

@@ -1,0 +1,85 @@
+#include "core/FileReading.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "core/FailureCode.h"
+#include "core/FileHandle.h"
+
+namespace pelvane {
+
+namespace {
+
+// "256 MiB", or the bytes when that is no whole number of MiB.
+std::string Size(std::size_t bytes)
+{
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+FailureCode TooLarge(const std::string& path, std::size_t limit)
+{
+    return FailureCode(EFBIG, "Cannot read \"" + path + "\": it is larger than " + Size(limit)
+                                  + ", far more than any picture holds");
+}
+
+// Opened without blocking, so that a pipe without a writer cannot hang us.
+FileHandle OpenForReading(const std::string& path, struct stat& st)
+{
+    FileHandle file(path, O_RDONLY | O_NONBLOCK, "Cannot read");
+    if (::fstat(file.Descriptor(), &st) != 0)
+        throw FailureCode::FromErrno(errno, "Cannot read", path);
+    if (S_ISDIR(st.st_mode))
+        throw FailureCode::FromErrno(EISDIR, "Cannot read", path);
+    return file;
+}
+
+// Reads a pipe or a device to its end, but never beyond the limit.
+Bytes ReadStream(FileHandle& file, const FileLimits& limits, const std::string& path)
+{
+    const Deadline deadline(limits.pipeWait);
+    Bytes bytes;
+    unsigned char chunk[65536];
+    for (;;) {
+        const std::size_t n = ReadSome(file.Descriptor(), chunk, sizeof chunk, deadline, path);
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + n > limits.readLimit)
+            throw TooLarge(path, limits.readLimit);
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+}  // namespace
+
+Bytes ReadWholeFile(const std::string& path, const FileLimits& limits)
+{
+    struct stat st {};
+    FileHandle file = OpenForReading(path, st);
+    Bytes bytes;
+    if (S_ISREG(st.st_mode)) {
+        if (static_cast<std::uint64_t>(st.st_size) > limits.readLimit)
+            throw TooLarge(path, limits.readLimit);
+        bytes = ReadUpTo(file.Descriptor(), static_cast<std::size_t>(st.st_size), Deadline(limits.pipeWait), path);
+    } else {
+        bytes = ReadStream(file, limits, path);
+    }
+    file.Close();
+    return bytes;
+}
+
+Bytes ReadRegularFileStart(const std::string& path, std::size_t limit)
+{
+    struct stat st {};
+    FileHandle file = OpenForReading(path, st);
+    if (!S_ISREG(st.st_mode))
+        throw FailureCode(EINVAL, "Cannot read \"" + path + "\": it is not a regular file");
+    Bytes bytes = ReadUpTo(file.Descriptor(), std::min(static_cast<std::size_t>(st.st_size), limit), Deadline(PipeWait), path);
+    file.Close();
+    return bytes;
+}
+
+}  // namespace pelvane

@@ -1,0 +1,63 @@
+// The header template: the 1078 bytes put in front of a texture to make a
+// bitmap, parsed once, where it is found, into what every command needs
+// of it. Also the one wording of a template that is missing or will not do.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Bitmap.h"
+#include "core/Bytes.h"
+#include "core/FailureCode.h"
+
+namespace pelvane {
+
+// The entries of an 8-bit bitmap's palette, such as the template's.
+inline constexpr std::size_t PaletteSize = 256;
+
+class HeaderTemplate {
+public:
+    // No template: every question about it gets its problem.
+    HeaderTemplate();
+    // `header` as read from `place`, the file it came from.
+    HeaderTemplate(Bytes header, std::string place);
+
+    const Bytes& Header() const { return header_; }
+    const std::string& Place() const { return place_; }
+
+    // The texture size it describes; 0 when it is no bitmap header.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The bytes of a texture for it: its rows, each padded to 4 bytes; 0
+    // when it is no bitmap header.
+    std::size_t TextureLength() const { return textureLength_; }
+    // Its 256 colours (entries it does not list are black), as the picture
+    // decoder makes them; empty when it is no 8-bit bitmap's header, which
+    // has no palette. A template with a palette may still have a problem.
+    const std::vector<Colour>& Palette() const { return palette_; }
+
+    // What keeps it from being the well-formed header of an 8-bit bitmap
+    // whose pixels follow it at once (UnusableTemplate's wording, naming
+    // the place); none when nothing does. A texture behind any other
+    // header shows wrong or not at all.
+    const std::optional<FailureCode>& Problem() const { return problem_; }
+
+private:
+    Bytes header_;
+    std::string place_;
+    int width_ = 0, height_ = 0;
+    std::size_t textureLength_ = 0;
+    std::vector<Colour> palette_;
+    std::optional<FailureCode> problem_;
+};
+
+// "No header template was found. Looked for "a", "b". To make one, ...":
+// no template at any of these places (ENOENT).
+FailureCode NoTemplateAt(const std::vector<std::string>& places);
+// ""place" cannot be the header template: reason": the file at this place
+// is no usable template (EINVAL).
+FailureCode UnusableTemplate(const std::string& place, const std::string& reason);
+
+}  // namespace pelvane

@@ -1,0 +1,402 @@
+// Save as Texture itself, below the window and the converter: what each
+// kind of picture a paint program writes gives, which question it asks,
+// what each answer makes, and what the user is told.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BitmapWriter.h"
+#include "PaintedBitmaps.h"
+#include "TempFolder.h"
+#include "core/AppState.h"
+#include "core/HeaderTemplate.h"
+#include "picture/TextureFromImage.h"
+#include "tools/BitmapHeader.h"
+
+using namespace pelvane;
+using namespace pelvane::testing;
+
+namespace {
+
+using Answers = std::vector<TextureAnswer>;
+// The answer Enter gives: the question's first.
+constexpr std::optional<TextureAnswer> Enter = std::nullopt;
+
+constexpr TextureAnswer Match = TextureAnswer::MatchColours, Dither = TextureAnswer::MatchAndDither,
+                        Keep = TextureAnswer::KeepNumbers, Cancel = TextureAnswer::Cancel;
+const Answers MatchOnly = {Match, Dither, Cancel};
+const Answers MatchOrKeep = {Match, Dither, Keep, Cancel};
+
+// One image and what Save as Texture makes of it.
+struct Case {
+    const char* name;
+    Bytes image;
+    // The question's summary and whole text; none when none is asked.
+    std::string summary, question;
+    Answers answers;                     // the question's
+    std::optional<TextureAnswer> answer;  // given to it
+    std::optional<Bytes> texture;        // none: nothing is to be written
+    std::vector<std::string> notes = {};
+    std::string reason = {};  // why nothing is written; empty for a cancel
+    const HeaderTemplate* headerTemplate = nullptr;  // the table's own where none
+    bool isPicture = true;
+};
+
+void Check(const Case& c, const HeaderTemplate& headerTemplate)
+{
+    SCOPED_TRACE(c.name);
+    std::vector<TextureQuestion> asked;
+    const TextureResult result = SaveAsTexture(c.image, c.headerTemplate ? *c.headerTemplate : headerTemplate, nullptr,
+                                               [&](const TextureQuestion& question) {
+                                                   asked.push_back(question);
+                                                   return c.answer.value_or(question.answers.front());
+                                               });
+    if (c.summary.empty()) {
+        EXPECT_TRUE(asked.empty()) << "a question was asked";
+    } else if (asked.size() != 1) {
+        ADD_FAILURE() << asked.size() << " questions were asked";
+    } else {
+        EXPECT_EQ(asked[0].summary, c.summary);
+        if (!c.question.empty()) {
+            EXPECT_EQ(asked[0].text, c.question);
+        }
+        EXPECT_EQ(asked[0].answers, c.answers);
+    }
+    EXPECT_EQ(result.Made(), c.texture.has_value());
+    if (c.texture) {
+        EXPECT_EQ(result.texture, *c.texture);
+    }
+    EXPECT_EQ(result.notes, c.notes);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.isPicture, c.isPicture);
+}
+
+// ---- 256 x 256 pictures on our own palette, as the window saves them ----
+
+TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
+{
+    const HeaderTemplate ours(tools::MakeHeader(256, 256, tools::RampPalette()), "header2");
+    const PaintedBitmaps painted;
+    const Bytes texture = Texture(painted.picture);
+    const auto layout = [&](std::size_t header, std::uint32_t compression, bool topDown, std::size_t colours) {
+        BitmapLayout s;
+        s.infoHeaderSize = header;
+        s.compression = compression;
+        s.topDown = topDown;
+        s.palette.assign(painted.palette.begin(), painted.palette.begin() + static_cast<long>(colours));
+        return s;
+    };
+    Picture fewColours = painted.picture;  // numbers 0 to 99 only
+    for (Bytes& row : fewColours)
+        for (unsigned char& n : row)
+            n %= 100;
+    // Every number 256 times, the template's duplicate blacks and whites
+    // among them.
+    Picture everyNumber(256, Bytes(256));
+    for (std::size_t y = 0; y < 256; ++y)
+        for (std::size_t x = 0; x < 256; ++x)
+            everyNumber[y][x] = static_cast<unsigned char>(x + y);
+    Bytes plain = ours.Header();
+    plain.insert(plain.end(), texture.begin(), texture.end());
+
+    const Colour odd{1, 2, 3};
+    // A 24-bit picture all black: the template holds black sixteen times,
+    // and the first of them, 0, is the one a colour without a number takes.
+    BitmapLayout blackLayout = LayoutOf(40, 24, BiRgb, 0);
+    blackLayout.width = blackLayout.height = 256;
+    const Bytes allBlack = BitmapFile(blackLayout, Bytes(256 * 256 * 3, 0));
+    Bytes oddTexture = texture;
+    oddTexture[255 * 256] = 0;  // the top left pixel: black is nearest, and 0 the lowest black
+    // The template's palette but for one entry, a shade off another one.
+    const unsigned char foreign = tools::RampIndex(2, 5), near = tools::RampIndex(1, 5);
+    BitmapLayout foreignLayout = layout(40, BiRgb, false, 256);
+    foreignLayout.palette[foreign] = painted.palette[near];
+    foreignLayout.palette[foreign].blue ^= 1;
+    ASSERT_EQ(std::count(painted.palette.begin(), painted.palette.end(), foreignLayout.palette[foreign]), 0);
+    Bytes foreignMatched = Texture(everyNumber);
+    std::replace(foreignMatched.begin(), foreignMatched.end(), foreign, near);
+
+    // The top half of its rows cut off: they are colour 0.
+    const Bytes cut = Cut(Bitmap(layout(124, BiRgb, false, 256), painted.picture), 14 + 124 + 1024 + 128 * 256);
+    Bytes cutTexture = texture;
+    std::fill(cutTexture.begin() + 128 * 256, cutTexture.end(), 0);
+    // A delta 5 right, a run of three whites numbered 15, an early end.
+    BitmapLayout rle = layout(40, BiRle8, false, 256);
+    rle.width = rle.height = 256;
+    Bytes skipsTexture(65536, 0);
+    std::fill_n(skipsTexture.begin() + 5, 3, 15);
+
+    const std::string lacks = " of the 65,536 pixels have colours that the header template's palette lacks.";
+    const std::string matchSays = "\n\nMatch colours gives each of them the nearest colour the palette has; Match "
+                                  "and dither also spreads the difference over neighbouring pixels, so that "
+                                  "gradients do not band.";
+    const std::string keepSays = " Keep numbers keeps each pixel's palette number instead, for a bitmap painted in "
+                                 "another palette on purpose.";
+    const std::string took = " had colours that the header template's palette lacks; each took the nearest colour "
+                             "the palette has.";
+    // Three pixels of that colour, and two of one a step off a colour the
+    // palette holds once.
+    const unsigned char nearFive = painted.unique[40];
+    Colour nearColour = painted.palette[nearFive];
+    nearColour.red = static_cast<std::uint8_t>(nearColour.red < 255 ? nearColour.red + 1 : 254);
+    const std::vector<PaintedBitmaps::OddPixel> fivePixels = {
+        {0, 0, odd}, {5, 0, odd}, {255, 255, odd}, {7, 100, nearColour}, {8, 100, nearColour}};
+    Bytes fiveTexture = texture;
+    for (const PaintedBitmaps::OddPixel& p : fivePixels)
+        fiveTexture[(255 - p.y) * 256 + p.x] = p.colour == odd ? 0 : nearFive;
+    // "Colours used" 0: all 256 entries, as many paint programs write it.
+    const auto coloursUsed0 = [](const Bytes& bitmap) { return With32(bitmap, 46, 0); };
+    const Bytes oneOdd = painted.TrueColour(24, {{0, 0, odd}});
+    const Bytes text = Counting(3000, 'a');
+
+    const Case cases[] = {
+        // Every colour in the template's palette: by colour, no question.
+        {"the template's own header", plain, {}, {}, {}, {}, texture},
+        {"124-byte information header", Bitmap(layout(124, BiRgb, false, 256), painted.picture), {}, {}, {}, {},
+         texture},
+        {"OS/2 12-byte header", Bitmap(layout(12, BiRgb, false, 256), painted.picture), {}, {}, {}, {}, texture},
+        {"RLE8", Bitmap(layout(124, BiRle8, false, 256), painted.picture), {}, {}, {}, {}, texture},
+        {"top-down rows", Bitmap(layout(40, BiRgb, true, 256), painted.picture), {}, {}, {}, {}, texture},
+        {"100-colour palette", Bitmap(layout(40, BiRgb, false, 100), fewColours), {}, {}, {}, {}, Texture(fewColours)},
+        {"reordered palette", painted.Reordered(), {}, {}, {}, {}, texture},
+        {"duplicate colours keep their numbers", Bitmap(layout(124, BiRgb, false, 256), everyNumber), {}, {}, {}, {},
+         Texture(everyNumber)},
+        {"24-bit", painted.TrueColour(24), {}, {}, {}, {}, texture},
+        {"32-bit", painted.TrueColour(32), {}, {}, {}, {}, texture},
+        {"PNG", painted.Png(), {}, {}, {}, {}, texture},
+        {"24-bit black, the first of the template's blacks", allBlack, {}, {}, {}, {}, Bytes(65536, 0)},
+        {"colours used 0", coloursUsed0(Bitmap(layout(40, BiRgb, false, 256), painted.picture)), {}, {}, {}, {},
+         texture},
+        {"colours used 0, reordered palette", coloursUsed0(painted.Reordered()), {}, {}, {}, {}, texture},
+        {"RLE8 with a delta and an early end", BitmapFile(rle, {0, 2, 5, 0, 3, 15, 0, 1}), {}, {}, {}, {},
+         skipsTexture},
+        {"truncated", cut, {}, {}, {}, {}, cutTexture,
+         {"The bitmap's pixels are not all in its file (its pixels end after 32768 of the 65536 bytes its size "
+          "needs); the missing ones are colour 0."}},
+        {"24-bit, truncated: the missing pixels are black", Cut(painted.TrueColour(24), 54 + 128 * 256 * 3), {}, {},
+         {}, {}, cutTexture,
+         {"The bitmap's pixels are not all in its file (its pixels end after 98304 of the 196608 bytes its size "
+          "needs); the missing ones are colour 0."}},
+
+        // Colours the palette lacks: the question, Enter matching them.
+        {"24-bit with a colour the palette lacks", oneOdd, "1" + lacks, "1" + lacks + matchSays, MatchOnly, Enter,
+         oddTexture, {"1 of its 65,536 pixels" + took}},
+        // Its neighbours' colours are the palette's, so they take none of its error.
+        {"24-bit with a colour the palette lacks, match and dither", oneOdd, "1" + lacks, {}, MatchOnly, Dither,
+         oddTexture,
+         {"1 of its 65,536 pixels had colours that the header template's palette lacks; they were dithered from the "
+          "colours the palette has."}},
+        {"24-bit with two colours the palette lacks", painted.TrueColour(24, fivePixels), "5" + lacks, {}, MatchOnly,
+         Enter, fiveTexture, {"5 of its 65,536 pixels" + took}},
+        {"24-bit with a colour the palette lacks, cancel", oneOdd, "1" + lacks, {}, MatchOnly, Cancel, std::nullopt},
+        {"24-bit with a colour the palette lacks, keep numbers, which it does not offer", oneOdd, "1" + lacks, {},
+         MatchOnly, Keep, std::nullopt},
+        {"a foreign palette entry", Bitmap(foreignLayout, everyNumber), "256" + lacks,
+         "256" + lacks + matchSays + keepSays, MatchOrKeep, Enter, foreignMatched, {"256 of its 65,536 pixels" + took}},
+        {"a foreign palette entry, keep numbers", Bitmap(foreignLayout, everyNumber), "256" + lacks, {}, MatchOrKeep,
+         Keep, Texture(everyNumber),
+         {"256 of its 65,536 pixels show another colour in the header template's palette; each kept its number."}},
+        {"a foreign palette entry, cancel", Bitmap(foreignLayout, everyNumber), "256" + lacks, {}, MatchOrKeep,
+         Cancel, std::nullopt},
+
+        // Pictures of another size: refused, whatever their colours.
+        {"512 x 512", Bitmap(layout(40, BiRgb, false, 256), Picture(512, Bytes(512, 7))), {}, {}, {}, {},
+         std::nullopt, {},
+         "This bitmap is 512 \u00D7 512 pixels; a texture for this header template must be 256 \u00D7 256. Nothing "
+         "was saved."},
+        {"256 x 255", Bitmap(layout(40, BiRgb, false, 256), Picture(255, Bytes(256, 7))), {}, {}, {}, {},
+         std::nullopt, {},
+         "This bitmap is 256 \u00D7 255 pixels; a texture for this header template must be 256 \u00D7 256. Nothing "
+         "was saved."},
+        // Bytes that are no picture: all after their first 1078.
+        {"text", text, {}, {}, {}, {}, Bytes(text.begin() + 1078, text.end()), {}, {}, nullptr, false},
+        {"50 bytes", Bytes(50, 'x'), {}, {}, {}, {}, Bytes(), {}, {}, nullptr, false},
+    };
+    for (const Case& c : cases)
+        Check(c, ours);
+}
+
+// ---- 4 x 2 pictures on a palette whose colours all differ ----
+
+// Entry i is (i, 255 - i, 7).
+tools::Palette TestTemplatePalette()
+{
+    tools::Palette palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7};
+    return palette;
+}
+
+std::vector<Colour> Colours(const tools::Palette& palette, std::size_t from, std::size_t count)
+{
+    std::vector<Colour> colours;
+    for (std::size_t i = from; i < from + count; ++i)
+        colours.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    return colours;
+}
+
+BitmapLayout Sized(BitmapLayout layout, std::int32_t width, std::int32_t height)
+{
+    layout.width = width;
+    layout.height = height;
+    return layout;
+}
+
+Bytes Plus(Bytes bytes, int add)
+{
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(b + add);
+    return bytes;
+}
+
+TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
+{
+    const tools::Palette palette = TestTemplatePalette();
+    const HeaderTemplate fourByTwo(tools::MakeHeader(4, 2, palette), "header2");
+    const HeaderTemplate eightByTwo(tools::MakeHeader(8, 2, palette), "header8x2");
+    // A template that says it uses only its first 16 colours: the rest are black.
+    const HeaderTemplate sixteen(With32(tools::MakeHeader(4, 2, palette), 46, 16), "header16");
+    const HeaderTemplate thirteenByThree(tools::MakeHeader(13, 3, palette), "header13x3");
+    const Picture picture = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    const Picture bigPicture = {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}};
+    const Picture runs = {{9, 9, 9, 200}, {0, 0, 255, 255}};
+
+    BitmapLayout same;
+    same.palette = Colours(palette, 0, 16);
+    BitmapLayout rle;
+    rle.infoHeaderSize = 124;
+    rle.compression = BiRle8;
+    rle.palette = Colours(palette, 0, 256);
+    BitmapLayout other;  // each number shows the colour of the template's next one
+    other.palette = Colours(palette, 1, 16);
+    BitmapLayout foreign = same;  // entry 3 off the template's 13 by its blue alone
+    foreign.palette[3] = {13, 242, 9};
+    // The picture's colours, but for one the palette lacks, off entry 13 by
+    // its blue alone; then two more: one of that colour, one off entry 8.
+    std::vector<std::vector<Colour>> colours;
+    for (const Bytes& row : picture) {
+        colours.emplace_back();
+        for (unsigned char n : row)
+            colours.back().push_back({palette[n].red, palette[n].green, palette[n].blue});
+    }
+    const Bytes exact = TrueColourBitmap(colours);
+    colours[0][1] = {13, 242, 9};
+    const Bytes oneLacking = TrueColourBitmap(colours);
+    colours[1][2] = {13, 242, 9};
+    colours[1][3] = {8, 247, 9};
+    const Bytes threeLacking = TrueColourBitmap(colours);
+    // "Colours used" 0, as many paint programs write it: all 256 entries.
+    BitmapLayout all = same;
+    all.palette = Colours(palette, 0, 256);
+    const Bytes allColours = With32(Bitmap(all, picture), 46, 0);
+    all.palette = Colours(palette, 1, 255);
+    all.palette.push_back(all.palette.front());
+    const Bytes allOther = With32(Bitmap(all, picture), 46, 0);
+
+    Bytes matched = Texture(picture);
+    matched[4 + 1] = 13;  // the top row's second pixel, in the texture's upper row
+    Bytes foreignMatched = Texture(picture);
+    foreignMatched[4 + 2] = 13;  // each 3 took the template's nearest colour
+    Bytes matchedThree = matched;
+    matchedThree[2] = 13;  // the bottom row's third and fourth pixels
+    matchedThree[3] = 8;
+    const std::string oneLacks = "1 of the 8 pixels have colours that the header template's palette lacks.";
+    const std::string took = " had colours that the header template's palette lacks; each took the nearest colour "
+                             "the palette has.";
+    const std::string dithered = "1 of its 8 pixels had colours that the header template's palette lacks; they were "
+                                 "dithered from the colours the palette has.";
+    const Bytes junk(2000, 'x');
+
+    const Case cases[] = {
+        {"the template's colours", Bitmap(same, picture), {}, {}, {}, {}, Texture(picture)},
+        {"another template's size", Bitmap(same, bigPicture), {}, {}, {}, {}, Texture(bigPicture), {}, {},
+         &eightByTwo},
+        {"RLE8", Bitmap(rle, runs), {}, {}, {}, {}, Texture(runs)},
+        // Runs of two 9s, a delta one right and one up, one 200, and an
+        // early end: the pixels it skips are colour 0.
+        {"RLE8 skipping pixels", BitmapFile(Sized(rle, 4, 2), {2, 9, 0, 2, 1, 1, 1, 200, 0, 1}), {}, {}, {}, {},
+         Bytes{9, 9, 0, 0, 0, 0, 0, 200}},
+        {"RLE8, only an end mark", BitmapFile(Sized(rle, 4, 2), {0, 1}), {}, {}, {}, {}, Bytes(8, 0)},
+        {"its top row cut off", Cut(Bitmap(same, picture), 118 + 4), {}, {}, {}, {}, Bytes{5, 6, 7, 8, 0, 0, 0, 0},
+         {"The bitmap's pixels are not all in its file (its pixels end after 4 of the 8 bytes its size needs); the "
+          "missing ones are colour 0."}},
+        // Colours the template holds elsewhere go by colour, with no question.
+        {"the template's colours at other numbers", Bitmap(other, picture), {}, {}, {}, {}, Plus(Texture(picture), 1)},
+        // A colour it lacks: the question.
+        {"a foreign entry, keep numbers", Bitmap(foreign, picture), oneLacks, {}, MatchOrKeep, Keep, Texture(picture),
+         {"1 of its 8 pixels show another colour in the header template's palette; each kept its number."}},
+        {"a foreign entry, match colours", Bitmap(foreign, picture), oneLacks, {}, MatchOrKeep, Match, foreignMatched,
+         {"1 of its 8 pixels" + took}},
+        {"a foreign entry, cancel", Bitmap(foreign, picture), oneLacks, {}, MatchOrKeep, Cancel, std::nullopt},
+        {"24-bit in the template's colours", exact, {}, {}, {}, {}, Texture(picture)},
+        {"24-bit, a colour lacking, match colours", oneLacking, oneLacks, {}, MatchOnly, Match, matched,
+         {"1 of its 8 pixels" + took}},
+        // Its neighbours' colours are the palette's, so they take none of its error.
+        {"24-bit, a colour lacking, match and dither", oneLacking, oneLacks, {}, MatchOnly, Dither, matched,
+         {dithered}},
+        {"24-bit, a colour lacking, cancel", oneLacking, oneLacks, {}, MatchOnly, Cancel, std::nullopt},
+        {"24-bit, a colour lacking, keep numbers, which it does not offer", oneLacking, oneLacks, {}, MatchOnly, Keep,
+         std::nullopt},
+        {"24-bit, three pixels lacking, match colours", threeLacking,
+         "3 of the 8 pixels have colours that the header template's palette lacks.", {}, MatchOnly, Match,
+         matchedThree, {"3 of its 8 pixels" + took}},
+        {"colours used 0", allColours, {}, {}, {}, {}, Texture(picture)},
+        // Every colour is the template's, at the next number: by colour.
+        {"colours used 0, the template's colours at other numbers", allOther, {}, {}, {}, {},
+         Plus(Texture(picture), 1)},
+        // A template of 16 colours: an 8-bit bitmap's entries past them are
+        // colours it lacks.
+        {"a 16-colour template, colours it lists", allColours, {}, {}, {}, {}, Texture(picture), {}, {}, &sixteen},
+        {"a 16-colour template, colours it lacks", Bitmap(rle, runs),
+         "3 of the 8 pixels have colours that the header template's palette lacks.", {}, MatchOrKeep, Cancel,
+         std::nullopt, {}, {}, &sixteen},
+        // RLE4, with absolute runs of odd lengths and a delta, whose
+        // palette's 16 colours are the template's first: by colour.
+        {"RLE4", Rle4Bitmap(HandRle4Stream, Colours(palette, 0, 16)), {}, {}, {}, {}, HandRle4Texture, {}, {},
+         &thirteenByThree},
+        {"4 x 3", Bitmap(same, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}), {}, {}, {}, {}, std::nullopt, {},
+         "This bitmap is 4 \u00D7 3 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
+         "saved."},
+        {"8 x 2", Bitmap(same, bigPicture), {}, {}, {}, {}, std::nullopt, {},
+         "This bitmap is 8 \u00D7 2 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
+         "saved."},
+        {"no picture", junk, {}, {}, {}, {}, Bytes(junk.begin() + 1078, junk.end()), {}, {}, nullptr, false},
+        {"a texture, shorter than a header", Counting(8, 201), {}, {}, {}, {}, Bytes(), {}, {}, nullptr, false},
+    };
+    for (const Case& c : cases)
+        Check(c, fourByTwo);
+}
+
+// A template without a palette has nothing to put a picture on: the
+// picture is refused, saying what is wrong with the template, rather than
+// made into a texture of the wrong colours. Bytes that begin with it still
+// give what follows.
+TEST(SaveAsTexture, ATemplateWithoutAPaletteRefusesPictures)
+{
+    const PaintedBitmaps painted;
+    const Bytes noHeader = Counting(HeaderSize);
+    Bytes deepHeader = tools::MakeHeader(256, 256, tools::RampPalette());
+    deepHeader[28] = 24;
+    const HeaderTemplate noBitmap(noHeader, "t1"), trueColour(deepHeader, "t2");
+    const std::string noBitmapSays =
+        "\"t1\" cannot be the header template: it is no bitmap header: it does not start with \"BM\"";
+    const std::string trueColourSays =
+        "\"t2\" cannot be the header template: it is the header of a bitmap of 24 bits per pixel; a texture needs 8";
+    Bytes templateAndTexture = noHeader;
+    templateAndTexture.insert(templateAndTexture.end(), {1, 2, 3});
+    const Case cases[] = {
+        {"24-bit", painted.TrueColour(24), {}, {}, {}, {}, std::nullopt, {}, noBitmapSays, &noBitmap},
+        {"8-bit", painted.Reordered(), {}, {}, {}, {}, std::nullopt, {}, noBitmapSays, &noBitmap},
+        {"8-bit, a 24-bit template", painted.Reordered(), {}, {}, {}, {}, std::nullopt, {}, trueColourSays,
+         &trueColour},
+        {"the template and a texture", templateAndTexture, {}, {}, {}, {}, Bytes{1, 2, 3}, {}, {}, &noBitmap},
+    };
+    for (const Case& c : cases)
+        Check(c, noBitmap);
+}
+
+}  // namespace
