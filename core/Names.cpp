@@ -46,6 +46,13 @@ std::string ProposedTextureName(const std::string& picture)
     return less.has_extension() ? less.string() : less.string() + ".r8";
 }
 
+std::string ProposedPaletteName(const std::string& shown, bool isTexture)
+{
+    if (shown.empty())
+        return shown;
+    return isTexture ? shown + ".gpl" : fs::path(shown).replace_extension(".gpl").string();
+}
+
 std::string SlotSuffix(int slot)
 {
     return "." + std::to_string(slot) + "af";

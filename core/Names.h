@@ -28,6 +28,12 @@ std::optional<std::string> TextureNameOf(const std::string& bitmap);
 // less its extension with ".r8"; never a name the picture itself could have.
 std::string ProposedTextureName(const std::string& picture);
 
+// What Export Palette proposes for the file on show, beside it: a
+// texture's whole name with ".gpl" ("demo.0af" gives "demo.0af.gpl"), a
+// picture's less its extension ("demo.bmp" gives "demo.gpl"); nothing when
+// nothing is on show.
+std::string ProposedPaletteName(const std::string& shown, bool isTexture);
+
 // The ten slots of an aircraft, ".0af" to ".9af".
 inline constexpr int AircraftSlots = 10;
 std::string SlotSuffix(int slot);

@@ -43,10 +43,14 @@ public:
 
 signals:
     // Slot `path` was picked: a double click on slots 0 to 7, a single
-    // click on slots 8 and 9. An empty slot cannot be picked.
+    // click on slots 8 and 9, or Enter or Space on the slot in focus. An
+    // empty slot cannot be picked.
     void picked(const QString& path);
 
 private:
+    // The slot shows nothing and cannot be picked.
+    void ShowEmpty(int slot);
+
     const TextureLoader loader_;
     std::string base_;
     FileWatcher* watcher_ = nullptr;

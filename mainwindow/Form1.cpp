@@ -105,6 +105,7 @@ Form1::~Form1() = default;
 
 void Form1::CreateMenus()
 {
+    // Captions carry their Alt keys: "&File" is underlined F, Alt+F.
     struct Item {
         const char* name;
         const char* caption;  // nullptr for a separator
@@ -117,26 +118,26 @@ void Form1::CreateMenus()
         std::initializer_list<Item> items;
     };
     const Menu menus[] = {
-        {"mfile", "File",
-         {{"mTexOpen", "Open Texture", &Form1::OpenTexture, QKeySequence::Open},
-          {"mBMPopen", "Open BMP", &Form1::OpenBmp, Qt::CTRL | Qt::Key_B},
+        {"mfile", "&File",
+         {{"mTexOpen", "&Open Texture", &Form1::OpenTexture, QKeySequence::Open},
+          {"mBMPopen", "Open &BMP", &Form1::OpenBmp, Qt::CTRL | Qt::Key_B},
           {"mSep1", nullptr, nullptr},
-          {"mTexSave", "Save as Texture", &Form1::SaveAsTexture, QKeySequence::Save},
-          {"mBMPSave", "Save as BMP", &Form1::SaveAsBmp, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+          {"mTexSave", "&Save as Texture", &Form1::SaveAsTexture, QKeySequence::Save},
+          {"mBMPSave", "Save &as BMP", &Form1::SaveAsBmp, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
           {"mSep2", nullptr, nullptr},
           // Not QKeySequence::Quit, which some desktops' key schemes leave empty.
-          {"mquit", "Quit", nullptr, Qt::CTRL | Qt::Key_Q}}},
-        {"mAir", "Aircraft",
-         {{"mAirShow", "Show aircraft textures", &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
-        {"mTools", "Tools",
-         {{"mEdit", "Edit in Paint Program", &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
-          {"mRecent", "Open Recent", nullptr},  // its submenu lists the files
+          {"mquit", "&Quit", nullptr, Qt::CTRL | Qt::Key_Q}}},
+        {"mAir", "&Aircraft",
+         {{"mAirShow", "&Show aircraft textures", &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
+        {"mTools", "&Tools",
+         {{"mEdit", "&Edit in Paint Program", &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
+          {"mRecent", "Open &Recent", nullptr},  // its submenu lists the files
           {"mSep3", nullptr, nullptr},
-          {"mTexView", "Texture View", &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
-          {"mPalExport", "Export Palette…", &Form1::ExportPalette},
+          {"mTexView", "Texture &View", &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
+          {"mPalExport", "Export Pa&lette…", &Form1::ExportPalette},
           {"mSep4", nullptr, nullptr},
-          {"mPrefs", "Preferences…", &Form1::ShowPreferences}}},
-        {"mHelp", "Help", {{"mAbout", "About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
+          {"mPrefs", "&Preferences…", &Form1::ShowPreferences}}},
+        {"mHelp", "&Help", {{"mAbout", "&About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
     };
     for (const Menu& menu : menus) {
         QMenu* qmenu = menuBar()->addMenu(QString::fromUtf8(menu.caption));
@@ -152,6 +153,7 @@ void Form1::CreateMenus()
                         [this, command = item.command] { RunCommand([this, command] { (this->*command)(); }); });
         }
     }
+    OpenMenusOnF10(this);
     // Quit is the close box's path too, so both clean up alike.
     connect(findChild<QAction*>(QStringLiteral("mquit")), &QAction::triggered, this, &QWidget::close);
     mTexSave = findChild<QAction*>(QStringLiteral("mTexSave"));
@@ -426,7 +428,7 @@ void Form1::ShowTextureView()
 void Form1::ExportPalette()
 {
     const QString name = CommonDialog2->Show(FileDialogRequest::Kind::Save, PaletteFiles,
-                                             QStringLiteral("Export Palette"), {},
+                                             QStringLiteral("Export Palette"), FromPath(document_.PaletteName()),
                                              FileDialogRequest::Extension::FromFilter);
     if (!name.isEmpty())
         pelvane::ExportPalette(ToPath(name), state_.HeaderTemplate);

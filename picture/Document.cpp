@@ -31,4 +31,9 @@ std::string Document::BitmapName() const
     return BitmapNameFor(path_);
 }
 
+std::string Document::PaletteName() const
+{
+    return ProposedPaletteName(path_, kind_ == Kind::Texture);
+}
+
 }  // namespace pelvane

@@ -45,6 +45,8 @@ public:
     std::string ProposedTextureName() const;
     // What Save as BMP proposes, and the bitmap a texture is edited as.
     std::string BitmapName() const;
+    // What Export Palette proposes; empty when nothing is open.
+    std::string PaletteName() const;
 
 private:
     std::string path_;

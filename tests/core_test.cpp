@@ -808,7 +808,7 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
 }
 
 // The names files are given: a texture's bitmap and back, what Save as
-// Texture proposes, and an aircraft's base.
+// Texture and Export Palette propose, and an aircraft's base.
 TEST(Names, TexturesBitmapsAndAircraft)
 {
     struct Case {
@@ -829,6 +829,10 @@ TEST(Names, TexturesBitmapsAndAircraft)
         EXPECT_EQ(ProposedTextureName(c.name), c.proposed) << c.name;
         EXPECT_EQ(TextureNameOf(c.name), c.textureOf) << c.name;
     }
+    EXPECT_EQ(ProposedPaletteName("/a/demo.0af", true), "/a/demo.0af.gpl");
+    EXPECT_EQ(ProposedPaletteName("/a/demo.0af.bmp", false), "/a/demo.0af.gpl");
+    EXPECT_EQ(ProposedPaletteName("/a.b/painted", false), "/a.b/painted.gpl");
+    EXPECT_EQ(ProposedPaletteName("", false), "");
     EXPECT_EQ(SlotPath("/a/cessna", 0), "/a/cessna.0af");
     EXPECT_EQ(SlotPath("/a/cessna", 9), "/a/cessna.9af");
     EXPECT_EQ(AircraftBaseOf("/a/cessna.5af"), "/a/cessna");

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <utility>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -317,6 +319,54 @@ TEST_F(GalleryTest, EachSlotIsPickedOnceByItsOwnClick)
     }
     EXPECT_TRUE(gallery->isVisible());
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// The gallery from the keyboard, with real key presses: the first texture
+// has the focus, Tab goes from texture to texture, passing the empty slots
+// by, and on to Exit; the slot in focus wears a frame; Enter or Space
+// picks it as its click would; Escape closes the window.
+TEST_F(GalleryTest, KeysMoveThroughTheSlotsPickAndClose)
+{
+    WriteAircraft("cessna", 3);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+    QApplication::setActiveWindow(gallery);
+    ASSERT_EQ(QApplication::activeWindow(), gallery);
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    EXPECT_EQ(focused(), "Image1");
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        Press(QApplication::focusWidget(), Qt::Key_Tab);
+        order << focused();
+    }
+    EXPECT_EQ(order, (QStringList{"Image2", "Image3", "Command1", "Image1"}));
+
+    // The frame: the highlight colour along the edge of the slot in focus only.
+    const auto edge = [gallery](int slot) {
+        PictureBox* box = gallery->Picture(slot);
+        return box->grab().toImage().pixelColor(0, box->height() / 2);
+    };
+    const QColor highlight = gallery->palette().color(QPalette::Highlight);
+    EXPECT_EQ(edge(0), highlight);
+    EXPECT_NE(edge(1), highlight);
+    Press(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(edge(0), highlight);
+    EXPECT_EQ(edge(1), highlight);
+
+    Press(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), ReadFile(folder / "planes/cessna.1af")));
+    EXPECT_EQ(form->StatusText().toStdString(), folder / "planes/cessna.1af");
+    Press(gallery->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), "Image3");
+    Press(gallery->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(form->StatusText().toStdString(), folder / "planes/cessna.2af");
+    EXPECT_TRUE(prompter.messages.empty());
+
+    QPointer<Form3> open = gallery;
+    Press(gallery, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(form->Gallery(), nullptr);
 }
 
 // A pick whose file has gone since the fill says so; an empty slot picks

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 
@@ -36,6 +38,7 @@
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
 #include "picture/TextureFromImage.h"
+#include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
@@ -100,9 +103,9 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     EXPECT_EQ(form->StatusText(), "");
     EXPECT_FALSE(SavesEnabled());
 
-    // The menus, item by item: object name, caption ("-" a separator) and
-    // shortcut. The first release's three keep their items and order; Tools
-    // comes before Help.
+    // The menus, item by item: object name, caption ("-" a separator) less
+    // its Alt key's mark, and shortcut. The first release's three keep their
+    // items and order; Tools comes before Help.
     const std::vector<std::pair<QString, QStringList>> menus = {
         {"mfile File",
          {"mTexOpen Open Texture Ctrl+O", "mBMPopen Open BMP Ctrl+B", "mSep1 -", "mTexSave Save as Texture Ctrl+S",
@@ -118,15 +121,146 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     ASSERT_EQ(bar.size(), 4);
     for (std::size_t m = 0; m < menus.size(); ++m) {
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
-        EXPECT_EQ(menu->objectName() + " " + menu->title(), menus[m].first);
+        EXPECT_EQ(menu->objectName() + " " + WithoutMnemonic(menu->title()), menus[m].first);
         QStringList items;
         for (QAction* action : menu->actions())
-            items << (action->objectName() + " " + (action->isSeparator() ? "-" : action->text()) + " "
+            items << (action->objectName() + " " + (action->isSeparator() ? "-" : WithoutMnemonic(action->text())) + " "
                       + action->shortcut().toString())
                          .trimmed();
         EXPECT_EQ(items, menus[m].second);
     }
     EXPECT_FALSE(Action("mEdit")->isEnabled());
+}
+
+// Each menu has an Alt key of its own on the bar, and each item a key of
+// its own within its menu.
+TEST_F(MainWindowTest, EveryMenuAndItemHasAKeyOfItsOwn)
+{
+    QStringList menuKeys;
+    for (QAction* menuAction : form->menuBar()->actions()) {
+        const QString menuKey = Mnemonic(menuAction->text());
+        EXPECT_FALSE(menuKey.isEmpty()) << menuAction->text().toStdString();
+        EXPECT_FALSE(menuKeys.contains(menuKey)) << menuAction->text().toStdString();
+        menuKeys << menuKey;
+        QStringList itemKeys;
+        for (QAction* item : menuAction->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QString key = Mnemonic(item->text());
+            EXPECT_FALSE(key.isEmpty()) << item->text().toStdString();
+            EXPECT_FALSE(itemKeys.contains(key)) << item->text().toStdString();
+            itemKeys << key;
+        }
+    }
+}
+
+// The menus from the keyboard, with real key presses: Alt and a menu's key
+// opens it, F10 opens File, and an item's key chooses it, also each of
+// Tools' items.
+TEST_F(MainWindowTest, MenusOpenAndChooseFromTheKeyboard)
+{
+    const auto open = [this](Qt::Key key, Qt::KeyboardModifiers modifiers, const char* name) -> QMenu* {
+        auto* menu = form->findChild<QMenu*>(QString::fromLatin1(name));
+        Press(form.get(), key, modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << name << " did not open";
+        return menu;
+    };
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config / "settings"));
+    QMenu* file = open(Qt::Key_F10, Qt::NoModifier, "mfile");
+    QTest::keyClick(file, Qt::Key_Escape);
+    EXPECT_FALSE(file->isVisible());
+
+    // Alt+F, O: Open Texture, whose dialog opens.
+    prompter.Answer({""});
+    QTest::keyClick(open(Qt::Key_F, Qt::AltModifier, "mfile"), Qt::Key_O);
+    EXPECT_FALSE(file->isVisible());
+    ASSERT_EQ(prompter.requests.size(), 1u);
+    EXPECT_EQ(prompter.requests[0].title, "Select Source");
+
+    // Alt+A, S: Show aircraft textures.
+    prompter.Answer({""});
+    QTest::keyClick(open(Qt::Key_A, Qt::AltModifier, "mAir"), Qt::Key_S);
+    ASSERT_EQ(prompter.requests.size(), 2u);
+    EXPECT_EQ(prompter.requests[1].dialog, "CommonDialog1");
+
+    // Tools: Export Palette, Preferences, Texture View, Open Recent.
+    prompter.Answer({""});
+    QTest::keyClick(open(Qt::Key_T, Qt::AltModifier, "mTools"), Qt::Key_L);
+    ASSERT_EQ(prompter.requests.size(), 3u);
+    EXPECT_EQ(prompter.requests[2].title, "Export Palette");
+
+    prompter.textAnswers = {std::nullopt};
+    QTest::keyClick(open(Qt::Key_T, Qt::AltModifier, "mTools"), Qt::Key_P);
+    ASSERT_EQ(prompter.textQuestions.size(), 1u);
+    EXPECT_EQ(prompter.textQuestions[0].title, "Preferences");
+
+    QTest::keyClick(open(Qt::Key_T, Qt::AltModifier, "mTools"), Qt::Key_V);
+    ASSERT_NE(form->TextureWindow(), nullptr);
+    form->TextureWindow()->close();
+
+    QMenu* tools = open(Qt::Key_T, Qt::AltModifier, "mTools");
+    auto* recent = form->findChild<QMenu*>("mRecentFiles");
+    QTest::keyClick(tools, Qt::Key_R);
+    EXPECT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); })) << "Open Recent did not open";
+    QTest::keyClick(recent, Qt::Key_Escape);
+    QTest::keyClick(tools, Qt::Key_Escape);
+
+    // Alt+H, A: the About box.
+    QTest::keyClick(open(Qt::Key_H, Qt::AltModifier, "mHelp"), Qt::Key_A);
+    ASSERT_NE(form->About(), nullptr);
+    form->About()->close();
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// What a screen reader is told, read from the accessibility tree of every
+// window open: each widget that takes the focus or a click has a name, and
+// the pictures, the palette and the canvas, which have no text of their
+// own, a name and a description.
+TEST_F(MainWindowTest, EveryWidgetToReachHasAnAccessibleName)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config / "settings"));
+    std::filesystem::create_directory(folder / "planes");
+    for (int slot = 0; slot < 3; ++slot)
+        WriteFile(folder / ("planes/plane" + SlotSuffix(slot)), TestTexture());
+    OpenTexture(folder / "planes/plane.0af");
+    prompter.Answer({folder / "planes/plane.0af"});
+    ASSERT_TRUE(Choose("mAirShow"));
+    ASSERT_TRUE(Choose("mAbout"));
+    ASSERT_TRUE(Choose("mTexView"));
+    ASSERT_TRUE(form->Gallery() && form->About() && form->TextureWindow());
+
+    QStringList walked;
+    int pictures = 0;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        ASSERT_NE(node, nullptr);
+        auto* widget = qobject_cast<QWidget*>(node->object());
+        if (widget && !widget->isVisible())
+            return;
+        const QString name = node->text(QAccessible::Name);
+        const QString what = node->object() ? node->object()->objectName() + " (" + node->object()->metaObject()->className() + ")" : QString("?");
+        walked << what;
+        const bool focusable = widget && widget->focusPolicy() != Qt::NoFocus;
+        const bool pressable = node->actionInterface() && !node->actionInterface()->actionNames().isEmpty();
+        const bool picture = widget && (qobject_cast<PictureBox*>(widget) || widget->objectName() == "Canvas"
+                                        || widget->objectName() == "Swatches");
+        if (focusable || pressable || picture) {
+            EXPECT_FALSE(name.trimmed().isEmpty()) << what.toStdString() << " has no name";
+        }
+        if (picture) {
+            ++pictures;
+            EXPECT_FALSE(node->text(QAccessible::Description).isEmpty()) << what.toStdString() << " has no description";
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            walk(QAccessible::queryAccessibleInterface(window));
+    // The main window's view, ten gallery slots, the canvas and the swatches.
+    EXPECT_EQ(pictures, 1 + Form3::SlotCount + 2) << walked.join(", ").toStdString();
+    EXPECT_EQ(form->Gallery()->Picture(1)->accessibleName(), "plane.1af");
+    EXPECT_EQ(form->Gallery()->Picture(3)->accessibleName(), "Slot 4, empty");
+    form->TextureWindow()->close();
 }
 
 TEST_F(MainWindowTest, DisabledSavesCannotBeChosen)
@@ -195,6 +329,31 @@ TEST(NameFilters, ShowTheDescriptionsAndMatchEveryFile)
     };
     for (const auto& [filter, expected] : cases)
         EXPECT_EQ(NameFilters(filter), expected) << filter.toStdString();
+}
+
+// A picture larger than the view is cut at the view's frame: the view
+// stays inside the window with the margin it was designed with, and its
+// black border is drawn whole, over the picture.
+TEST_F(MainWindowTest, ALargePictureIsCutAtTheViewsFrame)
+{
+    const Picture large(512, Bytes(600, 200));
+    prompter.Answer({Put("large.bmp", Bitmap(LayoutOf(40), large))});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    ASSERT_EQ(form->View()->Picture().size(), QSize(600, 512));
+    const QRect room = form->centralWidget()->rect();
+    EXPECT_EQ(form->View()->geometry(), QRect(8, 8, room.width() - 16, room.height() - 16));
+    const QImage shot = form->View()->grab().toImage();
+    const QColor inside = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    EXPECT_NE(inside, QColor(0, 0, 0));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(shot.width() - 1, shot.height() - 1),
+                                QPoint(shot.width() - 1, shot.height() / 2), QPoint(shot.width() / 2, shot.height() - 1)})
+        EXPECT_EQ(shot.pixelColor(corner), QColor(0, 0, 0)) << corner.x() << ", " << corner.y();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2), inside);
+
+    // A picture of the view's size takes its own size again.
+    prompter.Answer({Put("small.bmp", Bitmap(LayoutOf(40), Picture(16, Bytes(24, 200))))});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    EXPECT_EQ(form->View()->geometry(), QRect(8, 8, 26, 18));
 }
 
 TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)

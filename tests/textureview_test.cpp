@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 
 #include "BitmapWriter.h"
 #include "GuiTestSupport.h"
+#include "core/Conversions.h"
 #include "core/Palette.h"
 #include "picture/ColourMatch.h"
 #include "picture/TemplateNumbers.h"
@@ -575,6 +577,48 @@ const ExportCase ExportCases[] = {
     {"ours.v2.gpl", PaletteFormat::Gimp, "ours.v2"},
     {".gpl", PaletteFormat::Gimp, ".gpl"},
 };
+
+TEST_F(TextureViewTest, EscapeClosesIt)
+{
+    QPointer<TextureView> view = OpenView();
+    ASSERT_TRUE(view);
+    Press(view, Qt::Key_Escape);
+    QTRY_VERIFY(view.isNull());
+    EXPECT_EQ(form->TextureWindow(), nullptr);
+}
+
+// Export Palette proposes a GIMP palette named after the file on show, in
+// its folder; nothing on show proposes no name.
+TEST_F(TextureViewTest, ExportPaletteProposesANameAfterTheFileOnShow)
+{
+    struct Case {
+        const char* open;  // nothing for none
+        bool texture;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {nullptr, false, ""},
+        {"demo.0af", true, "demo.0af.gpl"},
+        {"painted.bmp", false, "painted.gpl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        if (c.open) {
+            const std::string path = c.texture ? Put(c.open, TestTexture())
+                                               : Put(c.open, TextureToBitmap(TestHeader(), TestTexture()));
+            prompter.Answer({path});
+            ASSERT_TRUE(Choose(c.texture ? "mTexOpen" : "mBMPopen"));
+        }
+        prompter.Answer({""});
+        ASSERT_TRUE(Choose("mPalExport"));
+        const FileDialogRequest& request = prompter.requests.back();
+        EXPECT_EQ(request.fileName, c.proposed);
+        if (c.open) {
+            EXPECT_EQ(request.folder.toStdString(), folder.path());
+        }
+    }
+    EXPECT_TRUE(prompter.messages.empty());
+}
 
 TEST_F(TextureViewTest, ExportPaletteWritesEachFormatByteForByte)
 {

@@ -19,6 +19,7 @@
 #include "picture/TemplateNumbers.h"
 #include "textureview/PaletteSwatches.h"
 #include "textureview/PixelCanvas.h"
+#include "widgets/Look.h"
 #include "widgets/Settings.h"
 
 namespace pelvane {
@@ -55,7 +56,15 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
     scroller_->setAlignment(Qt::AlignCenter);
     scroller_->setBackgroundRole(QPalette::Dark);
     scroller_->setWidget(canvas_);
+    scroller_->setAccessibleName(QStringLiteral("Picture"));
+    canvas_->setAccessibleName(QStringLiteral("Picture"));
+    canvas_->setAccessibleDescription(
+        QStringLiteral("The current image at the zoom chosen; the line below reads the pixel under the pointer"));
     swatches_ = new PaletteSwatches(this);
+    swatches_->setAccessibleName(QStringLiteral("Header template palette"));
+    swatches_->setAccessibleDescription(
+        QStringLiteral("The template's 256 colours, 16 to a row; those the picture uses are marked, and the line "
+                       "below reads the one under the pointer"));
     swatchCaption_ = new QLabel(QStringLiteral("Header template palette"), this);
     swatchCaption_->setObjectName(QStringLiteral("SwatchCaption"));
     swatchCaption_->setWordWrap(true);
@@ -139,8 +148,17 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
     connect(swatches_, &PaletteSwatches::hovered, this, &TextureView::ShowEntry);
 
     const auto kept = settings_.Open(SettingsGroup);
-    if (!restoreGeometry(kept->value(GeometryKey).toByteArray()))
+    if (!restoreGeometry(kept->value(GeometryKey).toByteArray())) {
         resize(900, 700);  // room for a 256-pixel texture at 2x
+        if (parent) {
+            // Beside the main window, where the screen has room for it.
+            move(parent->frameGeometry().topRight() + QPoint(9, 0));
+        }
+    }
+    // A window kept from a larger screen, or a scale that leaves less room,
+    // still opens whole on this one.
+    KeepOnScreen(this);
+    CloseOnEscape(this);
     const int zoom = kept->value(ZoomKey, 0).toInt();
     if (std::find(ZoomSteps.begin(), ZoomSteps.end(), zoom) != ZoomSteps.end())
         SetZoom(zoom);
