@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 
@@ -88,6 +89,15 @@ Form2::Form2(QWidget* main)
     exit->setObjectName(QStringLiteral("Command1"));
     exit->setGeometry(TwipRect(4800, 2160, 855, 375));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    // The box answers the keys a dialog does: Space presses the button,
+    // which has the focus; Enter presses it from anywhere; Escape closes.
+    exit->setFocus();
+    auto* press = new QAction(this);
+    press->setObjectName(QStringLiteral("PressExit"));
+    press->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    addAction(press);
+    connect(press, &QAction::triggered, exit, &QPushButton::click);
+    CloseOnEscape(this);
 }
 
 }  // namespace pelvane

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSettings>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "textureview/PixelCanvas.h"
 #include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
+#include "widgets/Settings.h"
 
 using namespace pelvane;
 
@@ -36,7 +38,12 @@ QImage LargePicture(const Bytes& header)
 // A shown view of the large picture at a size a desktop gives it.
 class ShownView {
 public:
-    ShownView() : header_(tools::MakeHeader(Side, Side, tools::RampPalette()), "header2"), view_(header_, nullptr)
+    ShownView()
+        : header_(tools::MakeHeader(Side, Side, tools::RampPalette()), "header2"),
+          settings_(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pelvane"),
+                              QStringLiteral("pelvane"))
+                        .fileName()),
+          view_(header_, settings_, nullptr)
     {
         view_.setAttribute(Qt::WA_DeleteOnClose, false);
         view_.resize(1000, 800);
@@ -54,6 +61,8 @@ public:
 
 private:
     HeaderTemplate header_;
+    // Where bench_main puts the settings, out of the user's own.
+    SettingsFile settings_;
     TextureView view_;
 };
 

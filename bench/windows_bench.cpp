@@ -183,7 +183,7 @@ void BM_PaintSaveToView(benchmark::State& state)
     const std::string texture = work / "demo.3af";
     form.OpenFile(texture);
     form.findChild<QAction*>(QStringLiteral("mEdit"))->trigger();
-    Bytes painted = work.state.ImageBuffer;
+    Bytes painted = form.CurrentDocument().Image();
     unsigned char value = painted[HeaderSize];
     for (auto _ : state) {
         painted[HeaderSize] = ++value;
@@ -191,7 +191,7 @@ void BM_PaintSaveToView(benchmark::State& state)
             std::ofstream out(texture + ".bmp", std::ios::binary | std::ios::in | std::ios::out);
             out.write(reinterpret_cast<const char*>(painted.data()), static_cast<std::streamsize>(painted.size()));
         }
-        while (work.state.ImageBuffer[HeaderSize] != value)
+        while (form.CurrentDocument().Image()[HeaderSize] != value)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }

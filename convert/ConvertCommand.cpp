@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -20,6 +20,7 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
+#include "core/Names.h"
 #include "core/ReplaceFile.h"
 #include "core/Text.h"
 #include "core/Version.h"
@@ -126,16 +127,14 @@ std::string OutputPath(const std::string& input, const Options& options)
     namespace fs = std::filesystem;
     if (!options.output.empty() && !options.outputIsFolder)
         return options.output;
-    fs::path name = input;
+    fs::path name;
     if (options.direction == Direction::ToBitmap) {
-        name += ".bmp";
+        name = BitmapNameFor(input);
     } else {
-        std::string extension = name.extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension != ".bmp")
+        const std::optional<std::string> texture = TextureNameOf(input);
+        if (!texture)
             throw Refusal("does not end in .bmp; name its texture with -o");
-        name.replace_extension();
+        name = *texture;
     }
     return options.output.empty() ? name.string() : (fs::path(options.output) / name.filename()).string();
 }

@@ -84,8 +84,6 @@ HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places)
 
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders)
 {
-    // Appended whatever the folder's text ends in, so that "/" gives "//".
-    state.WorkFolder = startFolder + "/";
     state.HeaderTemplate = FindHeaderTemplate(TemplatePlaces(startFolder, folders));
 }
 

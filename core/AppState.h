@@ -19,12 +19,7 @@ inline constexpr std::string_view ScratchName = "~temp.bmp";
 
 // One for the whole run, made by main and handed to whoever needs it.
 struct AppState {
-    Bytes ImageBuffer;         // the current image, normally a whole bitmap file
     pelvane::HeaderTemplate HeaderTemplate;  // read and parsed once at start
-    std::string SourcePath;    // last name from an Open command's dialog
-    std::string TargetPath;    // last name from a Save command's dialog
-    std::string AircraftBase;  // an aircraft's texture path without extension
-    std::string WorkFolder;    // the start folder followed by "/"
     // Where the scratch file is made (see ScratchFolderFrom), with no name of
     // its own (see ScratchRoundTrip): never the start folder, which may be
     // read-only or shared with other users.
@@ -55,8 +50,8 @@ std::vector<std::string> TemplatePlaces(const std::string& startFolder, const Da
 // (UnusableTemplate). A template with a Problem() is given all the same.
 HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places);
 
-// Fills WorkFolder from `startFolder`, and HeaderTemplate from the first
-// template found (FindHeaderTemplate).
+// Fills HeaderTemplate from the first template found (FindHeaderTemplate)
+// among the places for `startFolder` and `folders`.
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders = {});
 
 // The folder for the run's scratch files, from the values of

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/FailureCode.h"
 #include "core/ReplaceFile.h"
@@ -21,14 +22,6 @@ std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-// The file's name without its folder and its last extension.
-std::string Stem(const std::string& path)
-{
-    std::string name = path.substr(path.rfind('/') + 1);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 }  // namespace
@@ -93,7 +86,7 @@ void ExportPalette(const std::string& path, const HeaderTemplate& headerTemplate
                                   ".pal (JASC) or .act (Adobe)");
     if (headerTemplate.Palette().empty())
         throw *headerTemplate.Problem();
-    ReplaceFile(path, PaletteFile(headerTemplate.Palette(), *format, Stem(path)));
+    ReplaceFile(path, PaletteFile(headerTemplate.Palette(), *format, std::filesystem::path(path).stem().string()));
 }
 
 }  // namespace pelvane

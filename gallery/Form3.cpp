@@ -7,6 +7,7 @@
 
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "core/Names.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FileWatcher.h"
 #include "widgets/Look.h"
@@ -40,18 +41,7 @@ constexpr std::array<SlotPlace, Form3::SlotCount> Places = {{
 // Slots 0 to 7 are picked by a double click, 8 and 9 by a single click.
 constexpr int FirstSingleClickSlot = 8;
 
-// The name part of a path: what follows its last "/".
-std::string NamePart(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
 }  // namespace
-
-std::string SlotSuffix(int slot)
-{
-    return "." + std::to_string(slot) + "af";
-}
 
 Form3::Form3(TextureLoader loader, QWidget* parent)
     : QWidget(parent, FixedWindowFlags(Qt::Dialog)), loader_(std::move(loader))
@@ -63,6 +53,9 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
     for (int slot = 0; slot < SlotCount; ++slot) {
         const SlotPlace& place = Places[static_cast<std::size_t>(slot)];
         auto* picture = new PictureBox(QStringLiteral("Image%1").arg(slot + 1), PictureBox::Sizing::Stretch, this);
+        picture->setAccessibleDescription(
+            QStringLiteral("%1, or press Enter, to load this texture in the main window")
+                .arg(slot < FirstSingleClickSlot ? QStringLiteral("Double-click") : QStringLiteral("Click")));
         picture->setGeometry(TwipRect(place.left, place.top, 1215, 975));
         auto* label = new ElidedLabel(this);
         label->setObjectName(QStringLiteral("Label%1").arg(slot + 1));
@@ -70,20 +63,35 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         pictures_[static_cast<std::size_t>(slot)] = picture;
         labels_[static_cast<std::size_t>(slot)] = label;
-        connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this,
-                [this, slot] {
-                    if (!Picture(slot)->Picture().isNull())
-                        emit picked(FromPath(base_ + SlotSuffix(slot)));
-                });
+        const auto pick = [this, slot] {
+            if (!Picture(slot)->Picture().isNull())
+                emit picked(FromPath(SlotPath(base_, slot)));
+        };
+        connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this, pick);
+        // Tab goes from slot to slot; Enter or Space picks the one in focus.
+        connect(picture, &PictureBox::activated, this, pick);
+        ShowEmpty(slot);
     }
 
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QStringLiteral("Command1"));
     exit->setGeometry(TwipRect(5760, 3120, 855, 375));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    CloseOnEscape(this);
 
     watcher_ = new FileWatcher(this);
     connect(watcher_, &FileWatcher::changed, this, [this] { Fill(base_); });
+}
+
+void Form3::ShowEmpty(int slot)
+{
+    PictureBox* picture = Picture(slot);
+    picture->Clear();
+    // Nothing to pick: Tab passes it by.
+    if (picture->hasFocus())
+        focusNextChild();
+    picture->setFocusPolicy(Qt::NoFocus);
+    picture->setAccessibleName(QStringLiteral("Slot %1, empty").arg(slot + 1));
 }
 
 std::optional<FailureCode> Form3::Fill(const std::string& base)
@@ -91,25 +99,26 @@ std::optional<FailureCode> Form3::Fill(const std::string& base)
     base_ = base;
     QStringList paths;
     for (int slot = 0; slot < SlotCount; ++slot)
-        paths << FromPath(base_ + SlotSuffix(slot));
+        paths << FromPath(SlotPath(base_, slot));
     watcher_->Watch(paths);
-    const QString name = FromPath(NamePart(base_));
+    const QString name = FromPath(FileName(base_));
     std::optional<FailureCode> unshown;
     int slot = 0;
     for (; slot < SlotCount; ++slot) {
-        const std::string path = base_ + SlotSuffix(slot);
+        const std::string path = SlotPath(base_, slot);
         QString caption = name + FromPath(SlotSuffix(slot));
         try {
             LoadedFile file = loader_.Read(path);
             try {
                 loader_.Decode(file);
                 Picture(slot)->SetPicture(file.picture);
+                Picture(slot)->setFocusPolicy(Qt::StrongFocus);
             } catch (const FailureCode& failure) {
                 if (failure.Number == NotAPicture)
                     throw;
                 // The scratch file failed, not the texture: the next slot may
                 // still show.
-                Picture(slot)->Clear();
+                ShowEmpty(slot);
                 caption += QStringLiteral(" (not shown)");
                 if (!unshown)
                     unshown = failure;
@@ -120,11 +129,12 @@ std::optional<FailureCode> Form3::Fill(const std::string& base)
             break;
         }
         Caption(slot)->SetFullText(caption);
+        Picture(slot)->setAccessibleName(caption);
     }
     // The failing slot and those after it show nothing, not an earlier
     // aircraft's textures.
     for (; slot < SlotCount; ++slot) {
-        Picture(slot)->Clear();
+        ShowEmpty(slot);
         Caption(slot)->SetFullText(QString());
     }
     return unshown;

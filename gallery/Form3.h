@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/FailureCode.h"
+#include "core/Names.h"
 #include "picture/TextureLoader.h"
 
 namespace pelvane {
@@ -20,7 +21,7 @@ class PictureBox;
 class Form3 : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int SlotCount = 10;
+    static constexpr int SlotCount = AircraftSlots;
 
     // Loads the slots' textures with `loader`. Closes itself for good: the
     // next showing creates the gallery anew.
@@ -42,18 +43,19 @@ public:
 
 signals:
     // Slot `path` was picked: a double click on slots 0 to 7, a single
-    // click on slots 8 and 9. An empty slot cannot be picked.
+    // click on slots 8 and 9, or Enter or Space on the slot in focus. An
+    // empty slot cannot be picked.
     void picked(const QString& path);
 
 private:
+    // The slot shows nothing and cannot be picked.
+    void ShowEmpty(int slot);
+
     const TextureLoader loader_;
     std::string base_;
     FileWatcher* watcher_ = nullptr;
     std::array<PictureBox*, SlotCount> pictures_{};
     std::array<ElidedLabel*, SlotCount> labels_{};
 };
-
-// ".0af" to ".9af".
-std::string SlotSuffix(int slot);
 
 }  // namespace pelvane

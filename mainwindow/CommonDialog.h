@@ -21,7 +21,8 @@ public:
     // `proposed` is a path whose name the dialog proposes, and whose folder
     // it starts in when it has used none yet; without one it proposes the
     // name last chosen. With `extension` FromFilter, a save dialog's name
-    // always ends in the chosen filter's extension.
+    // always ends in a filter's extension: the one typed, else the chosen
+    // filter's.
     QString Show(FileDialogRequest::Kind kind, const QString& filter, const QString& title,
                  const QString& proposed = {},
                  FileDialogRequest::Extension extension = FileDialogRequest::Extension::AsTyped);

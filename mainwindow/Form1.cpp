@@ -1,48 +1,39 @@
 #include "mainwindow/Form1.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
-#include <QKeySequence>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/Palette.h"
-#include "core/Bitmap.h"
 #include "core/FileReading.h"
+#include "core/Names.h"
 #include "core/ReplaceFile.h"
 #include "core/Version.h"
 #include "gallery/Form3.h"
 #include "mainwindow/CommonDialog.h"
+#include "mainwindow/PaintEdits.h"
 #include "mainwindow/Preferences.h"
-#include "widgets/ElidedLabel.h"
+#include "mainwindow/RecentMenu.h"
 #include "widgets/Failures.h"
-#include "widgets/FileWatcher.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
+#include "widgets/StatusStrip.h"
 #include "picture/Pictures.h"
 #include "widgets/Prompter.h"
 #include "picture/TextureFromImage.h"
-#include "picture/TextureLoader.h"
 #include "textureview/TextureView.h"
 #include "widgets/Twips.h"
 
@@ -56,54 +47,8 @@ const QString AllFiles = QStringLiteral("All files(*.*) |*.*|");
 const QString TextureFiles = QStringLiteral("Texture files (*.r8) |*.r8");
 const QString AircraftFiles = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
 const QString BitmapFiles = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
-const QString EditTitle = QStringLiteral("Edit in Paint Program");
-
-// The name a file is shown by in the status strip.
-QString NameOf(const std::string& path)
-{
-    return QFileInfo(FromPath(path)).fileName();
-}
-
-// What Save as Texture proposes for a picture: the texture a bitmap was
-// made from ("demo.0af.bmp" gives "demo.0af"), else the picture's name
-// with ".r8"; never a name that the picture itself could have.
-QString TextureNameFor(const QString& picture)
-{
-    const QFileInfo info(picture);
-    const QString less = info.path() + u'/' + info.completeBaseName();
-    return QFileInfo(less).suffix().isEmpty() ? less + QStringLiteral(".r8") : less;
-}
-
-// A local file's name with its own bytes: read from the address still
-// percent-encoded, so that a name that is not UTF-8 keeps its bytes.
-std::string LocalName(const QUrl& url)
-{
-    QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
-    if (!url.host().isEmpty())
-        encoded.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
-    return QByteArray::fromPercentEncoding(encoded).toStdString();
-}
 const QString PaletteFiles = QStringLiteral(
     "GIMP palette (*.gpl) |*.gpl|JASC palette, Paint Shop Pro (*.pal) |*.pal|Adobe colour table (*.act) |*.act");
-
-// The local files among dropped data; text and remote addresses are none.
-std::vector<std::string> DroppedFiles(const QMimeData* data)
-{
-    std::vector<std::string> files;
-    if (data && data->hasUrls())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                files.push_back(LocalName(url));
-    return files;
-}
-
-// Shows a window without blocking the others, in front.
-void Present(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 }  // namespace
 
@@ -124,42 +69,43 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     Image1->setLineWidth(1);
     Image1->setGeometry(TwipRect(120, 120, 3855, 3975));
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(Pixels(255));
-    // A label rather than a status message: menus clear status messages
-    // when the pointer passes over them.
-    statusText_ = new ElidedLabel(StatusBar1);
-    statusText_->setObjectName(QStringLiteral("StatusBar1Text"));
-    statusText_->setIndent(3);
-    StatusBar1->addWidget(statusText_, 1);
+    StatusBar1 = new StatusStrip(QStringLiteral("StatusBar1"), Pixels(255), this);
     setStatusBar(StatusBar1);
 
     CommonDialog1 = new CommonDialog(QStringLiteral("CommonDialog1"), prompter_, preferences_, this);
     CommonDialog2 = new CommonDialog(QStringLiteral("CommonDialog2"), prompter_, preferences_, this);
     CreateMenus();
-    paintWatcher_ = new FileWatcher(this);
-    connect(paintWatcher_, &FileWatcher::changed, this, &Form1::PaintProgramSaved);
+    paintEdits_ = new PaintEdits(
+        loader_, prompter_, preferences_,
+        [this](const std::string& target, const Bytes& image, std::optional<TextureAnswer>* kept) {
+            return SaveTexture(target, image, kept);
+        },
+        this);
+    connect(paintEdits_, &PaintEdits::status, StatusBar1, &StatusStrip::SetText);
+    connect(paintEdits_, &PaintEdits::updated, this, [this](const Document& shown, const QString& text) {
+        Show(shown);
+        StatusBar1->SetText(text);
+    });
+    connect(paintEdits_, &PaintEdits::failed, this,
+            [this](const FailureCode& failure) { ReportFailure(prompter_, this, failure); });
 
     // The client area, menu bar apart, is 4110 x 4575 twips at (1440, 1875).
     const int menuHeight = menuBar()->sizeHint().height();
     MakeFixedWindow(this, QStringLiteral("Form1"), QStringLiteral("Pelvane %1").arg(Version.data()),
                     TwipRect(1440, 1875, 4110, 4575).adjusted(0, -menuHeight, 0, 0));
 
-    mBMPSave->setEnabled(false);
-    mTexSave->setEnabled(false);
-    mEdit->setEnabled(false);
+    UpdateActions();
     // The program starts all the same, as it did before templates were
     // checked; the strip keeps its end in view, so what is wrong comes last.
     if (const std::optional<FailureCode>& problem = state_.HeaderTemplate.Problem())
-        statusText_->SetFullText(QString::fromStdString(problem->Description));
+        StatusBar1->SetText(QString::fromStdString(problem->Description));
 }
 
 Form1::~Form1() = default;
 
 void Form1::CreateMenus()
 {
+    // Captions carry their Alt keys: "&File" is underlined F, Alt+F.
     struct Item {
         const char* name;
         const char* caption;  // nullptr for a separator
@@ -172,26 +118,26 @@ void Form1::CreateMenus()
         std::initializer_list<Item> items;
     };
     const Menu menus[] = {
-        {"mfile", "File",
-         {{"mTexOpen", "Open Texture", &Form1::OpenTexture, QKeySequence::Open},
-          {"mBMPopen", "Open BMP", &Form1::OpenBmp, Qt::CTRL | Qt::Key_B},
+        {"mfile", "&File",
+         {{"mTexOpen", "&Open Texture", &Form1::OpenTexture, QKeySequence::Open},
+          {"mBMPopen", "Open &BMP", &Form1::OpenBmp, Qt::CTRL | Qt::Key_B},
           {"mSep1", nullptr, nullptr},
-          {"mTexSave", "Save as Texture", &Form1::SaveAsTexture, QKeySequence::Save},
-          {"mBMPSave", "Save as BMP", &Form1::SaveAsBmp, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+          {"mTexSave", "&Save as Texture", &Form1::SaveAsTexture, QKeySequence::Save},
+          {"mBMPSave", "Save &as BMP", &Form1::SaveAsBmp, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
           {"mSep2", nullptr, nullptr},
           // Not QKeySequence::Quit, which some desktops' key schemes leave empty.
-          {"mquit", "Quit", nullptr, Qt::CTRL | Qt::Key_Q}}},
-        {"mAir", "Aircraft",
-         {{"mAirShow", "Show aircraft textures", &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
-        {"mTools", "Tools",
-         {{"mEdit", "Edit in Paint Program", &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
-          {"mRecent", "Open Recent", nullptr},  // its submenu lists the files
+          {"mquit", "&Quit", nullptr, Qt::CTRL | Qt::Key_Q}}},
+        {"mAir", "&Aircraft",
+         {{"mAirShow", "&Show aircraft textures", &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
+        {"mTools", "&Tools",
+         {{"mEdit", "&Edit in Paint Program", &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
+          {"mRecent", "Open &Recent", nullptr},  // its submenu lists the files
           {"mSep3", nullptr, nullptr},
-          {"mTexView", "Texture View", &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
-          {"mPalExport", "Export Palette…", &Form1::ExportPalette},
+          {"mTexView", "Texture &View", &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
+          {"mPalExport", "Export Pa&lette…", &Form1::ExportPalette},
           {"mSep4", nullptr, nullptr},
-          {"mPrefs", "Preferences…", &Form1::ShowPreferences}}},
-        {"mHelp", "Help", {{"mAbout", "About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
+          {"mPrefs", "&Preferences…", &Form1::ShowPreferences}}},
+        {"mHelp", "&Help", {{"mAbout", "&About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
     };
     for (const Menu& menu : menus) {
         QMenu* qmenu = menuBar()->addMenu(QString::fromUtf8(menu.caption));
@@ -207,25 +153,27 @@ void Form1::CreateMenus()
                         [this, command = item.command] { RunCommand([this, command] { (this->*command)(); }); });
         }
     }
+    OpenMenusOnF10(this);
     // Quit is the close box's path too, so both clean up alike.
     connect(findChild<QAction*>(QStringLiteral("mquit")), &QAction::triggered, this, &QWidget::close);
     mTexSave = findChild<QAction*>(QStringLiteral("mTexSave"));
     mBMPSave = findChild<QAction*>(QStringLiteral("mBMPSave"));
     mEdit = findChild<QAction*>(QStringLiteral("mEdit"));
 
-    recentMenu_ = new QMenu(this);
-    recentMenu_->setObjectName(QStringLiteral("mRecentFiles"));
-    recentMenu_->setFont(WindowFont());
-    findChild<QAction*>(QStringLiteral("mRecent"))->setMenu(recentMenu_);
-    connect(recentMenu_, &QMenu::aboutToShow, this, &Form1::FillRecentMenu);
-    FillRecentMenu();
+    auto* recent = new RecentMenu(preferences_, this);
+    findChild<QAction*>(QStringLiteral("mRecent"))->setMenu(recent);
+    connect(recent, &RecentMenu::chosen, this, [this](const QString& path) { OpenFile(ToPath(path)); });
+    connect(recent, &RecentMenu::gone, this, [this](const QString& path) {
+        prompter_.ShowMessage(
+            this, QStringLiteral("%1 is no longer there; it was taken off the list.").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("Open Recent"));
+    });
 }
 
-void Form1::EnableSaves()
+void Form1::UpdateActions()
 {
-    mTexSave->setEnabled(true);
-    mBMPSave->setEnabled(true);
-    mEdit->setEnabled(true);
+    for (QAction* action : {mTexSave, mBMPSave, mEdit})
+        action->setEnabled(document_.IsOpen());
 }
 
 Form2* Form1::About() const
@@ -245,7 +193,7 @@ TextureView* Form1::TextureWindow() const
 
 QString Form1::StatusText() const
 {
-    return statusText_->FullText();
+    return StatusBar1->Text();
 }
 
 void Form1::RunCommand(const std::function<void()>& command)
@@ -255,94 +203,74 @@ void Form1::RunCommand(const std::function<void()>& command)
     } catch (const FailureCode& failure) {
         ReportFailure(prompter_, this, failure);
     } catch (const std::bad_alloc&) {
-        ReportFailure(prompter_, this, FailureCode(ENOMEM, "Not enough memory for the whole file"));
+        ReportFailure(prompter_, this, NotEnoughMemory());
     }
 }
 
-void Form1::Show(LoadedFile file)
+void Form1::Show(Document document)
 {
-    state_.ImageBuffer = std::move(file.image);
-    ShowPicture(file.picture);
-}
-
-void Form1::KeepUnshown(Bytes image)
-{
-    state_.ImageBuffer = std::move(image);
-    ShowPicture(QImage());
-}
-
-void Form1::ShowPicture(const QImage& picture)
-{
+    document_ = std::move(document);
+    const QImage& picture = document_.Picture();
     if (picture.isNull())
         Image1->Clear();
     else
         Image1->SetPicture(picture);
     if (textureView_)
         textureView_->SetPicture(picture);
+    UpdateActions();
+}
+
+void Form1::Opened(Document document, bool keepAsRecent)
+{
+    Show(std::move(document));
+    StatusBar1->SetText(FromPath(document_.Path()));
+    if (keepAsRecent)
+        preferences_.AddRecentFile(FromPath(document_.Path()));
 }
 
 void Form1::OpenTexture()
 {
-    state_.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open,
-                                                   AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
-    if (state_.SourcePath.empty())
-        return;
-    statusText_->SetFullText(FromPath(state_.SourcePath));
-    OpenTextureFile(loader_.Read(state_.SourcePath));
+    const std::string path = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open,
+                                                        AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
+    if (!path.empty())
+        OpenTextureFile(loader_.Read(AbsolutePath(path)));
 }
 
 void Form1::OpenTextureFile(LoadedFile file)
 {
     // Open Texture's own rule: a bitmap is refused, though it can be saved.
     if (file.isBitmap) {
-        KeepUnshown(std::move(file.image));
-        Loaded(file.path, false);
-        EnableSaves();
+        Opened(Document(file.path, Document::Kind::Bitmap, std::move(file.image), QImage(), state_.HeaderTemplate));
         prompter_.ShowMessage(this, QStringLiteral("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
     }
     // Nothing changes until the file has been read and shown.
     loader_.Decode(file);
-    const std::string path = file.path;
     const std::size_t length = file.image.size() - state_.HeaderTemplate.Header().size();
-    Show(std::move(file));
-    Loaded(path, true);
-    EnableSaves();
+    Opened(Document::FromLoaded(std::move(file), state_.HeaderTemplate));
     // A texture of another length than the template's shows wrong: say why.
-    const std::size_t expected = state_.HeaderTemplate.TextureLength();
-    if (expected != 0 && length != expected)
-        statusText_->SetFullText(QStringLiteral("%1 (%2 bytes; the header template expects %3)")
-                                     .arg(FromPath(path))
-                                     .arg(length)
-                                     .arg(expected));
+    if (const std::size_t expected = state_.HeaderTemplate.TextureLength(); expected != 0 && length != expected)
+        StatusBar1->SetText(QStringLiteral("%1 (%2 bytes; the header template expects %3)")
+                                .arg(FromPath(document_.Path()), QString::number(length), QString::number(expected)));
 }
 
 void Form1::OpenBmp()
 {
-    state_.SourcePath = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
-    statusText_->SetFullText(FromPath(state_.SourcePath));
-    if (!state_.SourcePath.empty())
-        OpenBmpFile(state_.SourcePath, [](const std::string& path) { return ReadWholeFile(path); });
+    const std::string path = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
+    if (path.empty())
+        StatusBar1->SetText(QString());  // Open BMP shows the empty name
+    else
+        OpenBmpFile(AbsolutePath(path), [](const std::string& name) { return ReadWholeFile(name); });
 }
 
 void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const std::string&)>& read)
 {
-    statusText_->SetFullText(FromPath(path));
     try {
         Bytes file = read(path);
-        // The bytes become the current image, shown or not.
-        Loaded(path, false);
-        EnableSaves();
-        try {
-            // Open BMP's own rule: any picture Qt decodes, taken whole. The
-            // bytes read are the bytes shown, and the bytes Save writes.
-            const QImage picture = DecodePicture(file, path);
-            state_.ImageBuffer = std::move(file);
-            ShowPicture(picture);
-        } catch (const FailureCode&) {
-            KeepUnshown(std::move(file));
-            throw;
-        }
+        // Open BMP's own rule: any picture Qt decodes, taken whole. The
+        // bytes read are the bytes shown, and the bytes Save writes.
+        QImage picture = DecodePicture(file, path);
+        Opened(Document(path, Document::Kind::Bitmap, std::move(file), std::move(picture), state_.HeaderTemplate));
     } catch (const FailureCode& failure) {
         const QString text = failure.Number == NotAPicture
                                  ? QStringLiteral("Not a valid BMP file!")
@@ -351,14 +279,12 @@ void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const
     }
 }
 
-void Form1::OpenFile(const std::string& path)
+void Form1::OpenFile(const std::string& name)
 {
-    state_.SourcePath = path;
-    statusText_->SetFullText(FromPath(path));
     // Read once: a pipe gives its bytes only once, and what was looked at
     // is what is opened. A file that cannot be read is reported as Open
     // Texture reports it.
-    RunCommand([this, &path] {
+    RunCommand([this, path = AbsolutePath(name)] {
         LoadedFile file = loader_.Read(path);
         if (file.isBitmap)
             OpenBmpFile(path, [&file](const std::string&) { return std::move(file.image); });
@@ -381,22 +307,21 @@ void Form1::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     OpenFile(files.front());
     if (files.size() > 1)
-        statusText_->SetFullText(statusText_->FullText()
-                                 + (files.size() == 2 ? QStringLiteral(" (1 more dropped file was not opened)")
-                                                      : QStringLiteral(" (%1 more dropped files were not opened)")
-                                                            .arg(static_cast<qsizetype>(files.size()) - 1)));
+        StatusBar1->SetText(StatusBar1->Text()
+                            + (files.size() == 2 ? QStringLiteral(" (1 more dropped file was not opened)")
+                                                 : QStringLiteral(" (%1 more dropped files were not opened)")
+                                                       .arg(static_cast<qsizetype>(files.size()) - 1)));
 }
 
 void Form1::SaveAsTexture()
 {
-    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles, SaveTitle,
-                                                   origin_.isTexture ? FromPath(origin_.path)
-                                                                     : TextureNameFor(FromPath(origin_.path))));
-    if (state_.TargetPath.empty())
+    const std::string target = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles,
+                                                          SaveTitle, FromPath(document_.ProposedTextureName())));
+    if (target.empty())
         return;
     // The current image keeps its header, so that saving again, either way,
     // writes the same image.
-    const std::optional<QString> report = SaveTexture(state_.TargetPath, state_.ImageBuffer, nullptr);
+    const std::optional<QString> report = SaveTexture(target, document_.Image(), nullptr);
     if (report && !report->isEmpty())
         prompter_.ShowMessage(this, QStringLiteral("The texture was saved. ") + *report,
                               QStringLiteral("Save as Texture"));
@@ -432,22 +357,22 @@ std::optional<QString> Form1::SaveTexture(const std::string& target, const Bytes
 
 void Form1::SaveAsBmp()
 {
-    state_.TargetPath = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles, SaveTitle,
-                                                   FromPath(origin_.path) + QStringLiteral(".bmp")));
-    if (state_.TargetPath.empty())
+    const std::string target = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles,
+                                                          SaveTitle, FromPath(document_.BitmapName())));
+    if (target.empty())
         return;
     // Replaced whole: a longer old file must not leave its tail behind.
-    ReplaceFile(state_.TargetPath, state_.ImageBuffer);
+    ReplaceFile(target, document_.Image());
 }
 
 void Form1::ShowAircraftTextures()
 {
-    const QString name = CommonDialog1->Show(FileDialogRequest::Kind::Open, AircraftFiles, SourceTitle);
     // A cancelled dialog, or a name too short to hold an extension, changes
     // nothing.
-    if (name.size() < 4)
+    const std::optional<std::string> base =
+        AircraftBaseOf(ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, AircraftFiles, SourceTitle)));
+    if (!base)
         return;
-    state_.AircraftBase = ToPath(name.left(name.size() - 4));
     // An open gallery is filled again, so that its thumbnails always show
     // what a pick will load.
     if (!gallery_) {
@@ -455,7 +380,7 @@ void Form1::ShowAircraftTextures()
         connect(gallery_, &Form3::picked, this,
                 [this](const QString& path) { RunCommand([this, path] { PickTexture(ToPath(path)); }); });
     }
-    const std::optional<FailureCode> unshown = gallery_->Fill(state_.AircraftBase);
+    const std::optional<FailureCode> unshown = gallery_->Fill(*base);
     Present(gallery_);
     if (unshown)
         ReportFailure(prompter_, this, *unshown);
@@ -463,172 +388,14 @@ void Form1::ShowAircraftTextures()
 
 void Form1::PickTexture(const std::string& path)
 {
-    // Unlike the gallery's fill, a pick reports why it cannot load.
-    LoadedFile file = loader_.Load(path);
-    const bool isTexture = !file.isBitmap;
-    Show(std::move(file));
-    // The gallery lists these already.
-    Loaded(path, isTexture, false);
-    EnableSaves();
-}
-
-void Form1::Loaded(const std::string& path, bool isTexture, bool keepAsRecent)
-{
-    origin_ = {path, isTexture};
-    statusText_->SetFullText(FromPath(path));
-    if (keepAsRecent)
-        preferences_.AddRecentFile(QFileInfo(FromPath(path)).absoluteFilePath());
+    // Unlike the gallery's fill, a pick reports why it cannot load. The
+    // gallery lists its files already: they are not kept as recent.
+    Opened(Document::FromLoaded(loader_.Load(AbsolutePath(path)), state_.HeaderTemplate), false);
 }
 
 void Form1::EditInPaintProgram()
 {
-    PaintEdit edit;
-    QString note;
-    if (origin_.isTexture) {
-        // Beside the texture, by the name pelvane-convert gives it.
-        edit.texture = origin_.path;
-        edit.bitmap = origin_.path + ".bmp";
-        try {
-            if (!WriteBitmapToEdit(edit.bitmap))
-                return;
-        } catch (const FailureCode& failure) {
-            const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                                  + QStringLiteral("/pelvane");
-            QDir().mkpath(cache);
-            edit.bitmap = ToPath(cache) + "/" + ToPath(NameOf(edit.bitmap));
-            if (!WriteBitmapToEdit(edit.bitmap))
-                return;
-            note = QStringLiteral(" (its texture's folder cannot be written: %1)")
-                       .arg(QString::fromStdString(failure.Description));
-        }
-    } else {
-        // A picture of its own is edited where it lies.
-        edit.bitmap = origin_.path;
-    }
-    edit_ = edit;
-    paintWatcher_->Watch({FromPath(edit.bitmap)});
-    statusText_->SetFullText(QStringLiteral("Editing %1%2").arg(FromPath(edit.bitmap), note));
-    if (!StartPaintProgram(FromPath(edit.bitmap)))
-        prompter_.ShowMessage(this,
-                              QString::fromUtf8("The paint program could not be started. Open %1 in it yourself, or "
-                                                "choose another in Tools, Preferences…")
-                                  .arg(QDir::toNativeSeparators(FromPath(edit.bitmap))),
-                              EditTitle);
-}
-
-bool Form1::WriteBitmapToEdit(const std::string& path)
-{
-    Bytes existing;
-    try {
-        existing = ReadWholeFile(path);
-    } catch (const FailureCode& failure) {
-        if (failure.Number != ENOENT)
-            throw;
-    }
-    // Nothing is lost when no file is there, or the one there gives the
-    // texture as it is, as the bitmap of an earlier edit does.
-    const auto holdsTheTexture = [this, &existing] {
-        if (existing == state_.ImageBuffer)
-            return true;
-        const TextureAssessment assessment = AssessForTexture(existing, state_.HeaderTemplate);
-        if (assessment.kind != TextureAssessment::Kind::ByColour || state_.ImageBuffer.size() < HeaderSize)
-            return false;
-        const Bytes texture = MakeTexture(existing, assessment, TextureAnswer::MatchColours).texture;
-        return std::equal(state_.ImageBuffer.begin() + HeaderSize, state_.ImageBuffer.end(), texture.begin(),
-                          texture.end());
-    };
-    if (!existing.empty() && !holdsTheTexture()) {
-        const QString text =
-            // A line to each file's name, so that no name is wrapped.
-            QStringLiteral("%1 is already there and shows another picture\nthan %2: perhaps a repaint not yet "
-                           "saved as the texture.\n\nReplacing it loses that picture.")
-                .arg(NameOf(path), NameOf(origin_.path));
-        const int chosen = prompter_.Ask(this, text, EditTitle,
-                                         {QStringLiteral("Edit It As It Is"), QStringLiteral("Replace It"),
-                                          QStringLiteral("Cancel")},
-                                         2);
-        if (chosen == 0)
-            return true;
-        if (chosen != 1)
-            return false;
-    }
-    ReplaceFile(path, state_.ImageBuffer);
-    return true;
-}
-
-bool Form1::StartPaintProgram(const QString& bitmap) const
-{
-    const QString command = preferences_.PaintProgram().trimmed();
-    if (command.isEmpty())
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(bitmap));
-    QStringList arguments = QProcess::splitCommand(command);
-    if (arguments.isEmpty())
-        return false;
-    const QString program = arguments.takeFirst();
-    return QProcess::startDetached(program, arguments << bitmap);
-}
-
-void Form1::PaintProgramSaved()
-{
-    // Save as Texture's question runs the event loop while it waits; a save
-    // made meanwhile waits for the answer rather than asking again.
-    if (takingBack_) {
-        paintedAgain_ = true;
-        return;
-    }
-    takingBack_ = true;
-    do {
-        paintedAgain_ = false;
-        RunCommand([this] { TakeBackPaintedBitmap(); });
-    } while (paintedAgain_);
-    takingBack_ = false;
-}
-
-void Form1::TakeBackPaintedBitmap()
-{
-    if (!edit_)
-        return;
-    PaintEdit& edit = *edit_;
-    const QString bitmapName = NameOf(edit.bitmap);
-    LoadedFile painted{edit.bitmap, {}, true, {}};
-    try {
-        painted.image = ReadWholeFile(edit.bitmap);
-        painted.picture = DecodePicture(painted.image, edit.bitmap);
-    } catch (const FailureCode&) {
-        statusText_->SetFullText(edit.texture.empty() ? QStringLiteral("%1 could not be read back").arg(bitmapName)
-                                                      : QStringLiteral("%1 was not updated: %2 could not be read back")
-                                                            .arg(NameOf(edit.texture), bitmapName));
-        throw;
-    }
-    if (edit.texture.empty()) {
-        Show(std::move(painted));
-        statusText_->SetFullText(QStringLiteral("%1 reloaded").arg(bitmapName));
-        return;
-    }
-    const QString notUpdated = QStringLiteral("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
-    std::optional<QString> saved;
-    try {
-        saved = SaveTexture(edit.texture, painted.image, &edit.answer);
-    } catch (...) {
-        // The texture is as it was; the view shows what was painted.
-        Show(std::move(painted));
-        statusText_->SetFullText(notUpdated);
-        throw;
-    }
-    if (!saved) {
-        Show(std::move(painted));
-        statusText_->SetFullText(notUpdated);
-        return;
-    }
-    // The view shows the texture as it now lies on disk.
-    Show(loader_.Load(edit.texture));
-    // What a message box would say after Save as Texture goes to the status
-    // strip here: the paint program saves often, and each save would stop
-    // the user with a box.
-    QString status = QStringLiteral("%1 updated from %2").arg(NameOf(edit.texture), bitmapName);
-    if (!saved->isEmpty())
-        status += QStringLiteral(". ") + *saved;
-    statusText_->SetFullText(status);
+    paintEdits_->Start(document_);
 }
 
 void Form1::ShowPreferences()
@@ -642,35 +409,6 @@ void Form1::ShowPreferences()
         preferences_.SetPaintProgram(command->trimmed());
 }
 
-void Form1::FillRecentMenu()
-{
-    recentMenu_->clear();
-    const QStringList files = preferences_.RecentFiles();
-    if (files.isEmpty()) {
-        recentMenu_->addAction(QStringLiteral("No recent files"))->setEnabled(false);
-        return;
-    }
-    for (int i = 0; i < files.size(); ++i) {
-        const QString path = files[i];
-        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(path)));
-        action->setObjectName(QStringLiteral("mRecent%1").arg(i + 1));
-        connect(action, &QAction::triggered, this, [this, path] { OpenRecent(path); });
-    }
-}
-
-void Form1::OpenRecent(const QString& path)
-{
-    if (!QFileInfo::exists(path)) {
-        preferences_.RemoveRecentFile(path);
-        prompter_.ShowMessage(this,
-                              QStringLiteral("%1 is no longer there; it was taken off the list.")
-                                  .arg(QDir::toNativeSeparators(path)),
-                              QStringLiteral("Open Recent"));
-        return;
-    }
-    OpenFile(ToPath(path));
-}
-
 void Form1::ShowAbout()
 {
     if (!about_)
@@ -681,8 +419,8 @@ void Form1::ShowAbout()
 void Form1::ShowTextureView()
 {
     if (!textureView_) {
-        textureView_ = new TextureView(state_.HeaderTemplate, this);
-        textureView_->SetPicture(Image1->Picture());
+        textureView_ = new TextureView(state_.HeaderTemplate, preferences_.File(), this);
+        textureView_->SetPicture(document_.Picture());
     }
     Present(textureView_);
 }
@@ -690,7 +428,7 @@ void Form1::ShowTextureView()
 void Form1::ExportPalette()
 {
     const QString name = CommonDialog2->Show(FileDialogRequest::Kind::Save, PaletteFiles,
-                                             QStringLiteral("Export Palette"), {},
+                                             QStringLiteral("Export Palette"), FromPath(document_.PaletteName()),
                                              FileDialogRequest::Extension::FromFilter);
     if (!name.isEmpty())
         pelvane::ExportPalette(ToPath(name), state_.HeaderTemplate);

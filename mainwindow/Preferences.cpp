@@ -1,7 +1,5 @@
 #include "mainwindow/Preferences.h"
 
-#include <QStandardPaths>
-
 namespace pelvane {
 
 namespace {
@@ -16,18 +14,18 @@ QString FolderKey(const QString& dialog)
 
 }  // namespace
 
-Preferences::Preferences(const QString& file) : settings_(file, QSettings::IniFormat) {}
+Preferences::Preferences(const QString& file) : file_(file), settings_(file_.Open()) {}
 
 void Preferences::Keep(const QString& key, const QVariant& value)
 {
-    settings_.setValue(key, value);
+    settings_->setValue(key, value);
     // Written at once: another run, or a crash, comes before any later sync.
-    settings_.sync();
+    settings_->sync();
 }
 
 QString Preferences::LastFolder(const QString& dialog) const
 {
-    return settings_.value(FolderKey(dialog)).toString();
+    return settings_->value(FolderKey(dialog)).toString();
 }
 
 void Preferences::SetLastFolder(const QString& dialog, const QString& folder)
@@ -37,7 +35,7 @@ void Preferences::SetLastFolder(const QString& dialog, const QString& folder)
 
 QStringList Preferences::RecentFiles() const
 {
-    return settings_.value(RecentKey).toStringList().mid(0, RecentCount);
+    return settings_->value(RecentKey).toStringList().mid(0, RecentCount);
 }
 
 void Preferences::AddRecentFile(const QString& path)
@@ -57,18 +55,12 @@ void Preferences::RemoveRecentFile(const QString& path)
 
 QString Preferences::PaintProgram() const
 {
-    return settings_.value(PaintProgramKey).toString();
+    return settings_->value(PaintProgramKey).toString();
 }
 
 void Preferences::SetPaintProgram(const QString& command)
 {
     Keep(PaintProgramKey, command);
-}
-
-QString PreferencesFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/pelvane/pelvane.ini");
 }
 
 }  // namespace pelvane

@@ -2,9 +2,13 @@
 // last used, the files opened last, and the paint program to edit in.
 #pragma once
 
+#include <memory>
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+
+#include "widgets/Settings.h"
 
 namespace pelvane {
 
@@ -14,6 +18,9 @@ public:
 
     // Kept in the INI file `file`, made when something is first kept.
     explicit Preferences(const QString& file);
+
+    // The settings file these are kept in, which the other windows share.
+    const SettingsFile& File() const { return file_; }
 
     QString LastFolder(const QString& dialog) const;
     void SetLastFolder(const QString& dialog, const QString& folder);
@@ -31,11 +38,8 @@ public:
 private:
     void Keep(const QString& key, const QVariant& value);
 
-    QSettings settings_;
+    SettingsFile file_;
+    std::unique_ptr<QSettings> settings_;
 };
-
-// pelvane/pelvane.ini in the user's config folder ($XDG_CONFIG_HOME, or
-// ~/.config), shared with the texture view's place and zoom.
-QString PreferencesFile();
 
 }  // namespace pelvane

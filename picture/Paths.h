@@ -2,9 +2,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QFile>
 #include <QString>
+
+class QMimeData;
+class QUrl;
 
 namespace pelvane {
 
@@ -17,5 +21,12 @@ inline QString FromPath(const std::string& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
+
+// A local file's name with its own bytes: read from the address still
+// percent-encoded, so that a name that is not UTF-8 keeps its bytes.
+std::string LocalName(const QUrl& url);
+
+// The local files among dropped data; text and remote addresses are none.
+std::vector<std::string> DroppedFiles(const QMimeData* data);
 
 }  // namespace pelvane

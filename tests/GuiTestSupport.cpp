@@ -167,6 +167,24 @@ Bytes TestTexture(unsigned char first)
     return Counting(256 * 256, first);
 }
 
+QString WithoutMnemonic(QString caption)
+{
+    return caption.remove(u'&');
+}
+
+QString Mnemonic(const QString& caption)
+{
+    const qsizetype mark = caption.indexOf(u'&');
+    return mark >= 0 && mark + 1 < caption.size() ? caption.mid(mark + 1, 1).toUpper() : QString();
+}
+
+void Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(target->window());
+    ASSERT_EQ(QApplication::activeWindow(), target->window());
+    QTest::keyClick(target, key, modifiers);
+}
+
 void WindowTest::SetUp()
 {
     WriteFile(folder / "header2", TestHeader());

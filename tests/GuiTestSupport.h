@@ -97,6 +97,15 @@ public:
     std::vector<Message> messages;
 };
 
+// A caption as it reads on the screen: "&File" is "File", its F underlined.
+QString WithoutMnemonic(QString caption);
+// The mnemonic of a caption, in upper case ("&File" gives "F"), or nothing.
+QString Mnemonic(const QString& caption);
+// A key pressed in `target`'s window, made the active window first as a
+// desktop makes it (the offscreen platform activates no window of its
+// own accord).
+void Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 // A double click as a real mouse gives it: press, release, double click,
 // release (Qt Test's mouseDClick sends the double click event alone).
 void RealDoubleClick(QWidget* widget, Qt::MouseButton button = Qt::LeftButton);
@@ -132,6 +141,9 @@ protected:
     bool Choose(const char* actionName);
     QAction* Action(const char* actionName) const;
     bool SavesEnabled() const;
+    // The file on show: its bytes, which Save writes, and its whole path.
+    const Bytes& CurrentImage() const { return form->CurrentDocument().Image(); }
+    const std::string& CurrentPath() const { return form->CurrentDocument().Path(); }
     // Whether the test's own scratch folder holds nothing.
     bool ScratchFolderEmpty() const;
     // Writes a file in the work folder and gives its path.

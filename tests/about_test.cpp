@@ -1,5 +1,7 @@
 // The About box through its real window.
+#include <QApplication>
 #include <QFontInfo>
+#include <QPointer>
 #include <QLabel>
 #include <QDir>
 #include <QFile>
@@ -150,13 +152,36 @@ TEST_F(AboutTest, OpensOnceWithoutBlockingAndExitCloses)
     const std::string texture = Put("a.r8", TestTexture());
     prompter.Answer({texture});
     Choose("mTexOpen");
-    EXPECT_EQ(state.SourcePath, texture);
+    EXPECT_EQ(CurrentPath(), texture);
 
     QTest::mouseClick(about->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->About(), nullptr);
     Choose("mAbout");
     EXPECT_NE(form->About(), nullptr);
+}
+
+// The About box from the keyboard, with real key presses, as a dialog
+// answers them: its button has the focus, Enter or Space presses it, and
+// Escape closes the box without it.
+TEST_F(AboutTest, EnterOrSpacePressesExitAndEscapeCloses)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        ASSERT_TRUE(Choose("mAbout"));
+        QPointer<Form2> about = form->About();
+        ASSERT_TRUE(about && QTest::qWaitForWindowExposed(about));
+        auto* exit = about->findChild<QPushButton*>("Command1");
+        int pressed = 0;
+        QObject::connect(exit, &QPushButton::clicked, [&pressed] { ++pressed; });
+        QApplication::setActiveWindow(about);
+        EXPECT_EQ(QApplication::focusWidget(), exit);
+        Press(exit, key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(about.isNull());
+        EXPECT_EQ(pressed, key == Qt::Key_Escape ? 0 : 1);
+        EXPECT_EQ(form->About(), nullptr);
+    }
 }
 
 }  // namespace

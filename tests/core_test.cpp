@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <future>
 #include <string>
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
 #include "core/FileReading.h"
+#include "core/Names.h"
 #include "core/ReplaceFile.h"
 #include "core/ScratchFile.h"
 #include "core/Text.h"
@@ -722,7 +724,6 @@ TEST_F(CoreTest, StartUpReadsTheFirstHeaderSizeBytesOfTheTemplate)
                                                + std::to_string(c.length) + " bytes; a header template needs 1078");
             EXPECT_TRUE(state.HeaderTemplate.Header().empty());
         }
-        EXPECT_EQ(state.WorkFolder, folder.path() + "/");
         EXPECT_EQ(state.HeaderTemplate.Place(), c.starts ? folder / "header2" : "");
     }
 }
@@ -799,12 +800,47 @@ TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
                                                + "/nowhere/pelvane/header2\", \"" + system + "/pelvane/header2\". To make one, run "
                                                + "\"pelvane-header --install\" or install the pelvane package.");
         }
-        EXPECT_EQ(state.WorkFolder, start + "/") << "the scratch file stays in the start folder";
     }
     // A broken template in an earlier place is reported, not passed over.
     WriteFile(start + "/header2", Bytes(10, 1));
     AppState state;
     EXPECT_EQ(FailureOf([&] { StartUp(state, start, folders); }).Number, EINVAL);
+}
+
+// The names files are given: a texture's bitmap and back, what Save as
+// Texture and Export Palette propose, and an aircraft's base.
+TEST(Names, TexturesBitmapsAndAircraft)
+{
+    struct Case {
+        std::string name, bitmap, proposed;
+        std::optional<std::string> textureOf;
+    };
+    const Case cases[] = {
+        {"/a/demo.0af", "/a/demo.0af.bmp", "/a/demo.r8", std::nullopt},
+        {"/a/demo.0af.bmp", "/a/demo.0af.bmp.bmp", "/a/demo.0af", "/a/demo.0af"},
+        {"/a/demo.0af.BMP", "/a/demo.0af.BMP.bmp", "/a/demo.0af", "/a/demo.0af"},
+        {"/a/painted.png", "/a/painted.png.bmp", "/a/painted.r8", std::nullopt},
+        {"/a.b/painted", "/a.b/painted.bmp", "/a.b/painted.r8", std::nullopt},
+        // Never a name the picture itself could have.
+        {"/a/.bmp", "/a/.bmp.bmp", "/a/.bmp.r8", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BitmapNameFor(c.name), c.bitmap) << c.name;
+        EXPECT_EQ(ProposedTextureName(c.name), c.proposed) << c.name;
+        EXPECT_EQ(TextureNameOf(c.name), c.textureOf) << c.name;
+    }
+    EXPECT_EQ(ProposedPaletteName("/a/demo.0af", true), "/a/demo.0af.gpl");
+    EXPECT_EQ(ProposedPaletteName("/a/demo.0af.bmp", false), "/a/demo.0af.gpl");
+    EXPECT_EQ(ProposedPaletteName("/a.b/painted", false), "/a.b/painted.gpl");
+    EXPECT_EQ(ProposedPaletteName("", false), "");
+    EXPECT_EQ(SlotPath("/a/cessna", 0), "/a/cessna.0af");
+    EXPECT_EQ(SlotPath("/a/cessna", 9), "/a/cessna.9af");
+    EXPECT_EQ(AircraftBaseOf("/a/cessna.5af"), "/a/cessna");
+    EXPECT_EQ(AircraftBaseOf("b.0a"), "");
+    EXPECT_EQ(AircraftBaseOf("abc"), std::nullopt);
+    EXPECT_EQ(FileName("/a/demo.0af.bmp"), "demo.0af.bmp");
+    EXPECT_EQ(AbsolutePath("/a/../b"), "/a/../b");
+    EXPECT_EQ(AbsolutePath("demo.0af"), (std::filesystem::current_path() / "demo.0af").string());
 }
 
 // Names are shown with the control characters a terminal would obey
@@ -841,13 +877,13 @@ TEST_F(CoreTest, CurrentFolderSaysWhenThereIsNone)
 TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
 {
     // The template is found in the user's data folder, whatever the root
-    // folder holds; the work folder is the root all the same.
+    // folder holds, and the root's own place is named "//header2".
     fs::create_directories(folder / "data/pelvane");
     WriteFile(folder / "data/pelvane/header2", Bytes(HeaderSize, 5));
     AppState state;
     StartUp(state, "/", DataFolders{folder / "data", {}});
-    EXPECT_EQ(state.WorkFolder, "//");
     EXPECT_EQ(state.HeaderTemplate.Place(), folder / "data/pelvane/header2");
+    EXPECT_EQ(TemplatePlaces("/", DataFolders{folder / "data", {}}).front(), "//header2");
 }
 
 // The scratch folder is never the start folder: the user's runtime folder

@@ -2,8 +2,11 @@
 // mouse, refilling, and the failures of a pick.
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -120,7 +123,7 @@ TEST_F(GalleryTest, FullAircraftFillsEverySlot)
 {
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
-    EXPECT_EQ(state.AircraftBase, folder / "planes/cessna");
+    EXPECT_EQ(gallery->Base(), folder / "planes/cessna");
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
     EXPECT_EQ(FilledSlots(gallery), 10);
     EXPECT_TRUE(ScratchFolderEmpty());
@@ -186,7 +189,7 @@ TEST_F(GalleryTest, AnyOfTheTenFilesGivesTheSameGallery)
 {
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.5af");
-    EXPECT_EQ(state.AircraftBase, folder / "planes/cessna");
+    EXPECT_EQ(gallery->Base(), folder / "planes/cessna");
     EXPECT_EQ(Captions(gallery), Expected("cessna", 10));
 }
 
@@ -195,17 +198,15 @@ TEST_F(GalleryTest, FourCharactersAreCutWhateverTheExtension)
     // "cessna.0afx" loses its last four characters, "0afx", not ".0afx".
     WriteAircraft("cessna.", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0afx");
-    EXPECT_EQ(state.AircraftBase, folder / "planes/cessna.");
+    EXPECT_EQ(gallery->Base(), folder / "planes/cessna.");
     EXPECT_EQ(Captions(gallery), Expected("cessna.", 10));
 }
 
 TEST_F(GalleryTest, ACancelOrATooShortNameChangesNothing)
 {
-    state.AircraftBase = "before";
     for (const std::string name : {"", "a", "abc"}) {
         ShowAircraft(name);
         EXPECT_EQ(form->Gallery(), nullptr) << name;
-        EXPECT_EQ(state.AircraftBase, "before");
     }
     // Four characters are the shortest name with an extension to cut.
     struct Case {
@@ -213,7 +214,7 @@ TEST_F(GalleryTest, ACancelOrATooShortNameChangesNothing)
     };
     for (const Case& c : {Case{"a.0a", ""}, Case{"b.0af", "b"}, Case{"ab.0af", "ab"}}) {
         ASSERT_NE(ShowAircraft(c.name), nullptr) << c.name;
-        EXPECT_EQ(state.AircraftBase, c.base);
+        EXPECT_EQ(form->Gallery()->Base(), c.base);
         EXPECT_EQ(Captions(form->Gallery()), Expected("", 0)) << "there is no such aircraft here";
     }
     EXPECT_TRUE(prompter.messages.empty());
@@ -224,10 +225,10 @@ TEST_F(GalleryTest, FillLeavesTheCurrentImageAlone)
     const std::string texture = Put("main.r8", TestTexture(99));
     prompter.Answer({texture});
     Choose("mTexOpen");
-    const Bytes image = state.ImageBuffer;
+    const Bytes image = CurrentImage();
     WriteAircraft("cessna", 10);
     ShowAircraft(folder / "planes/cessna.0af");
-    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_EQ(CurrentImage(), image);
 
     prompter.Answer({folder / "saved.r8"});
     Choose("mTexSave");
@@ -239,20 +240,19 @@ TEST_F(GalleryTest, APickLoadsTheSlotIntoTheMainWindowReadyToSave)
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
-    const std::string source = state.SourcePath;
     const QString status = form->StatusText();
 
     RealDoubleClick(gallery->Picture(2));
     Bytes slot2 = TestHeader();
     const Bytes texture2 = ReadFile(folder / "planes/cessna.2af");
     slot2.insert(slot2.end(), texture2.begin(), texture2.end());
-    EXPECT_EQ(state.ImageBuffer, slot2);
+    EXPECT_EQ(CurrentImage(), slot2);
     EXPECT_TRUE(SavesEnabled());
     EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
 
-    // The status strip names the file shown; the source and the gallery
-    // stay as they were.
-    EXPECT_EQ(state.SourcePath, source);
+    // The document and the status strip name the file shown; the gallery
+    // stays as it was.
+    EXPECT_EQ(CurrentPath(), folder / "planes/cessna.2af");
     EXPECT_NE(form->StatusText(), status);
     EXPECT_EQ(form->StatusText().toStdString(), folder / "planes/cessna.2af");
     EXPECT_TRUE(preferences.RecentFiles().isEmpty()) << "the gallery lists its files already";
@@ -269,17 +269,18 @@ TEST_F(GalleryTest, APickLoadsTheSlotIntoTheMainWindowReadyToSave)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-// A pick loads the aircraft the gallery shows, whatever the shared record
-// says by then.
+// A pick loads the aircraft the gallery shows, also once the main window
+// has opened a file of another aircraft.
 TEST_F(GalleryTest, APickLoadsFromTheAircraftShown)
 {
     WriteAircraft("cessna", 10);
     for (int slot = 0; slot < 10; ++slot)
         WriteFile(folder / ("planes/piper" + SlotSuffix(slot)), TestTexture(7));
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
-    state.AircraftBase = folder / "planes/piper";
+    prompter.Answer({folder / "planes/piper.2af"});
+    ASSERT_TRUE(Choose("mTexOpen"));
     RealDoubleClick(gallery->Picture(2));
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), ReadFile(folder / "planes/cessna.2af")));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), ReadFile(folder / "planes/cessna.2af")));
     EXPECT_EQ(gallery->Base(), folder / "planes/cessna");
 }
 
@@ -290,10 +291,11 @@ TEST_F(GalleryTest, EachSlotIsPickedOnceByItsOwnClick)
 {
     WriteAircraft("cessna", 10);
     Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
-    const auto picked = [this] {
-        const bool loaded = !state.ImageBuffer.empty();
-        state.ImageBuffer.clear();
-        return loaded;
+    // Each load decodes the slot anew: the view's picture is another one.
+    qint64 shown = form->View()->Picture().cacheKey();
+    const auto picked = [this, &shown] {
+        const qint64 now = form->View()->Picture().cacheKey();
+        return std::exchange(shown, now) != now;
     };
     for (int slot = 0; slot < Form3::SlotCount; ++slot) {
         SCOPED_TRACE(slot);
@@ -319,6 +321,54 @@ TEST_F(GalleryTest, EachSlotIsPickedOnceByItsOwnClick)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// The gallery from the keyboard, with real key presses: the first texture
+// has the focus, Tab goes from texture to texture, passing the empty slots
+// by, and on to Exit; the slot in focus wears a frame; Enter or Space
+// picks it as its click would; Escape closes the window.
+TEST_F(GalleryTest, KeysMoveThroughTheSlotsPickAndClose)
+{
+    WriteAircraft("cessna", 3);
+    Form3* gallery = ShowAircraft(folder / "planes/cessna.0af");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery));
+    QApplication::setActiveWindow(gallery);
+    ASSERT_EQ(QApplication::activeWindow(), gallery);
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    EXPECT_EQ(focused(), "Image1");
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        Press(QApplication::focusWidget(), Qt::Key_Tab);
+        order << focused();
+    }
+    EXPECT_EQ(order, (QStringList{"Image2", "Image3", "Command1", "Image1"}));
+
+    // The frame: the highlight colour along the edge of the slot in focus only.
+    const auto edge = [gallery](int slot) {
+        PictureBox* box = gallery->Picture(slot);
+        return box->grab().toImage().pixelColor(0, box->height() / 2);
+    };
+    const QColor highlight = gallery->palette().color(QPalette::Highlight);
+    EXPECT_EQ(edge(0), highlight);
+    EXPECT_NE(edge(1), highlight);
+    Press(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(edge(0), highlight);
+    EXPECT_EQ(edge(1), highlight);
+
+    Press(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), ReadFile(folder / "planes/cessna.1af")));
+    EXPECT_EQ(form->StatusText().toStdString(), folder / "planes/cessna.1af");
+    Press(gallery->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), "Image3");
+    Press(gallery->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(form->StatusText().toStdString(), folder / "planes/cessna.2af");
+    EXPECT_TRUE(prompter.messages.empty());
+
+    QPointer<Form3> open = gallery;
+    Press(gallery, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(form->Gallery(), nullptr);
+}
+
 // A pick whose file has gone since the fill says so; an empty slot picks
 // nothing.
 TEST_F(GalleryTest, APickOfAFileGoneSaysSoAndAnEmptySlotDoesNothing)
@@ -338,7 +388,7 @@ TEST_F(GalleryTest, APickOfAFileGoneSaysSoAndAnEmptySlotDoesNothing)
         QTest::mouseClick(gallery->Picture(slot), Qt::LeftButton);
     }
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_TRUE(CurrentImage().empty());
     EXPECT_FALSE(SavesEnabled());
 }
 
@@ -384,7 +434,7 @@ TEST_F(GalleryTest, APickThatCannotBeDecodedNamesTheSlotsFile)
                              "bytes its size needs")
                   .arg(QString::fromStdString(path)));
     EXPECT_FALSE(SavesEnabled());
-    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_TRUE(CurrentImage().empty());
     EXPECT_TRUE(ScratchFolderEmpty());
 }
 
@@ -412,7 +462,7 @@ TEST_F(GalleryTest, ASlotThatIsABitmapIsShownAndPickedAsThatBitmap)
     EXPECT_EQ(thumbnail.pixel(0, 0), qRgb(topLeft.red, topLeft.green, topLeft.blue));
 
     RealDoubleClick(gallery->Picture(3));
-    EXPECT_EQ(state.ImageBuffer, bitmap);
+    EXPECT_EQ(CurrentImage(), bitmap);
     prompter.Answer({folder / "three.r8"});
     Choose("mTexSave");
     EXPECT_EQ(ReadFile(folder / "three.r8"), Texture(picture));

@@ -1,4 +1,5 @@
-// The window tests run on Qt's offscreen platform unless told otherwise.
+// The window tests run on Qt's offscreen platform, on a desktop-sized
+// screen, unless told otherwise.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", PELVANE_TEST_PLATFORM);
     defaultHandler = qInstallMessageHandler(QuietHandler);
     QApplication application(argc, argv);
     pelvane::InstallFontSubstitutes();

@@ -253,8 +253,7 @@ const HostileFile HostileFiles[] = {
 };
 
 // Open Texture, Open BMP and the gallery on each hostile file: the exact
-// message, the program goes on, and nothing changes but what a failed Open
-// BMP keeps (no bytes, and so no picture).
+// message, the program goes on, and nothing changes.
 TEST_F(HostileTest, HostileFilesChosenToOpen)
 {
     const std::string planeSlot0 = Put("plane.0af", TestTexture(1));
@@ -268,35 +267,38 @@ TEST_F(HostileTest, HostileFilesChosenToOpen)
 
         // Open Texture.
         ShowGoodTexture();
-        Bytes image = state.ImageBuffer;
+        Bytes image = CurrentImage();
         qint64 view = ViewKey();
+        const QString status = form->StatusText();
         Snapshot before = Take(folder.path());
         Run("mTexOpen", hostile);
         EXPECT_EQ(Shown(), textureMessage);
         EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(state.ImageBuffer, image);
+        EXPECT_EQ(CurrentImage(), image);
         EXPECT_EQ(ViewKey(), view);
-        EXPECT_EQ(form->StatusText().toStdString(), hostile);
+        EXPECT_EQ(form->StatusText(), status);
         EXPECT_TRUE(SavesEnabled());
         EXPECT_EQ(Changed(before, Take(folder.path())), std::vector<std::string>{});
 
-        // Open BMP: bytes read are kept, unshown.
+        // Open BMP.
         ShowGoodTexture();
+        image = CurrentImage();
         view = ViewKey();
         before = Take(folder.path());
         Run("mBMPopen", hostile);
         EXPECT_EQ(Shown(), file.number == 0 ? QStringLiteral("Not a valid BMP file!")
                                             : QStringLiteral(" Unknown Error... %1").arg(file.number));
         EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(state.ImageBuffer, file.number == 0 ? Bytes() : image);
-        EXPECT_EQ(ViewEmpty(), file.number == 0);
+        EXPECT_EQ(CurrentImage(), image);
+        EXPECT_EQ(ViewKey(), view);
+        EXPECT_EQ(form->StatusText(), status);
         EXPECT_TRUE(SavesEnabled());
         EXPECT_EQ(Changed(before, Take(folder.path())), std::vector<std::string>{});
 
         // The gallery stops quietly before it, and its empty slot picks
         // nothing.
         ShowGoodTexture();
-        image = state.ImageBuffer;
+        image = CurrentImage();
         view = ViewKey();
         before = Take(folder.path());
         Run("mAirShow", planeSlot0);
@@ -310,7 +312,7 @@ TEST_F(HostileTest, HostileFilesChosenToOpen)
         RealDoubleClick(gallery->Picture(1));
         EXPECT_EQ(Shown(), "");
         EXPECT_TRUE(form->isVisible() && gallery->isVisible());
-        EXPECT_EQ(state.ImageBuffer, image);
+        EXPECT_EQ(CurrentImage(), image);
         EXPECT_EQ(ViewKey(), view);
         EXPECT_EQ(Changed(before, Take(folder.path())), std::vector<std::string>{});
     }
@@ -336,7 +338,7 @@ TEST_F(HostileTest, ATextureCutShortShowsWhatWasRead)
     }
     Run("mTexOpen", pipe);
     EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(state.ImageBuffer, halfImage);
+    EXPECT_EQ(CurrentImage(), halfImage);
     EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
 
     // A large file, mostly a hole, shrinks to 1000 bytes as it is opened:
@@ -349,13 +351,13 @@ TEST_F(HostileTest, ATextureCutShortShowsWhatWasRead)
     EXPECT_TRUE(shrink.Shrunk());
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(form->isVisible());
-    const std::size_t read = state.ImageBuffer.size() - HeaderSize;
+    const std::size_t read = CurrentImage().size() - HeaderSize;
     EXPECT_GE(read, 1000u);
     EXPECT_LE(read, large);
     Bytes expected = TestHeader();
     expected.insert(expected.end(), texture.begin(), texture.begin() + std::min(read, texture.size()));
     expected.resize(HeaderSize + read, 0);
-    EXPECT_EQ(state.ImageBuffer, expected);
+    EXPECT_EQ(CurrentImage(), expected);
     EXPECT_FALSE(ViewEmpty());
     EXPECT_EQ(fs::file_size(shrinking), 1000u);
 }
@@ -416,7 +418,7 @@ TEST_F(HostileTest, WhateverLiesAtTheOldScratchNameStays)
 TEST_F(HostileTest, AScratchFolderThatCannotBeUsed)
 {
     ShowGoodTexture();
-    const Bytes image = state.ImageBuffer;
+    const Bytes image = CurrentImage();
     const qint64 view = ViewKey();
     const std::string missing = folder / "gone";
     state.ScratchFolder = missing;
@@ -424,7 +426,7 @@ TEST_F(HostileTest, AScratchFolderThatCannotBeUsed)
 
     Run("mTexOpen", Put("plane.r8", TestTexture(5)));
     EXPECT_EQ(Shown(), cannot);
-    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_EQ(CurrentImage(), image);
     EXPECT_EQ(ViewKey(), view);
 
     const std::string slot0 = Put("plane.0af", TestTexture(1));
@@ -461,7 +463,7 @@ TEST_F(HostileTest, AFileNamedOnTheCommandLineIsReadOnce)
         }
         form->OpenFile(pipe);
         EXPECT_EQ(Shown(), "");
-        EXPECT_EQ(state.ImageBuffer, bytes == bitmap ? bitmap : TextureToBitmap(TestHeader(), bytes));
+        EXPECT_EQ(CurrentImage(), bytes == bitmap ? bitmap : TextureToBitmap(TestHeader(), bytes));
         EXPECT_FALSE(ViewEmpty());
     }
 }
@@ -481,8 +483,8 @@ TEST_F(HostileTest, ADroppedNameThatIsNotUtf8)
     QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &dropped);
     EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(state.SourcePath, name);
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(3)));
+    EXPECT_EQ(CurrentPath(), name);
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(3)));
 }
 
 // ---- saving into pipes ----
@@ -493,7 +495,7 @@ TEST_F(HostileTest, ADroppedNameThatIsNotUtf8)
 TEST_F(HostileTest, SavesThatCannotBeWritten)
 {
     ShowGoodTexture();
-    const Bytes image = state.ImageBuffer;
+    const Bytes image = CurrentImage();
     const std::string lonely = folder / "lonely.bmp";
     MakePipe(lonely);
     const std::string stuck = folder / "stuck.bmp";
@@ -522,7 +524,7 @@ TEST_F(HostileTest, SavesThatCannotBeWritten)
             EXPECT_EQ(Shown(), c.message);
             EXPECT_TRUE(form->isVisible());
             EXPECT_TRUE(SavesEnabled());
-            EXPECT_EQ(state.ImageBuffer, image);
+            EXPECT_EQ(CurrentImage(), image);
             EXPECT_FALSE(ViewEmpty());
             EXPECT_EQ(Changed(before, Take(folder.path())), std::vector<std::string>{});
         }
@@ -549,7 +551,7 @@ TEST_F(HostileTest, AReadOnlyStartFolder)
     Run("mTexOpen", readOnly + "/plane.0af");
     EXPECT_EQ(Shown(), "");
     EXPECT_FALSE(ViewEmpty());
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(6)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(6)));
 
     Run("mAirShow", readOnly + "/plane.0af");
     EXPECT_EQ(Shown(), "");

@@ -92,7 +92,7 @@ TEST_F(LoopTest, EachWayOfSavingUpdatesTheTextureAndTheView)
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return form->StatusText() == "demo.0af updated from demo.0af.bmp" && ReadFile(texture) == expected;
         })) << form->StatusText().toStdString();
-        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), expected));
+        EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), expected));
         const QImage& view = form->View()->Picture();
         EXPECT_EQ(view.pixelIndex(static_cast<int>(c.pixel % 256), 255 - static_cast<int>(c.pixel / 256)), c.saved);
     }
@@ -195,7 +195,7 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
               (std::vector<TextureAnswer>{TextureAnswer::MatchColours, TextureAnswer::MatchAndDither,
                                           TextureAnswer::Cancel}));
     // The view shows what was painted, ready for Save as Texture.
-    EXPECT_EQ(state.ImageBuffer, TrueColour(5));
+    EXPECT_EQ(CurrentImage(), TrueColour(5));
 
     prompter.textureAnswers = {TextureAnswer::MatchColours};
     WriteFile(bitmap, TrueColour(6));
@@ -206,7 +206,7 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     EXPECT_EQ(ReadFile(texture), Bytes(65536, 6));
     // The view shows the texture as saved, in the template's colours, not
     // what was painted.
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), Bytes(65536, 6)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), Bytes(65536, 6)));
     EXPECT_EQ(prompter.textureQuestions.size(), 2u);
 
     WriteFile(bitmap, TrueColour(7));
@@ -354,7 +354,7 @@ TEST_F(LoopTest, ABitmapIsEditedAsItself)
     ASSERT_TRUE(Choose("mEdit"));
     ASSERT_TRUE(WaitForStatus("painted.bmp reloaded"));
     EXPECT_EQ(form->View()->Picture().pixelIndex(0, 255), 77);
-    EXPECT_EQ(state.ImageBuffer, ReadFile(bitmap));
+    EXPECT_EQ(CurrentImage(), ReadFile(bitmap));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no other file was made";
 }
 
@@ -461,7 +461,7 @@ TEST_F(LoopTest, FoldersAndRecentFilesAreRememberedBetweenRuns)
     EXPECT_EQ(recent(), (QStringList{"&1 " + out, QString::fromStdString("&2 " + first)}));
 
     form->findChild<QAction*>("mRecent2")->trigger();
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(1)));
     EXPECT_EQ(recent().front().toStdString(), "&1 " + first);
     EXPECT_TRUE(prompter.messages.empty());
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 
@@ -35,6 +37,8 @@
 #include "mainwindow/Form1.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
+#include "picture/TextureFromImage.h"
+#include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
@@ -99,9 +103,9 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     EXPECT_EQ(form->StatusText(), "");
     EXPECT_FALSE(SavesEnabled());
 
-    // The menus, item by item: object name, caption ("-" a separator) and
-    // shortcut. The first release's three keep their items and order; Tools
-    // comes before Help.
+    // The menus, item by item: object name, caption ("-" a separator) less
+    // its Alt key's mark, and shortcut. The first release's three keep their
+    // items and order; Tools comes before Help.
     const std::vector<std::pair<QString, QStringList>> menus = {
         {"mfile File",
          {"mTexOpen Open Texture Ctrl+O", "mBMPopen Open BMP Ctrl+B", "mSep1 -", "mTexSave Save as Texture Ctrl+S",
@@ -117,15 +121,146 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     ASSERT_EQ(bar.size(), 4);
     for (std::size_t m = 0; m < menus.size(); ++m) {
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
-        EXPECT_EQ(menu->objectName() + " " + menu->title(), menus[m].first);
+        EXPECT_EQ(menu->objectName() + " " + WithoutMnemonic(menu->title()), menus[m].first);
         QStringList items;
         for (QAction* action : menu->actions())
-            items << (action->objectName() + " " + (action->isSeparator() ? "-" : action->text()) + " "
+            items << (action->objectName() + " " + (action->isSeparator() ? "-" : WithoutMnemonic(action->text())) + " "
                       + action->shortcut().toString())
                          .trimmed();
         EXPECT_EQ(items, menus[m].second);
     }
     EXPECT_FALSE(Action("mEdit")->isEnabled());
+}
+
+// Each menu has an Alt key of its own on the bar, and each item a key of
+// its own within its menu.
+TEST_F(MainWindowTest, EveryMenuAndItemHasAKeyOfItsOwn)
+{
+    QStringList menuKeys;
+    for (QAction* menuAction : form->menuBar()->actions()) {
+        const QString menuKey = Mnemonic(menuAction->text());
+        EXPECT_FALSE(menuKey.isEmpty()) << menuAction->text().toStdString();
+        EXPECT_FALSE(menuKeys.contains(menuKey)) << menuAction->text().toStdString();
+        menuKeys << menuKey;
+        QStringList itemKeys;
+        for (QAction* item : menuAction->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QString key = Mnemonic(item->text());
+            EXPECT_FALSE(key.isEmpty()) << item->text().toStdString();
+            EXPECT_FALSE(itemKeys.contains(key)) << item->text().toStdString();
+            itemKeys << key;
+        }
+    }
+}
+
+// The menus from the keyboard, with real key presses: Alt and a menu's key
+// opens it, F10 opens File, and an item's key chooses it, also each of
+// Tools' items.
+TEST_F(MainWindowTest, MenusOpenAndChooseFromTheKeyboard)
+{
+    const auto open = [this](Qt::Key key, Qt::KeyboardModifiers modifiers, const char* name) -> QMenu* {
+        auto* menu = form->findChild<QMenu*>(QString::fromLatin1(name));
+        Press(form.get(), key, modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << name << " did not open";
+        return menu;
+    };
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config / "settings"));
+    QMenu* file = open(Qt::Key_F10, Qt::NoModifier, "mfile");
+    QTest::keyClick(file, Qt::Key_Escape);
+    EXPECT_FALSE(file->isVisible());
+
+    // Alt+F, O: Open Texture, whose dialog opens.
+    prompter.Answer({""});
+    QTest::keyClick(open(Qt::Key_F, Qt::AltModifier, "mfile"), Qt::Key_O);
+    EXPECT_FALSE(file->isVisible());
+    ASSERT_EQ(prompter.requests.size(), 1u);
+    EXPECT_EQ(prompter.requests[0].title, "Select Source");
+
+    // Alt+A, S: Show aircraft textures.
+    prompter.Answer({""});
+    QTest::keyClick(open(Qt::Key_A, Qt::AltModifier, "mAir"), Qt::Key_S);
+    ASSERT_EQ(prompter.requests.size(), 2u);
+    EXPECT_EQ(prompter.requests[1].dialog, "CommonDialog1");
+
+    // Tools: Export Palette, Preferences, Texture View, Open Recent.
+    prompter.Answer({""});
+    QTest::keyClick(open(Qt::Key_T, Qt::AltModifier, "mTools"), Qt::Key_L);
+    ASSERT_EQ(prompter.requests.size(), 3u);
+    EXPECT_EQ(prompter.requests[2].title, "Export Palette");
+
+    prompter.textAnswers = {std::nullopt};
+    QTest::keyClick(open(Qt::Key_T, Qt::AltModifier, "mTools"), Qt::Key_P);
+    ASSERT_EQ(prompter.textQuestions.size(), 1u);
+    EXPECT_EQ(prompter.textQuestions[0].title, "Preferences");
+
+    QTest::keyClick(open(Qt::Key_T, Qt::AltModifier, "mTools"), Qt::Key_V);
+    ASSERT_NE(form->TextureWindow(), nullptr);
+    form->TextureWindow()->close();
+
+    QMenu* tools = open(Qt::Key_T, Qt::AltModifier, "mTools");
+    auto* recent = form->findChild<QMenu*>("mRecentFiles");
+    QTest::keyClick(tools, Qt::Key_R);
+    EXPECT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); })) << "Open Recent did not open";
+    QTest::keyClick(recent, Qt::Key_Escape);
+    QTest::keyClick(tools, Qt::Key_Escape);
+
+    // Alt+H, A: the About box.
+    QTest::keyClick(open(Qt::Key_H, Qt::AltModifier, "mHelp"), Qt::Key_A);
+    ASSERT_NE(form->About(), nullptr);
+    form->About()->close();
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// What a screen reader is told, read from the accessibility tree of every
+// window open: each widget that takes the focus or a click has a name, and
+// the pictures, the palette and the canvas, which have no text of their
+// own, a name and a description.
+TEST_F(MainWindowTest, EveryWidgetToReachHasAnAccessibleName)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config / "settings"));
+    std::filesystem::create_directory(folder / "planes");
+    for (int slot = 0; slot < 3; ++slot)
+        WriteFile(folder / ("planes/plane" + SlotSuffix(slot)), TestTexture());
+    OpenTexture(folder / "planes/plane.0af");
+    prompter.Answer({folder / "planes/plane.0af"});
+    ASSERT_TRUE(Choose("mAirShow"));
+    ASSERT_TRUE(Choose("mAbout"));
+    ASSERT_TRUE(Choose("mTexView"));
+    ASSERT_TRUE(form->Gallery() && form->About() && form->TextureWindow());
+
+    QStringList walked;
+    int pictures = 0;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        ASSERT_NE(node, nullptr);
+        auto* widget = qobject_cast<QWidget*>(node->object());
+        if (widget && !widget->isVisible())
+            return;
+        const QString name = node->text(QAccessible::Name);
+        const QString what = node->object() ? node->object()->objectName() + " (" + node->object()->metaObject()->className() + ")" : QString("?");
+        walked << what;
+        const bool focusable = widget && widget->focusPolicy() != Qt::NoFocus;
+        const bool pressable = node->actionInterface() && !node->actionInterface()->actionNames().isEmpty();
+        const bool picture = widget && (qobject_cast<PictureBox*>(widget) || widget->objectName() == "Canvas"
+                                        || widget->objectName() == "Swatches");
+        if (focusable || pressable || picture) {
+            EXPECT_FALSE(name.trimmed().isEmpty()) << what.toStdString() << " has no name";
+        }
+        if (picture) {
+            ++pictures;
+            EXPECT_FALSE(node->text(QAccessible::Description).isEmpty()) << what.toStdString() << " has no description";
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            walk(QAccessible::queryAccessibleInterface(window));
+    // The main window's view, ten gallery slots, the canvas and the swatches.
+    EXPECT_EQ(pictures, 1 + Form3::SlotCount + 2) << walked.join(", ").toStdString();
+    EXPECT_EQ(form->Gallery()->Picture(1)->accessibleName(), "plane.1af");
+    EXPECT_EQ(form->Gallery()->Picture(3)->accessibleName(), "Slot 4, empty");
+    form->TextureWindow()->close();
 }
 
 TEST_F(MainWindowTest, DisabledSavesCannotBeChosen)
@@ -196,6 +331,31 @@ TEST(NameFilters, ShowTheDescriptionsAndMatchEveryFile)
         EXPECT_EQ(NameFilters(filter), expected) << filter.toStdString();
 }
 
+// A picture larger than the view is cut at the view's frame: the view
+// stays inside the window with the margin it was designed with, and its
+// black border is drawn whole, over the picture.
+TEST_F(MainWindowTest, ALargePictureIsCutAtTheViewsFrame)
+{
+    const Picture large(512, Bytes(600, 200));
+    prompter.Answer({Put("large.bmp", Bitmap(LayoutOf(40), large))});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    ASSERT_EQ(form->View()->Picture().size(), QSize(600, 512));
+    const QRect room = form->centralWidget()->rect();
+    EXPECT_EQ(form->View()->geometry(), QRect(8, 8, room.width() - 16, room.height() - 16));
+    const QImage shot = form->View()->grab().toImage();
+    const QColor inside = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    EXPECT_NE(inside, QColor(0, 0, 0));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(shot.width() - 1, shot.height() - 1),
+                                QPoint(shot.width() - 1, shot.height() / 2), QPoint(shot.width() / 2, shot.height() - 1)})
+        EXPECT_EQ(shot.pixelColor(corner), QColor(0, 0, 0)) << corner.x() << ", " << corner.y();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2), inside);
+
+    // A picture of the view's size takes its own size again.
+    prompter.Answer({Put("small.bmp", Bitmap(LayoutOf(40), Picture(16, Bytes(24, 200))))});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    EXPECT_EQ(form->View()->geometry(), QRect(8, 8, 26, 18));
+}
+
 TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
 {
     const Bytes texture = TestTexture(5);
@@ -203,7 +363,7 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     OpenTexture(source);
 
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(state.SourcePath, source);
+    EXPECT_EQ(CurrentPath(), source);
     EXPECT_EQ(form->StatusText().toStdString(), source);
     EXPECT_TRUE(SavesEnabled());
     EXPECT_EQ(form->View()->Picture().size(), QSize(256, 256));
@@ -219,7 +379,7 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_EQ(shot.pixelColor(256, 1), QColor(113, 113, 113));
     Bytes bitmap = TestHeader();
     bitmap.insert(bitmap.end(), texture.begin(), texture.end());
-    EXPECT_EQ(state.ImageBuffer, bitmap);
+    EXPECT_EQ(CurrentImage(), bitmap);
     EXPECT_TRUE(ScratchFolderEmpty());
 
     // Save as BMP over a longer file leaves exactly the bitmap.
@@ -227,20 +387,19 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     prompter.Answer({bmp});
     ASSERT_TRUE(Choose("mBMPSave"));
     EXPECT_EQ(ReadFile(bmp), bitmap);
-    EXPECT_EQ(state.TargetPath, bmp);
 
     // ... and back: Open BMP, then Save as Texture twice and Save as BMP;
     // the current image keeps its header throughout.
     prompter.Answer({bmp, folder / "back.r8", folder / "again.r8", folder / "again.bmp"});
     ASSERT_TRUE(Choose("mBMPopen"));
-    EXPECT_EQ(state.ImageBuffer, bitmap);
+    EXPECT_EQ(CurrentImage(), bitmap);
     ASSERT_TRUE(Choose("mTexSave"));
     ASSERT_TRUE(Choose("mTexSave"));
     ASSERT_TRUE(Choose("mBMPSave"));
     EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.bmp"), bitmap);
-    EXPECT_EQ(state.SourcePath, bmp);
+    EXPECT_EQ(CurrentPath(), bmp);
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -332,7 +491,7 @@ TEST_F(MainWindowTest, SaveAsTextureAsksWritesAndTells)
             EXPECT_EQ(prompter.messages[0].title, "Save as Texture");
         }
         prompter.messages.clear();
-        EXPECT_EQ(state.ImageBuffer, c.file) << "the current image changed";
+        EXPECT_EQ(CurrentImage(), c.file) << "the current image changed";
     }
 }
 
@@ -429,19 +588,24 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
     }
 }
 
-TEST_F(MainWindowTest, SaveAsTextureOfBytesThatAreNoPictureDropsTheirFirst1078)
+// Bytes that are no picture are not opened, so the window never saves them;
+// Save as Texture's rule for them is the bytes after their first 1078.
+TEST_F(MainWindowTest, BytesThatAreNoPictureAreNeverOpenedToSave)
 {
     const Bytes text = Counting(3000, 'a');
-    prompter.Answer({Put("text.bmp", text), folder / "text.r8", Put("tiny.bmp", Bytes(50, 'x')), folder / "tiny.r8"});
+    prompter.Answer({Put("text.bmp", text), Put("tiny.bmp", Bytes(50, 'x'))});
     Choose("mBMPopen");
     ExpectOneMessage("Not a valid BMP file!");
-    Choose("mTexSave");
     Choose("mBMPopen");
     ExpectOneMessage("Not a valid BMP file!");
-    Choose("mTexSave");
-    EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(ReadFile(folder / "text.r8"), Bytes(text.begin() + 1078, text.end()));
-    EXPECT_TRUE(ReadFile(folder / "tiny.r8").empty());
+    EXPECT_FALSE(SavesEnabled());
+    EXPECT_TRUE(CurrentImage().empty());
+    for (const Bytes& bytes : {text, Bytes(50, 'x')}) {
+        const TextureAssessment assessment = AssessForTexture(bytes, state.HeaderTemplate);
+        EXPECT_EQ(assessment.kind, TextureAssessment::Kind::AfterHeader);
+        EXPECT_EQ(MakeTexture(bytes, assessment, TextureAnswer::MatchColours).texture,
+                  bytes.size() > 1078 ? Bytes(bytes.begin() + 1078, bytes.end()) : Bytes());
+    }
 }
 
 // Every well-formed bitmap is refused, whatever its third byte; the bytes
@@ -472,7 +636,7 @@ TEST_F(MainWindowTest, OpenTextureRefusesAWellFormedBitmap)
         ExpectOneMessage("Oops, that seems to be a BMP file...");
         EXPECT_TRUE(SavesEnabled());
         EXPECT_EQ(form->StatusText().toStdString(), path);
-        EXPECT_EQ(state.ImageBuffer, c.file);
+        EXPECT_EQ(CurrentImage(), c.file);
         EXPECT_TRUE(ViewEmpty()) << "the view showed a picture that Save would not write";
 
         prompter.Answer({folder / "out.bmp"});
@@ -496,7 +660,7 @@ TEST_F(MainWindowTest, OpenTextureTakesAnythingElseAsATexture)
         SCOPED_TRACE(c.name);
         OpenTexture(Put("texture.r8", c.file));
         EXPECT_TRUE(prompter.messages.empty());
-        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), c.file));
+        EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), c.file));
     }
 }
 
@@ -504,22 +668,20 @@ TEST_F(MainWindowTest, EmptyNamesChangeNothingElse)
 {
     const std::string texture = Put("a.r8", TestTexture());
     OpenTexture(texture);
-    const Bytes image = state.ImageBuffer;
+    const Bytes image = CurrentImage();
     const qint64 view = ViewKey();
 
     prompter.Answer({"", "", "", ""});
     Choose("mTexOpen");
-    EXPECT_EQ(state.SourcePath, "");
+    EXPECT_EQ(CurrentPath(), texture);
     EXPECT_EQ(form->StatusText().toStdString(), texture);  // Open Texture leaves the strip
-    state.SourcePath = texture;
     Choose("mBMPopen");
-    EXPECT_EQ(state.SourcePath, "");
+    EXPECT_EQ(CurrentPath(), texture);
     EXPECT_EQ(form->StatusText(), "");  // Open BMP shows the empty name
-    state.TargetPath = "old";
     Choose("mTexSave");
-    EXPECT_EQ(state.TargetPath, "");
     Choose("mBMPSave");
-    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_EQ(CurrentPath(), texture);
+    EXPECT_EQ(CurrentImage(), image);
     EXPECT_EQ(ViewKey(), view);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "something was written";
@@ -527,7 +689,7 @@ TEST_F(MainWindowTest, EmptyNamesChangeNothingElse)
 
 // Open Texture's failures are reported and the program goes on; a failed
 // read or decode changes neither the current image, nor the view, nor the
-// Save items.
+// status strip, nor the Save items.
 TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
 {
     std::filesystem::create_directory(folder / "a folder");
@@ -552,7 +714,9 @@ TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
     for (const bool first : {true, false}) {
         if (!first)
             OpenTexture(Put("good.r8", TestTexture()));
-        const Bytes image = state.ImageBuffer;
+        const Bytes image = CurrentImage();
+        const std::string path = CurrentPath();
+        const QString status = form->StatusText();
         const qint64 view = ViewKey();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.path);
@@ -562,10 +726,10 @@ TEST_F(MainWindowTest, OpenTextureFailuresChangeNothing)
             EXPECT_EQ(prompter.messages[0].title, ErrorTitle);
             prompter.messages.clear();
             EXPECT_TRUE(form->isVisible());
-            EXPECT_EQ(state.SourcePath, c.path);
-            EXPECT_EQ(form->StatusText().toStdString(), c.path);
+            EXPECT_EQ(CurrentPath(), path);
+            EXPECT_EQ(form->StatusText(), status);
             EXPECT_EQ(SavesEnabled(), !first);
-            EXPECT_EQ(state.ImageBuffer, image);
+            EXPECT_EQ(CurrentImage(), image);
             EXPECT_EQ(ViewKey(), view);
             EXPECT_TRUE(ScratchFolderEmpty());
         }
@@ -578,8 +742,8 @@ TEST_F(MainWindowTest, CancellingOpenTextureAtStartLeavesTheSavesDisabled)
     ASSERT_TRUE(Choose("mTexOpen"));
     EXPECT_FALSE(SavesEnabled());
     EXPECT_EQ(form->StatusText(), "");
-    EXPECT_EQ(state.SourcePath, "");
-    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_EQ(CurrentPath(), "");
+    EXPECT_TRUE(CurrentImage().empty());
     EXPECT_TRUE(ViewEmpty());
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -602,7 +766,7 @@ TEST_F(MainWindowTest, OpenTextureOfTheWrongLengthShowsWhatThereIsAndSavesItBack
         EXPECT_TRUE(prompter.messages.empty());
         const QImage& shown = form->View()->Picture();
         ASSERT_EQ(shown.size(), QSize(256, 256));
-        EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), texture));
+        EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), texture));
         EXPECT_EQ(form->StatusText().toStdString(),
                   path + " (" + std::to_string(length) + " bytes; the header template expects 65536)");
         std::size_t wrong = 0;
@@ -637,16 +801,15 @@ TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
     struct Case {
         std::string path;
         QString message;
-        bool readable;  // the file's bytes reach the current image
     };
     const Case cases[] = {
-        {folder / "missing.bmp", " Unknown Error... 2", false},
-        {folder / "a folder", " Unknown Error... 21", false},
-        {Put("text.bmp", Bytes(5000, 'x')), "Not a valid BMP file!", true},
-        {Put("empty.bmp", {}), "Not a valid BMP file!", true},
-        {Put("cut-header.bmp", Bytes(good.begin(), good.begin() + 30)), "Not a valid BMP file!", true},
-        {Put("huge.bmp", huge), "Not a valid BMP file!", true},
-        {Put("too-large.bmp", BitmapFile(tooLarge, Bytes(3000, 1))), "Not a valid BMP file!", true},
+        {folder / "missing.bmp", " Unknown Error... 2"},
+        {folder / "a folder", " Unknown Error... 21"},
+        {Put("text.bmp", Bytes(5000, 'x')), "Not a valid BMP file!"},
+        {Put("empty.bmp", {}), "Not a valid BMP file!"},
+        {Put("cut-header.bmp", Bytes(good.begin(), good.begin() + 30)), "Not a valid BMP file!"},
+        {Put("huge.bmp", huge), "Not a valid BMP file!"},
+        {Put("too-large.bmp", BitmapFile(tooLarge, Bytes(3000, 1))), "Not a valid BMP file!"},
     };
     const std::string shown = Put("good.bmp", good);
     for (const Case& c : cases) {
@@ -654,16 +817,46 @@ TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
         prompter.Answer({shown, c.path});
         Choose("mBMPopen");
         ASSERT_FALSE(ViewEmpty());
+        const qint64 view = ViewKey();
         Choose("mBMPopen");
         ExpectOneMessage(c.message);
-        EXPECT_EQ(state.SourcePath, c.path);
-        EXPECT_EQ(form->StatusText().toStdString(), c.path);
-        EXPECT_EQ(state.ImageBuffer, c.readable ? ReadFile(c.path) : good);
+        // Read or not, a file that cannot be shown changes nothing.
+        EXPECT_EQ(CurrentPath(), shown);
+        EXPECT_EQ(form->StatusText().toStdString(), shown);
+        EXPECT_EQ(CurrentImage(), good);
         EXPECT_TRUE(SavesEnabled());
-        // Bytes kept but not shown leave the view empty, so that it never
-        // shows what Save would not write; a file not read changes nothing.
-        EXPECT_EQ(ViewEmpty(), c.readable);
+        EXPECT_EQ(ViewKey(), view);
     }
+}
+
+// A failed Open BMP leaves the texture on show as it was: the Saves write
+// exactly what the view shows, never the bytes that failed to open.
+TEST_F(MainWindowTest, AFailedOpenBmpLeavesTheTextureOnShowToSave)
+{
+    const Bytes texture = TestTexture(5);
+    const std::string source = Put("plane.r8", texture);
+    OpenTexture(source);
+    const qint64 view = ViewKey();
+    const QString status = form->StatusText();
+
+    // The texture itself is no bitmap.
+    prompter.Answer({source});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    ExpectOneMessage("Not a valid BMP file!");
+    EXPECT_EQ(ViewKey(), view);
+    EXPECT_EQ(form->StatusText(), status);
+    EXPECT_TRUE(SavesEnabled());
+
+    prompter.Answer({folder / "out.bmp", folder / "out.r8"});
+    ASSERT_TRUE(Choose("mBMPSave"));
+    ASSERT_TRUE(Choose("mTexSave"));
+    EXPECT_EQ(ReadFile(folder / "out.bmp"), TextureToBitmap(TestHeader(), texture));
+    EXPECT_EQ(ReadFile(folder / "out.r8"), texture);
+    // Both proposed the names of the texture on show.
+    ASSERT_EQ(prompter.requests.size(), 4u);
+    EXPECT_EQ(prompter.requests[2].fileName.toStdString(), "plane.r8.bmp");
+    EXPECT_EQ(prompter.requests[3].fileName.toStdString(), "plane.r8");
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(MainWindowTest, OpenBmpGivesAShortPaletteAFullColourTable)
@@ -719,7 +912,7 @@ TEST_F(MainWindowTest, AFileTooLargeForTheMemoryLeftIsReported)
     if (!MemoryCap::Possible())
         GTEST_SKIP() << "a sanitizer's runtime cannot run with its memory capped";
     OpenTexture(Put("a.r8", TestTexture()));
-    const Bytes image = state.ImageBuffer;
+    const Bytes image = CurrentImage();
     const std::string big = Put("big.r8", {});
     std::filesystem::resize_file(big, 200 << 20);
     {
@@ -727,7 +920,7 @@ TEST_F(MainWindowTest, AFileTooLargeForTheMemoryLeftIsReported)
         OpenTexture(big);
     }
     ExpectOneMessage("Error 12: Not enough memory for the whole file");
-    EXPECT_EQ(state.ImageBuffer, image);
+    EXPECT_EQ(CurrentImage(), image);
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -740,7 +933,7 @@ TEST_F(MainWindowTest, PermissionFailuresAreReportedAndLoseNothing)
     std::filesystem::permissions(secret, std::filesystem::perms::owner_write);
     OpenTexture(secret);
     ExpectFailureMessage(EACCES, "Cannot read", secret);
-    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_TRUE(CurrentImage().empty());
     EXPECT_FALSE(SavesEnabled());
 
     // A read-only file in a writable folder, and a file in a folder the
@@ -787,7 +980,7 @@ TEST_F(MainWindowTest, OpenFileTakesABitmapAsABitmapAndAnythingElseAsATexture)
     const std::string missing = folder / "missing.r8";
     struct Case {
         std::string path;
-        Bytes image;       // the current image afterwards
+        Bytes image;       // the current image afterwards; none when it stays
         QString message;   // none when it opened
     };
     const Case cases[] = {
@@ -797,11 +990,13 @@ TEST_F(MainWindowTest, OpenFileTakesABitmapAsABitmapAndAnythingElseAsATexture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        state.ImageBuffer.clear();
+        const Bytes image = CurrentImage();
+        const std::string path = CurrentPath();
         form->OpenFile(c.path);
-        EXPECT_EQ(state.ImageBuffer, c.image);
-        EXPECT_EQ(state.SourcePath, c.path);
-        EXPECT_EQ(form->StatusText().toStdString(), c.path);
+        // A file that cannot be opened leaves the one on show.
+        EXPECT_EQ(CurrentImage(), c.image.empty() ? image : c.image);
+        EXPECT_EQ(CurrentPath(), c.image.empty() ? path : c.path);
+        EXPECT_EQ(form->StatusText().toStdString(), c.image.empty() ? path : c.path);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompter.messages.empty());
             EXPECT_FALSE(ViewEmpty());
@@ -834,9 +1029,8 @@ TEST_F(MainWindowTest, OpenFileReadsThePathOnce)
             FileHandle writer(pipe, O_WRONLY | O_NONBLOCK, "open");
             ASSERT_EQ(::write(writer.Descriptor(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
         }
-        state.ImageBuffer.clear();
         form->OpenFile(pipe);
-        EXPECT_EQ(state.ImageBuffer, c.image.empty() ? c.bytes : c.image);
+        EXPECT_EQ(CurrentImage(), c.image.empty() ? c.bytes : c.image);
     }
 }
 
@@ -863,24 +1057,24 @@ TEST_F(MainWindowTest, DroppingFilesOpensTheFirst)
     remote.setUrls({QUrl("https://example.org/plane.0af")});
     EXPECT_FALSE(drop(&text));
     EXPECT_FALSE(drop(&remote));
-    EXPECT_TRUE(state.ImageBuffer.empty());
+    EXPECT_TRUE(CurrentImage().empty());
 
     QMimeData one;
     one.setUrls({QUrl::fromLocalFile(QString::fromStdString(first))});
     EXPECT_TRUE(drop(&one));
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(1)));
     EXPECT_EQ(form->StatusText().toStdString(), first);
 
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(QString::fromStdString(second)), QUrl::fromLocalFile(QString::fromStdString(first))});
     EXPECT_TRUE(drop(&two));
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(2)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(2)));
     EXPECT_EQ(form->StatusText().toStdString(), second + " (1 more dropped file was not opened)");
     QMimeData three;
     three.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second)),
                    QUrl::fromLocalFile(QString::fromStdString(second))});
     EXPECT_TRUE(drop(&three));
-    EXPECT_EQ(state.ImageBuffer, TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(1)));
     EXPECT_EQ(form->StatusText().toStdString(), first + " (2 more dropped files were not opened)");
     EXPECT_TRUE(SavesEnabled());
     EXPECT_TRUE(prompter.messages.empty());

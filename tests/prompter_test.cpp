@@ -260,9 +260,10 @@ TEST_F(PrompterTest, SaveDialogsAddTheShownFiltersExtension)
     }
 }
 
-// Export Palette's dialog: the filter chosen names the kind of file, so
-// the name always ends in its extension; the Save commands' names get it
-// only when typed without one.
+// Export Palette's dialog: the name always ends in the extension of one
+// of the filters, the one typed whatever filter is shown ("ours.pal" under
+// GIMP's is a JASC palette), else the shown filter's; the Save commands'
+// names get an extension only when typed without one.
 TEST_F(PrompterTest, ASaveDialogCanEndTheNameInTheChosenFiltersExtension)
 {
     const QString filter = QStringLiteral("GIMP palette (*.gpl) |*.gpl|JASC palette (*.pal) |*.pal|"
@@ -277,7 +278,9 @@ TEST_F(PrompterTest, ASaveDialogCanEndTheNameInTheChosenFiltersExtension)
     const Case cases[] = {
         {Extension::FromFilter, 1, "ours", "ours.pal"},
         {Extension::FromFilter, 2, "ours.act", "ours.act"},
-        {Extension::FromFilter, 0, "ours.pal", "ours.pal.gpl"},
+        {Extension::FromFilter, 0, "ours.pal", "ours.pal"},
+        {Extension::FromFilter, 1, "ours.ACT", "ours.ACT"},
+        {Extension::FromFilter, 0, "ours.txt", "ours.txt.gpl"},
         {Extension::AsTyped, 1, "ours", "ours.pal"},
         {Extension::AsTyped, 0, "ours.pal", "ours.pal"},
     };
@@ -323,7 +326,8 @@ TEST(FilterExtension, OnlyAPatternOfOneExtensionIsAdded)
     };
     const Case cases[] = {
         {"/p/ours", 0, "/p/ours.gpl"},    {"/p/ours", 1, "/p/ours.pal"},     {"/p/ours.gpl", 0, "/p/ours.gpl"},
-        {"/p/ours.GPL", 0, "/p/ours.GPL"}, {"/p/ours.pal", 0, "/p/ours.pal.gpl"}, {"/p/ours", 2, "/p/ours"},
+        {"/p/ours.GPL", 0, "/p/ours.GPL"}, {"/p/ours.pal", 0, "/p/ours.pal"},
+        {"/p/ours.txt", 0, "/p/ours.txt.gpl"}, {"/p/ours", 2, "/p/ours"},
         {"/p/ours", -1, "/p/ours"},
     };
     for (const Case& c : cases)

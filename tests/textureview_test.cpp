@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 
 #include "BitmapWriter.h"
 #include "GuiTestSupport.h"
+#include "core/Conversions.h"
 #include "core/Palette.h"
 #include "picture/ColourMatch.h"
 #include "picture/TemplateNumbers.h"
@@ -64,12 +66,6 @@ Bytes Png(const QImage& image)
 
 class TextureViewTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        // The settings of this test alone.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder / "config"));
-        WindowTest::SetUp();
-    }
     void TearDown() override
     {
         if (form->TextureWindow())
@@ -442,9 +438,15 @@ TEST_F(TextureViewTest, FollowsTheCurrentImage)
     OpenTexture(TestTexture());
     EXPECT_EQ(view->Canvas()->Picture().size(), QSize(256, 256));
     EXPECT_EQ(view->Readout(), "256 \u00D7 256 pixels, 256 of the palette's 256 colours");
-    // A file that is no picture: nothing is shown, here either.
+    // A file that is no picture is not opened: the view shows what it did.
     prompter.Answer({Put("junk.bmp", Bytes(100, 'x'))});
     ASSERT_TRUE(Choose("mBMPopen"));
+    prompter.messages.clear();
+    EXPECT_EQ(view->Canvas()->Picture().size(), QSize(256, 256));
+    // A bitmap that Open Texture refuses is kept unshown: nothing is shown,
+    // here either.
+    prompter.Answer({Put("looks.r8", TemplateBitmap(Small, true))});
+    ASSERT_TRUE(Choose("mTexOpen"));
     prompter.messages.clear();
     EXPECT_TRUE(view->Canvas()->Picture().isNull());
     EXPECT_EQ(view->Readout(), "No picture: open a texture or a bitmap.");
@@ -472,7 +474,11 @@ TEST_F(TextureViewTest, RemembersPlaceSizeAndZoom)
     view->SetZoom(6);
     view->close();
     QTRY_VERIFY(!form->TextureWindow());
-    EXPECT_TRUE(std::filesystem::exists(folder / "config/pelvane/pelvane.ini"));
+    // Kept in the one settings file, beside what the main window keeps.
+    EXPECT_EQ(QSettings(QString::fromStdString(config / "pelvane.conf"), QSettings::IniFormat)
+                  .value(QStringLiteral("TextureView/zoom"))
+                  .toInt(),
+              6);
 
     view = OpenView();
     EXPECT_EQ(view->geometry(), QRect(QPoint(40, 50), QSize(520, 430)));
@@ -573,6 +579,48 @@ const ExportCase ExportCases[] = {
     // A name's control characters would end the name's line early.
     {"two\nlines\r.gpl", PaletteFormat::Gimp, "two lines "},
 };
+
+TEST_F(TextureViewTest, EscapeClosesIt)
+{
+    QPointer<TextureView> view = OpenView();
+    ASSERT_TRUE(view);
+    Press(view, Qt::Key_Escape);
+    QTRY_VERIFY(view.isNull());
+    EXPECT_EQ(form->TextureWindow(), nullptr);
+}
+
+// Export Palette proposes a GIMP palette named after the file on show, in
+// its folder; nothing on show proposes no name.
+TEST_F(TextureViewTest, ExportPaletteProposesANameAfterTheFileOnShow)
+{
+    struct Case {
+        const char* open;  // nothing for none
+        bool texture;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {nullptr, false, ""},
+        {"demo.0af", true, "demo.0af.gpl"},
+        {"painted.bmp", false, "painted.gpl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        if (c.open) {
+            const std::string path = c.texture ? Put(c.open, TestTexture())
+                                               : Put(c.open, TextureToBitmap(TestHeader(), TestTexture()));
+            prompter.Answer({path});
+            ASSERT_TRUE(Choose(c.texture ? "mTexOpen" : "mBMPopen"));
+        }
+        prompter.Answer({""});
+        ASSERT_TRUE(Choose("mPalExport"));
+        const FileDialogRequest& request = prompter.requests.back();
+        EXPECT_EQ(request.fileName, c.proposed);
+        if (c.open) {
+            EXPECT_EQ(request.folder.toStdString(), folder.path());
+        }
+    }
+    EXPECT_TRUE(prompter.messages.empty());
+}
 
 TEST_F(TextureViewTest, ExportPaletteWritesEachFormatByteForByte)
 {

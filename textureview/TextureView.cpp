@@ -19,6 +19,8 @@
 #include "picture/TemplateNumbers.h"
 #include "textureview/PaletteSwatches.h"
 #include "textureview/PixelCanvas.h"
+#include "widgets/Look.h"
+#include "widgets/Settings.h"
 
 namespace pelvane {
 
@@ -28,15 +30,6 @@ const QString SettingsGroup = QStringLiteral("TextureView");
 // The zoom a closed window kept; 0 for fit.
 const QString ZoomKey = QStringLiteral("zoom");
 const QString GeometryKey = QStringLiteral("geometry");
-
-// The user's settings file for the program, ~/.config/pelvane/pelvane.ini.
-std::unique_ptr<QSettings> ProgramSettings()
-{
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pelvane"),
-                                                QStringLiteral("pelvane"));
-    settings->beginGroup(SettingsGroup);
-    return settings;
-}
 
 QString Rgb(QRgb colour)
 {
@@ -50,7 +43,8 @@ QString ZoomName(double scale)
 
 }  // namespace
 
-TextureView::TextureView(const HeaderTemplate& headerTemplate, QWidget* parent) : QWidget(parent, Qt::Window)
+TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFile& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(settings)
 {
     setObjectName(QStringLiteral("TextureView"));
     setWindowTitle(QStringLiteral("Texture View"));
@@ -62,7 +56,15 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, QWidget* parent) 
     scroller_->setAlignment(Qt::AlignCenter);
     scroller_->setBackgroundRole(QPalette::Dark);
     scroller_->setWidget(canvas_);
+    scroller_->setAccessibleName(QStringLiteral("Picture"));
+    canvas_->setAccessibleName(QStringLiteral("Picture"));
+    canvas_->setAccessibleDescription(
+        QStringLiteral("The current image at the zoom chosen; the line below reads the pixel under the pointer"));
     swatches_ = new PaletteSwatches(this);
+    swatches_->setAccessibleName(QStringLiteral("Header template palette"));
+    swatches_->setAccessibleDescription(
+        QStringLiteral("The template's 256 colours, 16 to a row; those the picture uses are marked, and the line "
+                       "below reads the one under the pointer"));
     swatchCaption_ = new QLabel(QStringLiteral("Header template palette"), this);
     swatchCaption_->setObjectName(QStringLiteral("SwatchCaption"));
     swatchCaption_->setWordWrap(true);
@@ -145,10 +147,19 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, QWidget* parent) 
     });
     connect(swatches_, &PaletteSwatches::hovered, this, &TextureView::ShowEntry);
 
-    const auto settings = ProgramSettings();
-    if (!restoreGeometry(settings->value(GeometryKey).toByteArray()))
+    const auto kept = settings_.Open(SettingsGroup);
+    if (!restoreGeometry(kept->value(GeometryKey).toByteArray())) {
         resize(900, 700);  // room for a 256-pixel texture at 2x
-    const int zoom = settings->value(ZoomKey, 0).toInt();
+        if (parent) {
+            // Beside the main window, where the screen has room for it.
+            move(parent->frameGeometry().topRight() + QPoint(9, 0));
+        }
+    }
+    // A window kept from a larger screen, or a scale that leaves less room,
+    // still opens whole on this one.
+    KeepOnScreen(this);
+    CloseOnEscape(this);
+    const int zoom = kept->value(ZoomKey, 0).toInt();
     if (std::find(ZoomSteps.begin(), ZoomSteps.end(), zoom) != ZoomSteps.end())
         SetZoom(zoom);
     else
@@ -362,7 +373,7 @@ void TextureView::HighlightPixels(int entry)
 
 void TextureView::SaveSettings() const
 {
-    const auto settings = ProgramSettings();
+    const auto settings = settings_.Open(SettingsGroup);
     settings->setValue(GeometryKey, saveGeometry());
     settings->setValue(ZoomKey, fitting_ ? 0 : static_cast<int>(Zoom()));
 }

@@ -22,6 +22,7 @@ namespace pelvane {
 
 class PaletteSwatches;
 class PixelCanvas;
+class SettingsFile;
 
 class TextureView : public QWidget {
     Q_OBJECT
@@ -30,8 +31,9 @@ public:
     static constexpr std::array<int, 8> ZoomSteps = {1, 2, 3, 4, 6, 8, 12, 16};
 
     // The palette shown is the header template's. The window takes its
-    // place, size and zoom from the last time it was closed.
-    TextureView(const HeaderTemplate& headerTemplate, QWidget* parent);
+    // place, size and zoom from the last time it was closed, kept in
+    // `settings`, which must outlive the window.
+    TextureView(const HeaderTemplate& headerTemplate, const SettingsFile& settings, QWidget* parent);
 
     // The picture to show: the current image as decoded, or none.
     void SetPicture(const QImage& picture);
@@ -77,6 +79,7 @@ private:
     void HighlightPixels(int entry);
     void SaveSettings() const;
 
+    const SettingsFile& settings_;
     QList<QRgb> palette_;       // the template's 256 colours; empty when it has none
     QImage picture_;            // as decoded
     QImage colours_;            // the same in 32 bits, for fast painting

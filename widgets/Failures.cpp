@@ -1,5 +1,7 @@
 #include "widgets/Failures.h"
 
+#include <cerrno>
+
 #include "core/FailureCode.h"
 #include "widgets/Prompter.h"
 
@@ -8,6 +10,11 @@ namespace pelvane {
 QString FailureText(const FailureCode& failure)
 {
     return QStringLiteral("Error %1: %2").arg(failure.Number).arg(QString::fromStdString(failure.Description));
+}
+
+FailureCode NotEnoughMemory()
+{
+    return FailureCode(ENOMEM, "Not enough memory for the whole file");
 }
 
 void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failure)

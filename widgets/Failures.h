@@ -14,6 +14,8 @@ inline const QString ErrorTitle = QStringLiteral("I/O Error");
 
 // "Error N: description", the line a failure is reported with.
 QString FailureText(const FailureCode& failure);
+// What a command that runs out of memory reports.
+FailureCode NotEnoughMemory();
 // Shows the failure in the "I/O Error" box.
 void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failure);
 

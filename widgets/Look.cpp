@@ -1,9 +1,18 @@
 #include "widgets/Look.h"
 
+#include <algorithm>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 namespace pelvane {
 
@@ -40,6 +49,67 @@ void MakeFixedWindow(QWidget* window, const QString& name, const QString& captio
     window->setFont(WindowFont());
     window->setFixedSize(clientArea.size());
     window->setGeometry(clientArea);
+    KeepOnScreen(window);
+}
+
+namespace {
+
+// The frame the window system puts round `window`: known once it is shown,
+// and until then an allowance for a caption and a border.
+QMargins FrameMargins(const QWidget* window)
+{
+    if (window->isVisible()) {
+        const QRect frame = window->frameGeometry(), client = window->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        if (!margins.isNull())
+            return margins;
+    }
+    const int border = 4;
+    const int caption = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return {border, caption + border, border, border};
+}
+
+}  // namespace
+
+void KeepOnScreen(QWidget* window)
+{
+    QRect place = window->geometry();
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen)
+        screen = window->screen();  // a hidden window's parent's, else the primary one
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry().marginsRemoved(FrameMargins(window));
+    if (window->minimumSize() != window->maximumSize())
+        place.setSize(place.size().boundedTo(room.size()).expandedTo(window->minimumSize()));
+    // Right and bottom first, so that a window larger than the screen keeps
+    // its caption and close box on it.
+    place.moveRight(std::min(place.right(), room.right()));
+    place.moveBottom(std::min(place.bottom(), room.bottom()));
+    place.moveLeft(std::max(place.left(), room.left()));
+    place.moveTop(std::max(place.top(), room.top()));
+    if (place != window->geometry())
+        window->setGeometry(place);
+}
+
+void CloseOnEscape(QWidget* window)
+{
+    auto* close = new QAction(window);
+    close->setObjectName(QStringLiteral("CloseOnEscape"));
+    close->setShortcut(Qt::Key_Escape);
+    window->addAction(close);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+}
+
+void OpenMenusOnF10(QMainWindow* window)
+{
+    auto* menuKey = new QAction(window);
+    menuKey->setObjectName(QStringLiteral("mMenuKey"));
+    menuKey->setShortcut(Qt::Key_F10);
+    window->addAction(menuKey);
+    QObject::connect(menuKey, &QAction::triggered, window,
+                     [window] { window->menuBar()->setActiveAction(window->menuBar()->actions().value(0)); });
 }
 
 QIcon ProgramIcon()
@@ -81,6 +151,13 @@ QIcon ProgramIcon()
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+void Present(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace pelvane

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class QMainWindow;
 class QWidget;
 
 namespace pelvane {
@@ -21,8 +22,19 @@ QFont MakeFont(const QString& family, double points, bool bold = false, bool ita
 // minimise or maximise button, its client area at `clientArea` (pixels),
 // in the windows' default font.
 void MakeFixedWindow(QWidget* window, const QString& name, const QString& caption, const QRect& clientArea);
+// Moves `window`, and shrinks it when its size may change, so that it lies
+// whole, with its frame, within the available area of the screen it opens
+// on, whatever the scale; a window that fits stays where it is.
+void KeepOnScreen(QWidget* window);
+// The window closes when Escape is pressed in it, as a dialog does.
+void CloseOnEscape(QWidget* window);
+// F10 opens the window's first menu, as on other desktops; the arrow keys
+// go on from there. The key is the action "mMenuKey".
+void OpenMenusOnF10(QMainWindow* window);
 // The flags of such a window: `kind` is Qt::Window or Qt::Dialog.
 Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind);
+// Shows a window without blocking the others, in front.
+void Present(QWidget* window);
 // Our icon: a small aircraft over a palette of texture colours.
 QIcon ProgramIcon();
 

@@ -14,6 +14,9 @@ public:
     enum class Sizing { OwnSize, Stretch };
     PictureBox(const QString& name, Sizing sizing, QWidget* parent);
 
+    // An OwnSize box grows with its picture only as far as its parent has
+    // room, keeping as much space after it as before it; a larger picture
+    // is cut at the box's frame, never drawn over what lies around it.
     void SetPicture(const QImage& picture);
     void Clear();
     const QImage& Picture() const { return picture_; }
@@ -23,13 +26,22 @@ signals:
     void clicked();
     // A left-button double click.
     void doubleClicked();
+    // Enter, Return or Space while the box has the keyboard focus.
+    void activated();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // An OwnSize box takes its picture's size, as far as its parent has room.
+    void FitPicture();
+
     Sizing sizing_;
     QImage picture_;
     // The release that ends a double click follows: it is no click.

@@ -70,8 +70,14 @@ QString WithFilterExtension(const QString& name, const QString& filter, qsizetyp
     const QString suffix = DefaultSuffix(filter, static_cast<int>(index));
     if (suffix.isEmpty())
         return name;
-    const QString extension = u'.' + suffix;
-    return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
+    // An extension typed from the list says which kind the user means,
+    // whichever filter happens to be shown.
+    for (int i = 0; i < Patterns(filter).size(); ++i) {
+        const QString typed = DefaultSuffix(filter, i);
+        if (!typed.isEmpty() && name.endsWith(u'.' + typed, Qt::CaseInsensitive))
+            return name;
+    }
+    return name + u'.' + suffix;
 }
 
 QString QtPrompter::ChooseFile(QWidget* parent, const FileDialogRequest& request)

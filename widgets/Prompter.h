@@ -27,9 +27,9 @@ struct FileDialogRequest {
     // (none for "All files").
     QString folder;
     QString fileName;
-    // FromFilter: a save dialog's name always ends in the extension of the
-    // filter chosen, which is added when the name lacks it; the filter
-    // then chooses what kind of file is written.
+    // FromFilter: a save dialog's name always ends in the extension of one
+    // of the filters: the one typed, else the chosen filter's, which is
+    // added; the extension then chooses what kind of file is written.
     enum class Extension { AsTyped, FromFilter };
     Extension extension = Extension::AsTyped;
 };
@@ -81,8 +81,9 @@ QStringList NameFilters(const QString& filter);
 // matches more than one extension ("*.*", "*.*af").
 QString DefaultSuffix(const QString& filter, int index);
 // `name` ending in the extension of entry `index` of a "description
-// |pattern|..." filter text whose pattern is "*.ext"; other names and
-// patterns stay as they are.
+// |pattern|..." filter text whose pattern is "*.ext"; a name that ends in
+// the extension of any entry of the filter keeps it, and so do names under
+// other patterns.
 QString WithFilterExtension(const QString& name, const QString& filter, qsizetype index);
 
 }  // namespace pelvane

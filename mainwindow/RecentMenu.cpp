@@ -1,0 +1,41 @@
+#include "mainwindow/RecentMenu.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+
+#include "mainwindow/Preferences.h"
+#include "widgets/Look.h"
+
+namespace pelvane {
+
+RecentMenu::RecentMenu(Preferences& preferences, QWidget* parent) : QMenu(parent), preferences_(preferences)
+{
+    setObjectName(QStringLiteral("mRecentFiles"));
+    setFont(WindowFont());  // a popup is a window of its own and inherits no font
+    connect(this, &QMenu::aboutToShow, this, &RecentMenu::Fill);
+    Fill();
+}
+
+void RecentMenu::Fill()
+{
+    clear();
+    const QStringList files = preferences_.RecentFiles();
+    if (files.isEmpty()) {
+        addAction(QStringLiteral("No recent files"))->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        QAction* action = addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(path)));
+        action->setObjectName(QStringLiteral("mRecent%1").arg(i + 1));
+        connect(action, &QAction::triggered, this, [this, path] {
+            if (QFileInfo::exists(path))
+                return emit chosen(path);
+            preferences_.RemoveRecentFile(path);
+            emit gone(path);
+        });
+    }
+}
+
+}  // namespace pelvane

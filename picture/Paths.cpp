@@ -1,0 +1,26 @@
+#include "picture/Paths.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+namespace pelvane {
+
+std::string LocalName(const QUrl& url)
+{
+    QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    if (!url.host().isEmpty())
+        encoded.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
+    return QByteArray::fromPercentEncoding(encoded).toStdString();
+}
+
+std::vector<std::string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files.push_back(LocalName(url));
+    return files;
+}
+
+}  // namespace pelvane

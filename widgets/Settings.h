@@ -1,0 +1,31 @@
+// The program's one settings file, pelvane.ini: what the windows keep
+// between runs (the main window's dialogs, recent files and paint program,
+// the texture view's place, size and zoom). Every window reads and writes
+// it through this one owner.
+#pragma once
+
+#include <memory>
+
+#include <QSettings>
+#include <QString>
+
+namespace pelvane {
+
+class SettingsFile {
+public:
+    // The INI file at `path`, made when something is first kept.
+    explicit SettingsFile(QString path) : path_(std::move(path)) {}
+
+    const QString& Path() const { return path_; }
+    // The file opened for reading and writing, within `group` when given.
+    std::unique_ptr<QSettings> Open(const QString& group = {}) const;
+
+private:
+    QString path_;
+};
+
+// pelvane/pelvane.ini in the user's config folder ($XDG_CONFIG_HOME, or
+// ~/.config).
+QString PreferencesFile();
+
+}  // namespace pelvane
