@@ -117,9 +117,11 @@ TEST(ReplaceBatch, FailuresInALaterGroupAreNumberedFromTheFirstFile)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].entry, 17u);
     EXPECT_EQ(failures[0].failure.Number, EISDIR);
-    for (int i = 0; i < 20; ++i)
-        if (i != 17)
+    for (int i = 0; i < 20; ++i) {
+        if (i != 17) {
             EXPECT_EQ(ReadFile(folder / std::to_string(i)), Counting(10, i)) << i;
+        }
+    }
     EXPECT_EQ(FilesIn(folder.path()), 20u) << "a temporary file was left behind";
 }
 
