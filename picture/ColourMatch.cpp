@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <lcms2.h>
@@ -75,6 +77,43 @@ public:
         // The palette's own colours, found without a search.
         for (qsizetype i = size - 1; i >= 0; --i)
             Remember(Rgb(palette[i]), {static_cast<unsigned char>(i), true});
+    }
+
+    // Searches the nearest entry of each of `colours` not yet known, on
+    // every core when at least `threadsFrom` colours need it. A search reads
+    // only the palette, so the threads share nothing but the list of
+    // colours, and each writes its own part of the results.
+    void Prepare(const std::vector<std::uint32_t>& colours, std::size_t threadsFrom)
+    {
+        std::vector<std::uint32_t> unknown;
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            if (const std::uint32_t rgb = colours[i]; (i == 0 || rgb != colours[i - 1]) && Find(rgb).key != rgb) {
+                Remember(rgb, {});  // its place in the table, filled in below
+                unknown.push_back(rgb);
+            }
+        const std::size_t count = unknown.size();
+        std::vector<Match> found(count);
+        const auto search = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                found[i] = Search(ToLab(unknown[i]));
+        };
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        // This thread searches the first share, and whatever no helper took.
+        const std::size_t share = count >= threadsFrom && cores > 1 ? (count + cores - 1) / cores : count;
+        std::size_t left = count;
+        std::vector<std::jthread> helpers;
+        for (std::size_t from = share; from < count; from += share)
+            try {
+                helpers.emplace_back(search, from, std::min(from + share, count));
+            } catch (const std::system_error&) {
+                left = from;  // no more threads to be had
+                break;
+            }
+        search(0, share);
+        search(left, count);
+        helpers.clear();  // joins them
+        for (std::size_t i = 0; i < count; ++i)
+            Find(unknown[i]).match = found[i];
     }
 
     Match Nearest(std::uint32_t rgb)
@@ -174,7 +213,7 @@ struct Pixels {
     std::vector<int> exact;
 };
 
-Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& matcher)
+Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& matcher, std::size_t threadsFrom)
 {
     Pixels pixels;
     pixels.width = picture.width();
@@ -209,12 +248,15 @@ Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& ma
     std::size_t p = 0;
     for (int y = 0; y < pixels.height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < pixels.width; ++x, ++p) {
+        for (int x = 0; x < pixels.width; ++x, ++p)
             pixels.colours[p] = Rgb(row[x]);
-            pixels.exact[p] = p > 0 && pixels.colours[p] == pixels.colours[p - 1] ? pixels.exact[p - 1]
-                                                                                 : exactEntry(pixels.colours[p]);
-        }
     }
+    // Every colour's search at once, shared between the cores; the loop
+    // below then only looks them up.
+    matcher.Prepare(pixels.colours, threadsFrom);
+    for (p = 0; p < count; ++p)
+        pixels.exact[p] = p > 0 && pixels.colours[p] == pixels.colours[p - 1] ? pixels.exact[p - 1]
+                                                                             : exactEntry(pixels.colours[p]);
     return pixels;
 }
 
@@ -352,7 +394,8 @@ std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QR
     return entries;
 }
 
-MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering)
+MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering,
+                            std::size_t threadsFrom)
 {
     if (palette.isEmpty())
         throw FailureCode(EINVAL, "there is no palette to match the picture's colours to");
@@ -360,7 +403,7 @@ MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, D
     if (picture.isNull())
         return matched;
     Matcher matcher(palette);
-    const Pixels pixels = ReadPixels(picture, palette, matcher);
+    const Pixels pixels = ReadPixels(picture, palette, matcher, threadsFrom);
     matched.width = pixels.width;
     matched.height = pixels.height;
     matched.numbers.resize(pixels.colours.size());

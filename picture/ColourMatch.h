@@ -38,6 +38,14 @@ struct MatchedPicture {
 // the same picture and palette always give the same numbers. Only the
 // palette's first 256 entries are used; an empty palette throws
 // FailureCode EINVAL.
-MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering);
+//
+// The nearest entries of a picture's colours are searched on every core
+// once at least `threadsFrom` colours need a search (a photograph has tens
+// of thousands; a livery painted in the palette's own colours none), and on
+// one below that, where starting threads costs more than it saves. The
+// numbers are the same either way.
+inline constexpr std::size_t SearchOnAllCoresFrom = 512;
+MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering,
+                            std::size_t threadsFrom = SearchOnAllCoresFrom);
 
 }  // namespace pelvane

@@ -223,3 +223,23 @@ TEST(MatchPicture, SamePictureSameNumbers)
         EXPECT_EQ(MatchPicture(noise, palette, dithering).numbers, first.numbers);
     }
 }
+
+// A picture of many colours has their search shared between the cores;
+// the numbers must be those of one core, dithered or not.
+TEST(MatchPicture, SameNumbersOnEveryCoreAsOnOne)
+{
+    std::minstd_rand random(29);
+    const QImage picture = Painted(128, 128, [&random](int x, int y) {
+        return x < 64 ? static_cast<QRgb>(random()) | 0xFF000000u : qRgb(x * 2, y * 2, (x + y) % 256);
+    });
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette << qRgb(i * 37 % 256, i * 91 % 256, i * 13 % 256);
+    for (const Dithering dithering : {Dithering::None, Dithering::WhereItHelps}) {
+        SCOPED_TRACE(dithering == Dithering::None ? "matched" : "dithered");
+        const MatchedPicture oneCore = MatchPicture(picture, palette, dithering, SIZE_MAX);
+        const MatchedPicture everyCore = MatchPicture(picture, palette, dithering, 0);
+        EXPECT_EQ(everyCore.numbers, oneCore.numbers);
+        EXPECT_EQ(everyCore.changedPixels, oneCore.changedPixels);
+    }
+}
