@@ -34,7 +34,7 @@ namespace {
 constexpr const char* Usage =
     "usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n"
     "       pelvane-convert to-texture [--template FILE] [--match-colours | --dither | --keep-numbers]\n"
-    "                                  [--no-history] [-o OUT] BITMAP...\n"
+    "                                  [--own-size] [--no-history] [-o OUT] BITMAP...\n"
     "       pelvane-convert history TEXTURE\n"
     "       pelvane-convert restore [--version N] [--no-history] TEXTURE\n"
     "       pelvane-convert --help | --version\n"
@@ -51,6 +51,10 @@ constexpr const char* Usage =
     "neighbouring pixels where that keeps a gradient from banding (flat paint\n"
     "stays flat); --keep-numbers keeps each pixel's palette number (8-bit\n"
     "bitmaps only). With none of these, such a file is not converted.\n"
+    "A texture that is square, 16 to 2048 pixels a side, and not the template's\n"
+    "size becomes a bitmap of its own size with the template's palette; a square\n"
+    "picture of such a size becomes a texture of its size when the texture it\n"
+    "replaces has that size already, or with --own-size.\n"
     "Before a texture is replaced, its old bytes are kept in the history\n"
     "($XDG_STATE_HOME/pelvane/history, by default ~/.local/state/pelvane/history);\n"
     "where no copy can be kept the texture is not replaced, unless --no-history\n"
@@ -65,6 +69,7 @@ struct Options {
     std::string templatePath;  // empty: looked for
     TextureAnswer missingColours = TextureAnswer::Cancel;  // the answer when colours are missing
     bool keepHistory = true;   // a texture's old bytes are kept before it is replaced
+    bool ownSize = false;      // a square picture of another size than the template's is saved at its own
     std::string output;        // empty: beside each input
     bool outputIsFolder = false;
     std::vector<std::string> inputs;
@@ -97,12 +102,13 @@ struct OptionTable {
     QCommandLineOption dither{QStringLiteral("dither")};
     QCommandLineOption keepNumbers{QStringLiteral("keep-numbers")};
     QCommandLineOption noHistory{QStringLiteral("no-history")};
+    QCommandLineOption ownSize{QStringLiteral("own-size")};
     QCommandLineOption output{QStringLiteral("o"), QString(), QStringLiteral("OUT")};
 
     void AddTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option :
-             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &noHistory, &output})
+             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &noHistory, &ownSize, &output})
             parser.addOption(*option);
     }
 };
@@ -171,22 +177,50 @@ HeaderTemplate ReadTemplate(const std::string& named, const std::string& startFo
     return found;
 }
 
-Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate)
+Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate, std::ostream& err)
 {
-    TextureFile file = ReadTextureFile(input, headerTemplate.Header());
+    TextureFile file = ReadTextureFile(input, headerTemplate);
     if (file.isBitmap)
         throw Refusal("is a bitmap already; use to-texture");
+    if (!file.note.empty())
+        err << "pelvane-convert: " << EscapeControls(input) << ": note: " << file.note << "\n";
     return std::move(file.image);
 }
 
-// Save as Texture's bytes for the image; the question it would ask is
-// answered by the option given, and without one the file is refused.
-Bytes ToTexture(const std::string& input, const HeaderTemplate& headerTemplate, TextureAnswer missingColours,
-                std::ostream& err)
+// The texture that `output` holds, when it is a regular file that may be
+// one of its own size; none otherwise, also when it cannot be read.
+std::optional<Bytes> ExistingTexture(const std::string& output, const HeaderTemplate& headerTemplate)
 {
+    struct stat st {};
+    if (::stat(output.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
+        || !headerTemplate.OwnSquareSide(static_cast<std::size_t>(st.st_size)))
+        return std::nullopt;
+    try {
+        return ReadWholeFile(output);
+    } catch (const FailureCode&) {
+        return std::nullopt;
+    }
+}
+
+// Save as Texture's bytes for the image; the questions it would ask are
+// answered by the options given, and without one the file is refused.
+Bytes ToTexture(const std::string& input, const std::string& output, const HeaderTemplate& headerTemplate,
+                const Options& options, std::ostream& err)
+{
+    const TextureAnswer missingColours = options.missingColours;
     const Bytes image = ReadWholeFile(input);
+    const std::optional<Bytes> existing = ExistingTexture(output, headerTemplate);
     std::optional<FailureCode> unanswered;
-    TextureResult result = SaveAsTexture(image, headerTemplate, nullptr, [&](const TextureQuestion& question) {
+    const auto ask = [&](const TextureQuestion& question) {
+        if (std::count(question.answers.begin(), question.answers.end(), TextureAnswer::OwnSize) != 0) {
+            if (options.ownSize)
+                return TextureAnswer::OwnSize;
+            const std::string size = std::to_string(question.width) + "x" + std::to_string(question.height);
+            unanswered = Refusal(question.summary + " Nothing was written; use --own-size to write a texture of its "
+                                 "size with the template's palette, or make a template of its size with "
+                                 "pelvane-header --size " + size + " and pass it with --template.");
+            return TextureAnswer::Cancel;
+        }
         const bool hasNumbers = std::count(question.answers.begin(), question.answers.end(),
                                            TextureAnswer::KeepNumbers) != 0;
         if (missingColours == TextureAnswer::Cancel)
@@ -199,7 +233,8 @@ Bytes ToTexture(const std::string& input, const HeaderTemplate& headerTemplate, 
             unanswered = Refusal("is not an 8-bit bitmap and has no palette numbers to keep; "
                                  "--match-colours gives its pixels the nearest colour the palette has");
         return unanswered ? TextureAnswer::Cancel : missingColours;
-    });
+    };
+    TextureResult result = SaveAsTexture(image, headerTemplate, existing ? &*existing : nullptr, ask);
     // The window would keep the bytes after the first 1078 of anything; a
     // script is better told.
     if (!result.isPicture)
@@ -301,6 +336,11 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             return usageError("--match-colours, --dither and --keep-numbers exclude each other");
         options.missingColours = answer;
     }
+    if (parser.isSet(table.ownSize)) {
+        if (options.direction != Direction::ToTexture)
+            return usageError("--own-size is for to-texture only");
+        options.ownSize = true;
+    }
     if (parser.isSet(table.noHistory)) {
         if (options.direction != Direction::ToTexture)
             return usageError("--no-history is for to-texture and restore only");
@@ -344,9 +384,9 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             RefuseAnInput(output, inputFiles);
             if (options.direction == Direction::ToBitmap) {
-                batch.Add(output, ToBitmap(input, headerTemplate));
+                batch.Add(output, ToBitmap(input, headerTemplate, err));
             } else {
-                const Bytes texture = ToTexture(input, headerTemplate, options.missingColours, err);
+                const Bytes texture = ToTexture(input, output, headerTemplate, options, err);
                 if (options.keepHistory)
                     KeepForHistory(history, output, texture);
                 batch.Add(output, texture);

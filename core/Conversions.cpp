@@ -1,5 +1,9 @@
 #include "core/Conversions.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "core/AppState.h"
 #include "core/Bitmap.h"
 #include "core/FailureCode.h"
@@ -23,16 +27,21 @@ Bytes BitmapToTexture(const Bytes& bitmap)
     return Bytes(bitmap.begin() + HeaderSize, bitmap.end());
 }
 
-TextureFile ReadTextureFile(const std::string& path, const Bytes& header)
+TextureFile ReadTextureFile(const std::string& path, const HeaderTemplate& headerTemplate)
 {
-    return TextureFileFrom(ReadWholeFile(path), header);
+    return TextureFileFrom(ReadWholeFile(path), headerTemplate);
 }
 
-TextureFile TextureFileFrom(Bytes file, const Bytes& header)
+TextureFile TextureFileFrom(Bytes file, const HeaderTemplate& headerTemplate)
 {
     if (IsWellFormedBitmap(file))
-        return {std::move(file), true};
-    return {TextureToBitmap(header, file), false};
+        return {std::move(file), true, {}};
+    if (const std::optional<int> side = headerTemplate.OwnSquareSide(file.size())) {
+        const std::string size = std::to_string(*side) + " \u00D7 " + std::to_string(*side);
+        return {TextureToBitmap(headerTemplate.AtSize(*side, *side), file), false,
+                "a " + size + " texture; the header template's palette at that size"};
+    }
+    return {TextureToBitmap(headerTemplate.Header(), file), false, {}};
 }
 
 }  // namespace pelvane

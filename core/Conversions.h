@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Bytes.h"
+#include "core/HeaderTemplate.h"
 
 namespace pelvane {
 
@@ -18,12 +19,18 @@ struct TextureFile {
     // The bitmap to show: the header template followed by the file's bytes,
     // or the file's own bytes when it is a well-formed bitmap already (as
     // aircraft packages sometimes ship them).
+    // A texture of another square size than the template's (see
+    // HeaderTemplate::OwnSquareSide) has the template made for its size in
+    // front of it.
     Bytes image;
     bool isBitmap = false;
+    // What the user is told of it: "a 128 × 128 texture; the header
+    // template's palette at that size", or empty.
+    std::string note;
 };
 // Reads the texture file at `path` and makes the bitmap that shows it.
-TextureFile ReadTextureFile(const std::string& path, const Bytes& header);
+TextureFile ReadTextureFile(const std::string& path, const HeaderTemplate& headerTemplate);
 // The same for a texture file's bytes, read already.
-TextureFile TextureFileFrom(Bytes file, const Bytes& header);
+TextureFile TextureFileFrom(Bytes file, const HeaderTemplate& headerTemplate);
 
 }  // namespace pelvane

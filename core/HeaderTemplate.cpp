@@ -1,6 +1,8 @@
 #include "core/HeaderTemplate.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/AppState.h"
@@ -24,7 +26,30 @@ std::string TextureHeaderProblem(const BitmapInfo& info)
     return {};
 }
 
+// Where the sizes lie in the file header and the information header.
+constexpr std::size_t FileSizeAt = 2, WidthAt = 18, HeightAt = 22, ImageSizeAt = 34;
+
+std::uint32_t Le32At(const Bytes& bytes, std::size_t at)
+{
+    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16
+           | std::uint32_t(bytes[at + 3]) << 24;
+}
+
+void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The sides a texture of its own size may have.
+constexpr int SmallestSide = 16, LargestSide = 2048;
+
 }  // namespace
+
+std::size_t TextureLengthOf(int width, int height)
+{
+    return ((static_cast<std::size_t>(width) + 3) & ~std::size_t(3)) * static_cast<std::size_t>(height);
+}
 
 HeaderTemplate::HeaderTemplate() : HeaderTemplate(Bytes(), std::string()) {}
 
@@ -46,6 +71,36 @@ HeaderTemplate::HeaderTemplate(Bytes header, std::string place) : header_(std::m
     }
     if (const std::string problem = TextureHeaderProblem(info); !problem.empty())
         problem_ = UnusableTemplate(place_, problem);
+}
+
+std::optional<int> HeaderTemplate::OwnSquareSide(std::size_t length) const
+{
+    if (problem_ || length == textureLength_ || length < TextureLengthOf(SmallestSide, SmallestSide)
+        || length > TextureLengthOf(LargestSide, LargestSide))
+        return std::nullopt;
+    // The length grows with the side, so the one side that may fit lies at
+    // the square root or just under it.
+    int side = static_cast<int>(std::sqrt(static_cast<double>(length)));
+    for (; side >= SmallestSide && TextureLengthOf(side, side) > length; --side) {
+    }
+    if (side < SmallestSide || side > LargestSide || TextureLengthOf(side, side) != length)
+        return std::nullopt;
+    return side;
+}
+
+Bytes HeaderTemplate::AtSize(int width, int height) const
+{
+    Bytes header = header_;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(TextureLengthOf(width, height));
+    PutLe32(header, FileSizeAt, static_cast<std::uint32_t>(HeaderSize) + imageSize);
+    PutLe32(header, WidthAt, static_cast<std::uint32_t>(width));
+    // A template whose rows run top-down says so by a negative height.
+    const bool topDown = static_cast<std::int32_t>(Le32At(header_, HeightAt)) < 0;
+    PutLe32(header, HeightAt, static_cast<std::uint32_t>(topDown ? -height : height));
+    // An image size of 0 is a bitmap's way of leaving it to the sizes.
+    if (Le32At(header_, ImageSizeAt) != 0)
+        PutLe32(header, ImageSizeAt, imageSize);
+    return header;
 }
 
 FailureCode NoTemplateAt(const std::vector<std::string>& places)

@@ -44,6 +44,18 @@ public:
     // header shows wrong or not at all.
     const std::optional<FailureCode>& Problem() const { return problem_; }
 
+    // The side of the square texture that is `length` bytes long (its rows
+    // padded to 4 bytes, as a bitmap's are), from 16 to 2048, when that is
+    // not the template's own texture length and the template has no
+    // problem; none otherwise. Such a texture is another size than the
+    // template's, and is shown and saved at its own size with the
+    // template's palette.
+    std::optional<int> OwnSquareSide(std::size_t length) const;
+    // The template's header made for a texture of `width` x `height`: the
+    // same bytes, apart from the sizes (width, height, image size and file
+    // size). Only for a template with no problem.
+    Bytes AtSize(int width, int height) const;
+
 private:
     Bytes header_;
     std::string place_;
@@ -52,6 +64,10 @@ private:
     std::vector<Colour> palette_;
     std::optional<FailureCode> problem_;
 };
+
+// The bytes of a texture of `width` x `height`: its rows, each padded to 4
+// bytes.
+std::size_t TextureLengthOf(int width, int height);
 
 // "No header template was found. Looked for "a", "b". To make one, ...":
 // no template at any of these places (ENOENT).

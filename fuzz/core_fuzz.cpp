@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -86,9 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Open Texture.
     const std::string texturePath = folder + "/texture.r8";
     pelvane::ReplaceFile(texturePath, texture);
-    const pelvane::TextureFile file = pelvane::ReadTextureFile(texturePath, header);
+    const pelvane::TextureFile file = pelvane::ReadTextureFile(texturePath, state.HeaderTemplate);
     Check(file.isBitmap == pelvane::IsWellFormedBitmap(texture));
-    Check(file.image == (file.isBitmap ? texture : bitmap));
+    // A square texture of another size than the template's gets the
+    // template made for its size, and a note that says so.
+    const std::optional<int> side = state.HeaderTemplate.OwnSquareSide(texture.size());
+    Check(file.note.empty() == (file.isBitmap || !side));
+    Check(file.image
+          == (file.isBitmap ? texture
+                            : side ? pelvane::TextureToBitmap(state.HeaderTemplate.AtSize(*side, *side), texture)
+                                   : bitmap));
 
     // Showing it: through a scratch file that leaves nothing in its folder.
     state.ScratchFolder = folder;

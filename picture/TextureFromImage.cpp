@@ -176,6 +176,32 @@ std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeText
     return notes;
 }
 
+// The template made for a square picture of another size than its own,
+// when the picture comes from a texture of that size or the user says so
+// at the size question; none when the picture keeps the wrong-size
+// refusal, or (with `cancelled`) when the user cancelled.
+std::optional<HeaderTemplate> OwnSizeTemplate(const TextureAssessment& a, const HeaderTemplate& headerTemplate,
+                                              const Bytes* existingTexture, const TextureAsk& ask, bool& cancelled)
+{
+    const int side = a.width;
+    if (a.height != side || headerTemplate.OwnSquareSide(TextureLengthOf(side, side)) != side)
+        return std::nullopt;
+    if (!existingTexture || headerTemplate.OwnSquareSide(existingTexture->size()) != side) {
+        const std::string size = std::to_string(side) + " \u00D7 " + std::to_string(side);
+        TextureQuestion question;
+        question.summary = "This bitmap is " + size + " pixels; the header template's textures are "
+                           + std::to_string(a.templateWidth) + " \u00D7 " + std::to_string(a.templateHeight) + ".";
+        question.text = question.summary + "\n\nSave at " + size + " writes a " + size
+                        + " texture with the header template's palette; Cancel saves nothing.";
+        question.answers = {TextureAnswer::Cancel, TextureAnswer::OwnSize};
+        question.width = question.height = side;
+        cancelled = ask(question) != TextureAnswer::OwnSize;
+        if (cancelled)
+            return std::nullopt;
+    }
+    return HeaderTemplate(headerTemplate.AtSize(side, side), headerTemplate.Place());
+}
+
 }  // namespace
 
 TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& headerTemplate)
@@ -283,10 +309,13 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
                             const TextureAsk& ask)
 {
-    // Kept for rules to come, such as equal colours keeping their old numbers.
-    static_cast<void>(existingTexture);
-    const TextureAssessment assessment = AssessForTexture(image, headerTemplate);
+    TextureAssessment assessment = AssessForTexture(image, headerTemplate);
     TextureResult result;
+    bool cancelled = false;
+    if (assessment.kind == Kind::WrongSize) {
+        if (const auto own = OwnSizeTemplate(assessment, headerTemplate, existingTexture, ask, cancelled))
+            assessment = AssessForTexture(image, *own);
+    }
     result.isPicture = assessment.isPicture;
     result.width = assessment.width;
     result.height = assessment.height;
@@ -296,6 +325,10 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
     case Kind::ByColour:
         break;
     case Kind::WrongSize:
+        if (cancelled) {
+            result.refusal = TextureResult::Refusal::Cancelled;
+            return result;
+        }
         result.refusal = TextureResult::Refusal::WrongSize;
         result.reason = WrongSizeText(assessment);
         return result;

@@ -56,7 +56,9 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
 
 // The answers to Save as Texture's question, and the texture made without
 // one (by colour, which is matching when no colour is missing).
-enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel };
+// OwnSize answers the size question, asked of a square picture of another
+// size than the template's: the texture is made at the picture's size.
+enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel, OwnSize };
 
 struct TextureQuestion {
     // "1,234 of the 65,536 pixels have colours that the header template's
@@ -67,6 +69,8 @@ struct TextureQuestion {
     // In the order of the buttons; the first is the default, chosen by
     // Enter, and gives the right texture whenever there is one.
     std::vector<TextureAnswer> answers;
+    // The picture's size, which OwnSize saves at ("Save at 128 × 128").
+    int width = 0, height = 0;
 };
 
 struct MadeTexture {
@@ -111,7 +115,11 @@ struct TextureResult {
 using TextureAsk = std::function<TextureAnswer(const TextureQuestion&)>;
 
 // Save as Texture's texture of `image` for the template, asking `ask` only
-// when colours are missing. Writes nothing: the caller writes the texture.
+// when colours are missing. A square picture of another size than the
+// template's (see HeaderTemplate::OwnSquareSide) is made at its own size
+// with the template's palette when `existingTexture` has that size, and
+// otherwise only when the size question is answered OwnSize (its default
+// is Cancel). Writes nothing: the caller writes the texture.
 // `existingTexture` is the texture about to be replaced, or null when there
 // is none. Throws FailureCode only for a failure of the machine (memory),
 // never for what the image is.

@@ -14,8 +14,8 @@ TextureLoader::TextureLoader(const HeaderTemplate& headerTemplate, const std::st
 
 LoadedFile TextureLoader::Read(const std::string& path) const
 {
-    TextureFile file = ReadTextureFile(path, headerTemplate_.Header());
-    return {path, std::move(file.image), file.isBitmap, {}};
+    TextureFile file = ReadTextureFile(path, headerTemplate_);
+    return {path, std::move(file.image), file.isBitmap, {}, std::move(file.note)};
 }
 
 void TextureLoader::Decode(LoadedFile& file) const

@@ -21,6 +21,8 @@ struct LoadedFile {
     bool isBitmap = false;
     // Null until decoded.
     QImage picture;
+    // What the user is told of the texture (TextureFile::note), or empty.
+    std::string note = {};
 };
 
 class TextureLoader {

@@ -481,6 +481,73 @@ TEST_F(Convert, RoundTripKeepsTexturesOfAnyLengthAndTheirPadding)
         EXPECT_EQ(ReadFile(name), texture) << name;
 }
 
+// A texture whose length is that of a square of 16 to 2048 pixels a side,
+// other than the template's, becomes a bitmap of its own size with the
+// template's palette, and says so; any other length keeps the template's
+// header and shows as far as it goes.
+TEST_F(Convert, SquareTexturesOfTheirOwnSize)
+{
+    const Bytes header256 = tools::MakeHeader(256, 256, palette);
+    WriteFile("header256", header256);
+    // The template's header made for 128 x 128, written out by hand: the
+    // file size (1078 + 16384), width, height and image size change, and
+    // nothing else.
+    Bytes header128 = header256;
+    const std::pair<std::size_t, Bytes> fields[] = {
+        {2, {0x36, 0x44, 0, 0}}, {18, {128, 0, 0, 0}}, {22, {128, 0, 0, 0}}, {34, {0, 0x40, 0, 0}}};
+    for (const auto& [at, bytes] : fields)
+        std::copy(bytes.begin(), bytes.end(), header128.begin() + static_cast<long>(at));
+    ASSERT_EQ(HeaderTemplate(header256, "header256").AtSize(128, 128), header128);
+
+    struct Case {
+        std::size_t length;
+        int side;  // 0: shown with the template's own header, and no note
+    };
+    const Case cases[] = {{16 * 16, 16},     {17 * 20, 17},     {64 * 64, 64},        {128 * 128, 128},
+                          {256 * 256, 0},    {512 * 512, 512},  {2048 * 2048, 2048},  {2049 * 2049, 0},
+                          {2049 * 2052, 0},  {15 * 16, 0},      {65535, 0},           {65537, 0}};
+    for (const Case& c : cases) {
+        const std::string name = "t" + std::to_string(c.length) + ".r8";
+        SCOPED_TRACE(name);
+        const Bytes texture = Counting(c.length, 3);
+        WriteFile(name, texture);
+        const Outcome run = RunWith({"to-bmp", "--template", "header256", name});
+        EXPECT_EQ(run.status, 0);
+        const std::string size = std::to_string(c.side) + " \u00D7 " + std::to_string(c.side);
+        EXPECT_EQ(run.err, c.side == 0 ? ""
+                                       : "pelvane-convert: " + name + ": note: a " + size
+                                             + " texture; the header template's palette at that size\n");
+        const Bytes expectedHeader = c.side == 128 ? header128
+                                     : c.side != 0 ? HeaderTemplate(header256, "header256").AtSize(c.side, c.side)
+                                                   : header256;
+        EXPECT_EQ(ReadFile(name + ".bmp"), Joined(expectedHeader, texture));
+        fs::remove(name + ".bmp");
+    }
+
+    // Back to a texture: over one of its size, byte for byte; elsewhere
+    // only with --own-size.
+    const std::string name = "t16384.r8";
+    const Bytes texture = Counting(128 * 128, 3);
+    ASSERT_EQ(RunWith({"to-bmp", "--template", "header256", name}).status, 0);
+    const Outcome over = RunWith({"to-texture", "--template", "header256", name + ".bmp"});
+    EXPECT_EQ(over.err, "");
+    EXPECT_EQ(over.status, 0);
+    EXPECT_EQ(ReadFile(name), texture);
+    const Outcome refused = RunWith({"to-texture", "--template", "header256", "-o", "new.r8", name + ".bmp"});
+    EXPECT_EQ(refused.err, "pelvane-convert: t16384.r8.bmp: This bitmap is 128 \u00D7 128 pixels; the header "
+                           "template's textures are 256 \u00D7 256. Nothing was written; use --own-size to write a "
+                           "texture of its size with the template's palette, or make a template of its size with "
+                           "pelvane-header --size 128x128 and pass it with --template.\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(fs::exists("new.r8"));
+    const Outcome own =
+        RunWith({"to-texture", "--template", "header256", "--own-size", "-o", "new.r8", name + ".bmp"});
+    EXPECT_EQ(own.err, "");
+    EXPECT_EQ(own.status, 0);
+    EXPECT_EQ(ReadFile("new.r8"), texture);
+    EXPECT_EQ(RunWith({"to-bmp", "--own-size", name}).status, 2);
+}
+
 TEST_F(Convert, TemplateIsLookedForAsAtStart)
 {
     fs::remove("header2");

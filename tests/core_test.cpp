@@ -132,7 +132,7 @@ TEST_F(CoreTest, ReadTextureFileTakesAWellFormedBitmapAsItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(folder / "plane.0af", c.file);
-        const TextureFile file = ReadTextureFile(folder / "plane.0af", header);
+        const TextureFile file = ReadTextureFile(folder / "plane.0af", HeaderTemplate(header, "header2"));
         EXPECT_EQ(file.isBitmap, c.isBitmap);
         EXPECT_EQ(file.image, c.isBitmap ? c.file : TextureToBitmap(header, c.file));
     }

@@ -570,8 +570,9 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
         int width, height;
     };
     // Off in both, and in height alone, with the template's own palette,
-    // whose numbers would otherwise be kept without a question.
-    for (const Case c : {Case{512, 512}, Case{256, 255}, Case{256, 257}}) {
+    // whose numbers would otherwise be kept without a question. (A square
+    // is asked about: see the next test.)
+    for (const Case c : {Case{512, 256}, Case{256, 255}, Case{256, 257}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const Picture picture(static_cast<std::size_t>(c.height), Bytes(static_cast<std::size_t>(c.width), 7));
         const std::string out = Put("out.r8", Bytes(5, 'o'));
@@ -586,6 +587,28 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
                          "Save as Texture");
         EXPECT_EQ(ReadFile(out), Bytes(5, 'o'));
     }
+}
+
+// A square picture of another size is saved at its own size only when the
+// user says so; Enter saves nothing, and says nothing more.
+TEST_F(MainWindowTest, SaveAsTextureAsksBeforeSavingASquareAtItsOwnSize)
+{
+    BitmapLayout layout;
+    layout.palette = PaintedBitmaps().palette;
+    const Picture picture(512, Bytes(512, 7));
+    const std::string out = Put("out.r8", Bytes(5, 'o'));
+    prompter.Answer({Put("square.bmp", Bitmap(layout, picture)), out, out});
+    Choose("mBMPopen");
+    prompter.textureAnswers = {std::nullopt};
+    Choose("mTexSave");
+    ASSERT_EQ(prompter.textureQuestions.size(), 1u);
+    EXPECT_EQ(prompter.textureQuestions[0].question.answers,
+              (std::vector<TextureAnswer>{TextureAnswer::Cancel, TextureAnswer::OwnSize}));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(ReadFile(out), Bytes(5, 'o'));
+    prompter.textureAnswers = {TextureAnswer::OwnSize};
+    Choose("mTexSave");
+    EXPECT_EQ(ReadFile(out), Bytes(512 * 512, 7));
 }
 
 // Bytes that are no picture are not opened, so the window never saves them;

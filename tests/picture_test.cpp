@@ -27,9 +27,12 @@ using Answers = std::vector<TextureAnswer>;
 constexpr std::optional<TextureAnswer> Enter = std::nullopt;
 
 constexpr TextureAnswer Match = TextureAnswer::MatchColours, Dither = TextureAnswer::MatchAndDither,
-                        Keep = TextureAnswer::KeepNumbers, Cancel = TextureAnswer::Cancel;
+                        Keep = TextureAnswer::KeepNumbers, Cancel = TextureAnswer::Cancel,
+                        OwnSize = TextureAnswer::OwnSize;
 const Answers MatchOnly = {Match, Dither, Cancel};
 const Answers MatchOrKeep = {Match, Dither, Keep, Cancel};
+// The size question's: Enter saves nothing.
+const Answers CancelOrOwnSize = {Cancel, OwnSize};
 
 // One image and what Save as Texture makes of it.
 struct Case {
@@ -44,13 +47,15 @@ struct Case {
     std::string reason = {};  // why nothing is written; empty for a cancel
     const HeaderTemplate* headerTemplate = nullptr;  // the table's own where none
     bool isPicture = true;
+    const Bytes* existingTexture = nullptr;  // the texture the save replaces
 };
 
 void Check(const Case& c, const HeaderTemplate& headerTemplate)
 {
     SCOPED_TRACE(c.name);
     std::vector<TextureQuestion> asked;
-    const TextureResult result = SaveAsTexture(c.image, c.headerTemplate ? *c.headerTemplate : headerTemplate, nullptr,
+    const TextureResult result = SaveAsTexture(c.image, c.headerTemplate ? *c.headerTemplate : headerTemplate,
+                                               c.existingTexture,
                                                [&](const TextureQuestion& question) {
                                                    asked.push_back(question);
                                                    return c.answer.value_or(question.answers.front());
@@ -203,11 +208,16 @@ TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
         {"a foreign palette entry, cancel", Bitmap(foreignLayout, everyNumber), "256" + lacks, {}, MatchOrKeep,
          Cancel, std::nullopt},
 
-        // Pictures of another size: refused, whatever their colours.
-        {"512 x 512", Bitmap(layout(40, BiRgb, false, 256), Picture(512, Bytes(512, 7))), {}, {}, {}, {},
-         std::nullopt, {},
-         "This bitmap is 512 \u00D7 512 pixels; a texture for this header template must be 256 \u00D7 256. Nothing "
-         "was saved."},
+        // Pictures of another size: refused, whatever their colours, but for
+        // squares, which are asked about (rows of their own further down).
+        {"512 x 512", Bitmap(layout(40, BiRgb, false, 256), Picture(512, Bytes(512, 7))),
+         "This bitmap is 512 \u00D7 512 pixels; the header template's textures are 256 \u00D7 256.",
+         "This bitmap is 512 \u00D7 512 pixels; the header template's textures are 256 \u00D7 256.\n\nSave at "
+         "512 \u00D7 512 writes a 512 \u00D7 512 texture with the header template's palette; Cancel saves nothing.",
+         CancelOrOwnSize, Enter, std::nullopt},
+        {"512 x 512, saved at its own size", Bitmap(layout(40, BiRgb, false, 256), Picture(512, Bytes(512, 7))),
+         "This bitmap is 512 \u00D7 512 pixels; the header template's textures are 256 \u00D7 256.", {},
+         CancelOrOwnSize, OwnSize, Bytes(512 * 512, 7)},
         {"256 x 255", Bitmap(layout(40, BiRgb, false, 256), Picture(255, Bytes(256, 7))), {}, {}, {}, {},
          std::nullopt, {},
          "This bitmap is 256 \u00D7 255 pixels; a texture for this header template must be 256 \u00D7 256. Nothing "
@@ -375,6 +385,69 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
 // picture is refused, saying what is wrong with the template, rather than
 // made into a texture of the wrong colours. Bytes that begin with it still
 // give what follows.
+// A square picture of another size than the template's, 16 to 2048 pixels
+// a side, is saved at its own size when the texture it replaces has that
+// size, or when the user says so; Enter at the size question saves nothing.
+TEST(SaveAsTexture, SquaresOfTheirOwnSize)
+{
+    const tools::Palette palette = TestTemplatePalette();
+    const HeaderTemplate fourByTwo(tools::MakeHeader(4, 2, palette), "header2");
+    BitmapLayout same;
+    same.palette = Colours(palette, 0, 256);
+    // 17 pixels a side: rows of 20 bytes in the texture, 3 of them padding.
+    Picture square(17, Bytes(17));
+    for (std::size_t y = 0; y < 17; ++y)
+        for (std::size_t x = 0; x < 17; ++x)
+            square[y][x] = static_cast<unsigned char>(x * 17 + y);
+    const Bytes squareBitmap = Bitmap(same, square);
+    const Bytes texture = Texture(square);
+    ASSERT_EQ(texture.size(), 340u);
+    const Bytes otherSquare(16 * 16, 1);
+    // A bitmap made of a 17 x 17 texture whose padding bytes are not 0:
+    // the texture comes back byte for byte.
+    const Bytes paddedTexture = Counting(340, 9);
+    Bytes fromTexture = fourByTwo.AtSize(17, 17);
+    fromTexture.insert(fromTexture.end(), paddedTexture.begin(), paddedTexture.end());
+    const std::string asked = "This bitmap is 17 \u00D7 17 pixels; the header template's textures are 4 \u00D7 2.";
+    const Case cases[] = {
+        {"asked, Enter", squareBitmap, asked,
+         asked + "\n\nSave at 17 \u00D7 17 writes a 17 \u00D7 17 texture with the header template's palette; Cancel "
+                 "saves nothing.",
+         CancelOrOwnSize, Enter, std::nullopt},
+        {"asked, saved at its own size", squareBitmap, asked, {}, CancelOrOwnSize, OwnSize, texture},
+        {"asked, an answer it does not offer", squareBitmap, asked, {}, CancelOrOwnSize, Match, std::nullopt},
+        {"from a texture of its size", squareBitmap, {}, {}, {}, {}, texture, {}, {}, nullptr, true, &texture},
+        {"over a 16 x 16 texture", squareBitmap, asked, {}, CancelOrOwnSize, Enter, std::nullopt, {},
+         {}, nullptr, true, &otherSquare},
+        {"the bitmap of a texture of its size", fromTexture, {}, {}, {}, {}, paddedTexture, {}, {}, nullptr, true,
+         &paddedTexture},
+        {"16 x 15, no square", Bitmap(same, Picture(15, Bytes(16, 3))), {}, {}, {}, {}, std::nullopt, {},
+         "This bitmap is 16 \u00D7 15 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
+         "saved."},
+        {"8 x 8, under 16 a side", Bitmap(same, Picture(8, Bytes(8, 3))), {}, {}, {}, {}, std::nullopt, {},
+         "This bitmap is 8 \u00D7 8 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
+         "saved."},
+    };
+    for (const Case& c : cases)
+        Check(c, fourByTwo);
+
+    // Saved at its own size, a colour the palette lacks is asked about next.
+    std::vector<std::vector<Colour>> colours(17, std::vector<Colour>(17, {5, 250, 7}));
+    colours[0][1] = {13, 242, 9};  // off entry 13 by its blue alone
+    std::vector<TextureQuestion> questions;
+    const TextureResult result =
+        SaveAsTexture(TrueColourBitmap(colours), fourByTwo, nullptr, [&](const TextureQuestion& question) {
+            questions.push_back(question);
+            return questions.size() == 1 ? OwnSize : question.answers.front();
+        });
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].summary, asked);
+    EXPECT_EQ(questions[1].summary, "1 of the 289 pixels have colours that the header template's palette lacks.");
+    Bytes matched = Texture(Picture(17, Bytes(17, 5)));
+    matched[16 * 20 + 1] = 13;  // the top row's second pixel
+    EXPECT_EQ(result.texture, matched);
+}
+
 TEST(SaveAsTexture, ATemplateWithoutAPaletteRefusesPictures)
 {
     const PaintedBitmaps painted;

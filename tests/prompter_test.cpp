@@ -466,6 +466,47 @@ TEST_F(PrompterTest, TextureQuestionGivesTheAnswerOfTheButtonChosen)
     }
 }
 
+// The size question's default is Cancel: Enter and Escape save nothing,
+// and only its own button saves at the picture's size.
+TEST_F(PrompterTest, SizeQuestionSavesNothingUnlessItsButtonIsChosen)
+{
+    TextureQuestion question{"This bitmap is 128 × 128 pixels; ...", "This bitmap is 128 × 128 pixels; ... Save at ...",
+                             {TextureAnswer::Cancel, TextureAnswer::OwnSize}};
+    question.width = question.height = 128;
+    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
+    const auto click = [](const QString& caption) {
+        return [caption](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == caption)
+                    QTest::mouseClick(button, Qt::LeftButton);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox*)> answer;
+        TextureAnswer chosen;
+    } cases[] = {
+        {"Enter", key(Qt::Key_Return), TextureAnswer::Cancel},
+        {"Escape", key(Qt::Key_Escape), TextureAnswer::Cancel},
+        {"Cancel", click("Cancel"), TextureAnswer::Cancel},
+        {"Save at 128 × 128", click(QStringLiteral("Save at 128 \u00D7 128")), TextureAnswer::OwnSize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shownButtons;
+        TextureAnswer chosen{};
+        WhileOpen<QMessageBox>([&] { chosen = prompter.AskTexture(&owner, question, "Save as Texture"); },
+                               [&](QMessageBox* box) {
+                                   for (QAbstractButton* button : box->buttons())
+                                       shownButtons << button->text();
+                                   c.answer(box);
+                               });
+        EXPECT_EQ(chosen, c.chosen);
+        shownButtons.sort();
+        EXPECT_EQ(shownButtons, (QStringList{"Cancel", QStringLiteral("Save at 128 \u00D7 128")}));
+    }
+}
+
 // The text box gives the text as edited, and nothing when cancelled.
 TEST_F(PrompterTest, TextBoxGivesTheTextOrNothingWhenCancelled)
 {

@@ -1,5 +1,8 @@
 #include "widgets/Prompter.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -147,9 +150,11 @@ int QtPrompter::Ask(QWidget* parent, const QString& text, const QString& title, 
 
 namespace {
 
-QString Caption(TextureAnswer answer)
+QString Caption(const TextureQuestion& question, TextureAnswer answer)
 {
     switch (answer) {
+    case TextureAnswer::OwnSize:
+        return QStringLiteral("Save at %1 \u00D7 %2").arg(question.width).arg(question.height);
     case TextureAnswer::MatchColours:
         return QStringLiteral("Match colours");
     case TextureAnswer::MatchAndDither:
@@ -166,11 +171,17 @@ QString Caption(TextureAnswer answer)
 
 TextureAnswer QtPrompter::AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title)
 {
+    // Cancel is the last button, which Escape presses, wherever the
+    // question puts it; the question's first answer is the default.
+    std::vector<TextureAnswer> shown = question.answers;
+    std::stable_partition(shown.begin(), shown.end(), [](TextureAnswer a) { return a != TextureAnswer::Cancel; });
     QStringList buttons;
-    for (const TextureAnswer answer : question.answers)
-        buttons << Caption(answer);
-    const int chosen = Ask(parent, QString::fromStdString(question.text), title, buttons, 0);
-    return chosen < 0 ? TextureAnswer::Cancel : question.answers.at(static_cast<std::size_t>(chosen));
+    for (const TextureAnswer answer : shown)
+        buttons << Caption(question, answer);
+    const auto first = std::find(shown.begin(), shown.end(), question.answers.front());
+    const int chosen = Ask(parent, QString::fromStdString(question.text), title, buttons,
+                           static_cast<int>(first - shown.begin()));
+    return chosen < 0 ? TextureAnswer::Cancel : shown.at(static_cast<std::size_t>(chosen));
 }
 
 std::optional<QString> QtPrompter::AskText(QWidget* parent, const QString& title, const QString& label,
