@@ -33,7 +33,7 @@ namespace {
 constexpr const char* Usage =
     "usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n"
     "       pelvane-convert to-texture [--template FILE] [--match-colours | --dither | --keep-numbers]\n"
-    "                                  [--no-history] [-o OUT] BITMAP...\n"
+    "                                  [--accept-damaged] [--no-history] [-o OUT] BITMAP...\n"
     "       pelvane-convert history TEXTURE\n"
     "       pelvane-convert restore [--version N] [--no-history] TEXTURE\n"
     "       pelvane-convert --help | --version\n"
@@ -50,6 +50,9 @@ constexpr const char* Usage =
     "neighbouring pixels where that keeps a gradient from banding (flat paint\n"
     "stays flat); --keep-numbers keeps each pixel's palette number (8-bit\n"
     "bitmaps only). With none of these, such a file is not converted.\n"
+    "A bitmap whose pixels are not all in its file (cut short, perhaps still\n"
+    "being saved) is not converted unless --accept-damaged is given; the\n"
+    "missing pixels are then colour 0.\n"
     "Before a texture is replaced, its old bytes are kept in the history\n"
     "($XDG_STATE_HOME/pelvane/history, by default ~/.local/state/pelvane/history);\n"
     "where no copy can be kept the texture is not replaced, unless --no-history\n"
@@ -63,6 +66,7 @@ struct Options {
     Direction direction = Direction::ToBitmap;
     std::string templatePath;  // empty: looked for
     TextureAnswer missingColours = TextureAnswer::Cancel;  // the answer when colours are missing
+    bool acceptDamaged = false;  // a bitmap whose pixels are not all in its file is converted
     bool keepHistory = true;   // a texture's old bytes are kept before it is replaced
     std::string output;        // empty: beside each input
     bool outputIsFolder = false;
@@ -95,13 +99,15 @@ struct OptionTable {
     QCommandLineOption matchColours{QStringLiteral("match-colours")};
     QCommandLineOption dither{QStringLiteral("dither")};
     QCommandLineOption keepNumbers{QStringLiteral("keep-numbers")};
+    QCommandLineOption acceptDamaged{QStringLiteral("accept-damaged")};
     QCommandLineOption noHistory{QStringLiteral("no-history")};
     QCommandLineOption output{QStringLiteral("o"), QString(), QStringLiteral("OUT")};
 
     void AddTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option :
-             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &noHistory, &output})
+             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &acceptDamaged, &noHistory,
+              &output})
             parser.addOption(*option);
     }
 };
@@ -182,12 +188,21 @@ Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate)
 
 // Save as Texture's bytes for the image; the question it would ask is
 // answered by the option given, and without one the file is refused.
-Bytes ToTexture(const std::string& input, const HeaderTemplate& headerTemplate, TextureAnswer missingColours,
+Bytes ToTexture(const std::string& input, const HeaderTemplate& headerTemplate, const Options& options,
                 std::ostream& err)
 {
+    const TextureAnswer missingColours = options.missingColours;
     const Bytes image = ReadWholeFile(input);
     std::optional<FailureCode> unanswered;
     TextureResult result = SaveAsTexture(image, headerTemplate, nullptr, [&](const TextureQuestion& question) {
+        if (question.kind == TextureQuestion::Kind::PixelsMissing) {
+            if (options.acceptDamaged)
+                return TextureAnswer::AcceptDamaged;
+            unanswered = Refusal(question.summary
+                                 + " Nothing was written; use --accept-damaged to convert it with the missing pixels "
+                                   "colour 0.");
+            return TextureAnswer::Cancel;
+        }
         const bool hasNumbers = std::count(question.answers.begin(), question.answers.end(),
                                            TextureAnswer::KeepNumbers) != 0;
         if (missingColours == TextureAnswer::Cancel)
@@ -201,15 +216,14 @@ Bytes ToTexture(const std::string& input, const HeaderTemplate& headerTemplate, 
                                  "--match-colours gives its pixels the nearest colour the palette has");
         return unanswered ? TextureAnswer::Cancel : missingColours;
     });
-    // The window would keep the bytes after the first 1078 of anything; a
-    // script is better told.
-    if (!result.isPicture)
-        throw Refusal("is not a picture");
     switch (result.refusal) {
     case TextureResult::Refusal::None:
         break;
     case TextureResult::Refusal::Cancelled:
+    case TextureResult::Refusal::Incomplete:
         throw unanswered.value_or(Refusal("was not converted"));
+    case TextureResult::Refusal::Unreadable:
+        throw Refusal(result.reason);
     case TextureResult::Refusal::WrongSize:
         throw Refusal(result.reason + " Make a template of its size with pelvane-header --size "
                       + std::to_string(result.width) + "x" + std::to_string(result.height)
@@ -217,6 +231,10 @@ Bytes ToTexture(const std::string& input, const HeaderTemplate& headerTemplate, 
     case TextureResult::Refusal::NoPalette:
         throw Refusal(result.reason);
     }
+    // The window would keep the bytes after the first 1078 of anything; a
+    // script is better told.
+    if (!result.isPicture)
+        throw Refusal(image.empty() ? "is empty" : "is not a picture");
     for (const std::string& note : result.notes)
         err << "pelvane-convert: " << EscapeControls(input) << ": note: " << note << "\n";
     return std::move(result.texture);
@@ -302,6 +320,11 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             return usageError("--match-colours, --dither and --keep-numbers exclude each other");
         options.missingColours = answer;
     }
+    if (parser.isSet(table.acceptDamaged)) {
+        if (options.direction != Direction::ToTexture)
+            return usageError("--accept-damaged is for to-texture only");
+        options.acceptDamaged = true;
+    }
     if (parser.isSet(table.noHistory)) {
         if (options.direction != Direction::ToTexture)
             return usageError("--no-history is for to-texture and restore only");
@@ -347,7 +370,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             if (options.direction == Direction::ToBitmap) {
                 batch.Add(output, ToBitmap(input, headerTemplate));
             } else {
-                const Bytes texture = ToTexture(input, headerTemplate, options.missingColours, err);
+                const Bytes texture = ToTexture(input, headerTemplate, options, err);
                 if (options.keepHistory)
                     KeepForHistory(history, output, texture);
                 batch.Add(output, texture);

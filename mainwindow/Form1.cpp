@@ -394,6 +394,12 @@ void Form1::SaveAsTexture()
                                                                      : TextureNameFor(FromPath(origin_.path))));
     if (state_.TargetPath.empty())
         return;
+    // A texture goes back byte for byte, whatever its length; Save as
+    // Texture's rules are for pictures, where a short file is a cut save.
+    if (origin_.isTexture) {
+        ReplaceFile(state_.TargetPath, BitmapToTexture(state_.ImageBuffer));
+        return;
+    }
     // The current image keeps its header, so that saving again, either way,
     // writes the same image.
     const std::optional<QString> report = SaveTexture(state_.TargetPath, state_.ImageBuffer, nullptr);

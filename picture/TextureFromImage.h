@@ -1,6 +1,8 @@
 // Save as Texture, for the window, the repaint loop and pelvane-convert
-// alike. An image that begins with the header template, or that is no
-// picture at all, gives the bytes after its first 1078. A picture of the
+// alike. An image that is the header template and a texture of the
+// template's length, or that is no picture at all, gives the bytes after
+// its first 1078. A bitmap whose pixels are not all in its file is taken
+// only when the user says so: a paint program may still be saving it. A picture of the
 // template's size whose every colour the template's palette holds becomes
 // a texture by colour, with no question; only when colours are missing is
 // the user asked whether to match them or to keep an 8-bit bitmap's
@@ -29,6 +31,7 @@ struct TextureAssessment {
         ColoursMissing,  // some pixels' colours are not: the question
         WrongSize,       // a picture whose size is not the template's: nothing can be saved
         NoPalette,       // a picture, and a template without a palette to put it on: nothing can be saved
+        Unreadable,      // begins as a bitmap does, but no decoder takes it (shortfall says why): nothing can be saved
     };
     Kind kind = Kind::AfterHeader;
     bool isPicture = false;  // false: bytes that no decoder takes
@@ -37,7 +40,8 @@ struct TextureAssessment {
     int templateWidth = 0, templateHeight = 0;
     // The pixels whose colour the template's palette lacks.
     std::size_t missingPixels = 0;
-    // Why a bitmap's pixels are not all there, or empty when they are.
+    // Why a bitmap's pixels are not all there, or empty when they are;
+    // for an Unreadable one, why it cannot be decoded.
     std::string shortfall;
 
     // What the texture is made from, so that nothing is parsed or decoded
@@ -56,9 +60,15 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
 
 // The answers to Save as Texture's question, and the texture made without
 // one (by colour, which is matching when no colour is missing).
-enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel };
+// AcceptDamaged takes a bitmap whose pixels are not all in its file.
+enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel, AcceptDamaged };
 
 struct TextureQuestion {
+    enum class Kind {
+        ColoursMissing,  // some pixels' colours are not in the template's palette
+        PixelsMissing,   // the bitmap's pixels are not all in its file: Cancel or AcceptDamaged
+    };
+    Kind kind = Kind::ColoursMissing;
     // "1,234 of the 65,536 pixels have colours that the header template's
     // palette lacks."
     std::string summary;
@@ -90,6 +100,8 @@ struct TextureResult {
         Cancelled,  // the question was answered with Cancel, or with an answer it did not offer
         WrongSize,  // a picture whose size is not the template's
         NoPalette,  // a picture, and a template without a palette
+        Incomplete,  // a bitmap whose pixels are not all in its file, not accepted as it is
+        Unreadable,  // bytes that begin as a bitmap does, but that no decoder takes
     };
     Refusal refusal = Refusal::None;
     // Why nothing is to be written ("This bitmap is 512 × 512 pixels; ...");
@@ -111,7 +123,8 @@ struct TextureResult {
 using TextureAsk = std::function<TextureAnswer(const TextureQuestion&)>;
 
 // Save as Texture's texture of `image` for the template, asking `ask` only
-// when colours are missing. Writes nothing: the caller writes the texture.
+// when pixels are missing from the bitmap's file (first), or colours from
+// the template's palette. Writes nothing: the caller writes the texture.
 // `existingTexture` is the texture about to be replaced, or null when there
 // is none. Throws FailureCode only for a failure of the machine (memory),
 // never for what the image is.
