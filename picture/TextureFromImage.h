@@ -64,11 +64,6 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
 enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel, AcceptDamaged };
 
 struct TextureQuestion {
-    enum class Kind {
-        ColoursMissing,  // some pixels' colours are not in the template's palette
-        PixelsMissing,   // the bitmap's pixels are not all in its file: Cancel or AcceptDamaged
-    };
-    Kind kind = Kind::ColoursMissing;
     // "1,234 of the 65,536 pixels have colours that the header template's
     // palette lacks."
     std::string summary;
@@ -77,6 +72,11 @@ struct TextureQuestion {
     // In the order of the buttons; the first is the default, chosen by
     // Enter, and gives the right texture whenever there is one.
     std::vector<TextureAnswer> answers;
+    enum class Kind {
+        ColoursMissing,  // some pixels' colours are not in the template's palette
+        PixelsMissing,   // the bitmap's pixels are not all in its file: Cancel or AcceptDamaged
+    };
+    Kind kind = Kind::ColoursMissing;
 };
 
 struct MadeTexture {

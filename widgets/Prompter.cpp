@@ -162,10 +162,17 @@ QString Caption(TextureAnswer answer)
 
 TextureAnswer QtPrompter::AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title)
 {
-    QStringList buttons;
+    // Escape is Cancel wherever Cancel stands: in the question about a
+    // bitmap's missing pixels it is first, the default, and Save Anyway last.
+    QMessageBox box(QMessageBox::NoIcon, title, QString::fromStdString(question.text), QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> added;
     for (const TextureAnswer answer : question.answers)
-        buttons << Caption(answer);
-    const int chosen = Ask(parent, QString::fromStdString(question.text), title, buttons, 0);
+        added << box.addButton(Caption(answer),
+                               answer == TextureAnswer::Cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (!added.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.front()));
+    box.exec();
+    const qsizetype chosen = added.indexOf(box.clickedButton());
     return chosen < 0 ? TextureAnswer::Cancel : question.answers.at(static_cast<std::size_t>(chosen));
 }
 
