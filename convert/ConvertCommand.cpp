@@ -34,7 +34,7 @@ namespace {
 constexpr const char* Usage =
     "usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n"
     "       pelvane-convert to-texture [--template FILE] [--match-colours | --dither | --keep-numbers]\n"
-    "                                  [--own-size] [--no-history] [-o OUT] BITMAP...\n"
+    "                                  [--own-size] [--accept-damaged] [--no-history] [-o OUT] BITMAP...\n"
     "       pelvane-convert history TEXTURE\n"
     "       pelvane-convert restore [--version N] [--no-history] TEXTURE\n"
     "       pelvane-convert --help | --version\n"
@@ -55,6 +55,9 @@ constexpr const char* Usage =
     "size becomes a bitmap of its own size with the template's palette; a square\n"
     "picture of such a size becomes a texture of its size when the texture it\n"
     "replaces has that size already, or with --own-size.\n"
+    "A bitmap whose pixels are not all in its file (cut short, perhaps still\n"
+    "being saved) is not converted unless --accept-damaged is given; the\n"
+    "missing pixels are then colour 0.\n"
     "Before a texture is replaced, its old bytes are kept in the history\n"
     "($XDG_STATE_HOME/pelvane/history, by default ~/.local/state/pelvane/history);\n"
     "where no copy can be kept the texture is not replaced, unless --no-history\n"
@@ -68,6 +71,7 @@ struct Options {
     Direction direction = Direction::ToBitmap;
     std::string templatePath;  // empty: looked for
     TextureAnswer missingColours = TextureAnswer::Cancel;  // the answer when colours are missing
+    bool acceptDamaged = false;  // a bitmap whose pixels are not all in its file is converted
     bool keepHistory = true;   // a texture's old bytes are kept before it is replaced
     bool ownSize = false;      // a square picture of another size than the template's is saved at its own
     std::string output;        // empty: beside each input
@@ -101,6 +105,7 @@ struct OptionTable {
     QCommandLineOption matchColours{QStringLiteral("match-colours")};
     QCommandLineOption dither{QStringLiteral("dither")};
     QCommandLineOption keepNumbers{QStringLiteral("keep-numbers")};
+    QCommandLineOption acceptDamaged{QStringLiteral("accept-damaged")};
     QCommandLineOption noHistory{QStringLiteral("no-history")};
     QCommandLineOption ownSize{QStringLiteral("own-size")};
     QCommandLineOption output{QStringLiteral("o"), QString(), QStringLiteral("OUT")};
@@ -108,7 +113,8 @@ struct OptionTable {
     void AddTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option :
-             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &noHistory, &ownSize, &output})
+             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &acceptDamaged, &noHistory,
+              &ownSize, &output})
             parser.addOption(*option);
     }
 };
@@ -212,13 +218,21 @@ Bytes ToTexture(const std::string& input, const std::string& output, const Heade
     const std::optional<Bytes> existing = ExistingTexture(output, headerTemplate);
     std::optional<FailureCode> unanswered;
     const auto ask = [&](const TextureQuestion& question) {
-        if (std::count(question.answers.begin(), question.answers.end(), TextureAnswer::OwnSize) != 0) {
+        if (question.kind == TextureQuestion::Kind::OtherSize) {
             if (options.ownSize)
                 return TextureAnswer::OwnSize;
             const std::string size = std::to_string(question.width) + "x" + std::to_string(question.height);
             unanswered = Refusal(question.summary + " Nothing was written; use --own-size to write a texture of its "
                                  "size with the template's palette, or make a template of its size with "
                                  "pelvane-header --size " + size + " and pass it with --template.");
+            return TextureAnswer::Cancel;
+        }
+        if (question.kind == TextureQuestion::Kind::PixelsMissing) {
+            if (options.acceptDamaged)
+                return TextureAnswer::AcceptDamaged;
+            unanswered = Refusal(question.summary
+                                 + " Nothing was written; use --accept-damaged to convert it with the missing pixels "
+                                   "colour 0.");
             return TextureAnswer::Cancel;
         }
         const bool hasNumbers = std::count(question.answers.begin(), question.answers.end(),
@@ -235,15 +249,14 @@ Bytes ToTexture(const std::string& input, const std::string& output, const Heade
         return unanswered ? TextureAnswer::Cancel : missingColours;
     };
     TextureResult result = SaveAsTexture(image, headerTemplate, existing ? &*existing : nullptr, ask);
-    // The window would keep the bytes after the first 1078 of anything; a
-    // script is better told.
-    if (!result.isPicture)
-        throw Refusal("is not a picture");
     switch (result.refusal) {
     case TextureResult::Refusal::None:
         break;
     case TextureResult::Refusal::Cancelled:
+    case TextureResult::Refusal::Incomplete:
         throw unanswered.value_or(Refusal("was not converted"));
+    case TextureResult::Refusal::Unreadable:
+        throw Refusal(result.reason);
     case TextureResult::Refusal::WrongSize:
         throw Refusal(result.reason + " Make a template of its size with pelvane-header --size "
                       + std::to_string(result.width) + "x" + std::to_string(result.height)
@@ -251,6 +264,10 @@ Bytes ToTexture(const std::string& input, const std::string& output, const Heade
     case TextureResult::Refusal::NoPalette:
         throw Refusal(result.reason);
     }
+    // The window would keep the bytes after the first 1078 of anything; a
+    // script is better told.
+    if (!result.isPicture)
+        throw Refusal(image.empty() ? "is empty" : "is not a picture");
     for (const std::string& note : result.notes)
         err << "pelvane-convert: " << EscapeControls(input) << ": note: " << note << "\n";
     return std::move(result.texture);
@@ -340,6 +357,11 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
         if (options.direction != Direction::ToTexture)
             return usageError("--own-size is for to-texture only");
         options.ownSize = true;
+    }
+    if (parser.isSet(table.acceptDamaged)) {
+        if (options.direction != Direction::ToTexture)
+            return usageError("--accept-damaged is for to-texture only");
+        options.acceptDamaged = true;
     }
     if (parser.isSet(table.noHistory)) {
         if (options.direction != Direction::ToTexture)

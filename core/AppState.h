@@ -24,6 +24,9 @@ struct AppState {
     // its own (see ScratchRoundTrip): never the start folder, which may be
     // read-only or shared with other users.
     std::string ScratchFolder = "/tmp";
+    // Where a texture's old bytes are kept before it is replaced
+    // (HistoryFolderFrom); empty where no history can be kept.
+    std::string HistoryFolder;
 };
 
 // The process's current folder. Throws FailureCode when it has none.

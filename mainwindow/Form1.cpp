@@ -19,14 +19,18 @@
 #include "core/Palette.h"
 #include "core/FileReading.h"
 #include "core/Names.h"
+#include "core/History.h"
 #include "core/ReplaceFile.h"
 #include "core/Version.h"
 #include "gallery/Form3.h"
 #include "mainwindow/CommonDialog.h"
+#include "mainwindow/HistoryCommand.h"
 #include "mainwindow/PaintEdits.h"
 #include "mainwindow/Preferences.h"
 #include "mainwindow/RecentMenu.h"
+#include "mainwindow/TextureSaving.h"
 #include "widgets/Failures.h"
+#include "widgets/KeepingHistory.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
@@ -78,10 +82,12 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     paintEdits_ = new PaintEdits(
         loader_, prompter_, preferences_,
         [this](const std::string& target, const Bytes& image, std::optional<TextureAnswer>* kept) {
-            return SaveTexture(target, image, kept);
+            return SaveTextureAsked(this, prompter_, state_, target, image, kept);
         },
         this);
     connect(paintEdits_, &PaintEdits::status, StatusBar1, &StatusStrip::SetText);
+    history_ = new HistoryCommand(state_, loader_, prompter_, this);
+    connect(history_, &HistoryCommand::restored, this, [this](const std::string& path) { OpenFile(path); });
     connect(paintEdits_, &PaintEdits::updated, this, [this](const Document& shown, const QString& text) {
         Show(shown);
         StatusBar1->SetText(text);
@@ -135,6 +141,7 @@ void Form1::CreateMenus()
           {"mSep3", nullptr, nullptr},
           {"mTexView", "Texture &View", &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
           {"mPalExport", "Export Pa&lette…", &Form1::ExportPalette},
+          {"mHistory", "Texture &History…", &Form1::ShowTextureHistory},
           {"mSep4", nullptr, nullptr},
           {"mPrefs", "&Preferences…", &Form1::ShowPreferences}}},
         {"mHelp", "&Help", {{"mAbout", "&About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
@@ -174,6 +181,7 @@ void Form1::UpdateActions()
 {
     for (QAction* action : {mTexSave, mBMPSave, mEdit})
         action->setEnabled(document_.IsOpen());
+    findChild<QAction*>(QStringLiteral("mHistory"))->setEnabled(document_.GetKind() == Document::Kind::Texture);
 }
 
 Form2* Form1::About() const
@@ -223,6 +231,7 @@ void Form1::Show(Document document)
 void Form1::Opened(Document document, bool keepAsRecent)
 {
     Show(std::move(document));
+    history_->Opened(document_);
     StatusBar1->SetText(FromPath(document_.Path()));
     if (keepAsRecent)
         preferences_.AddRecentFile(FromPath(document_.Path()));
@@ -247,9 +256,13 @@ void Form1::OpenTextureFile(LoadedFile file)
     // Nothing changes until the file has been read and shown.
     loader_.Decode(file);
     const std::size_t length = file.image.size() - state_.HeaderTemplate.Header().size();
+    const std::string note = file.note;
     Opened(Document::FromLoaded(std::move(file), state_.HeaderTemplate));
-    // A texture of another length than the template's shows wrong: say why.
-    if (const std::size_t expected = state_.HeaderTemplate.TextureLength(); expected != 0 && length != expected)
+    // A square texture of its own size says so; one of another length than
+    // the template's shows wrong: say why.
+    if (!note.empty())
+        StatusBar1->SetText(QStringLiteral("%1 (%2)").arg(FromPath(document_.Path()), QString::fromStdString(note)));
+    else if (const std::size_t expected = state_.HeaderTemplate.TextureLength(); expected != 0 && length != expected)
         StatusBar1->SetText(QStringLiteral("%1 (%2 bytes; the header template expects %3)")
                                 .arg(FromPath(document_.Path()), QString::number(length), QString::number(expected)));
 }
@@ -319,40 +332,22 @@ void Form1::SaveAsTexture()
                                                           SaveTitle, FromPath(document_.ProposedTextureName())));
     if (target.empty())
         return;
-    // The current image keeps its header, so that saving again, either way,
-    // writes the same image.
-    const std::optional<QString> report = SaveTexture(target, document_.Image(), nullptr);
+    // A texture goes back byte for byte, whatever its length; Save as
+    // Texture's rules are for pictures, where a short file is a cut save.
+    if (document_.TextureAsRead()) {
+        ReplaceKeepingHistory(TextureHistory(state_.HistoryFolder), target, BitmapToTexture(document_.Image()),
+                              prompter_, this);
+        return;
+    }
+    const std::optional<QString> report = SaveTextureAsked(this, prompter_, state_, target, document_.Image(), nullptr);
     if (report && !report->isEmpty())
         prompter_.ShowMessage(this, QStringLiteral("The texture was saved. ") + *report,
                               QStringLiteral("Save as Texture"));
 }
 
-std::optional<QString> Form1::SaveTexture(const std::string& target, const Bytes& image,
-                                          std::optional<TextureAnswer>* kept)
+void Form1::ShowTextureHistory()
 {
-    const QString title = QStringLiteral("Save as Texture");
-    const TextureResult result =
-        pelvane::SaveAsTexture(image, state_.HeaderTemplate, nullptr, [&](const TextureQuestion& question) {
-            // An answer kept for the rest of an edit in the paint program,
-            // where this question offers it.
-            if (kept && *kept && std::count(question.answers.begin(), question.answers.end(), **kept) != 0)
-                return **kept;
-            const TextureAnswer answer = prompter_.AskTexture(this, question, title);
-            if (kept && answer != TextureAnswer::Cancel)
-                *kept = answer;
-            return answer;
-        });
-    if (result.refusal == TextureResult::Refusal::Cancelled)
-        return std::nullopt;
-    if (!result.Made()) {
-        prompter_.ShowMessage(this, QString::fromStdString(result.reason), title);
-        return std::nullopt;
-    }
-    ReplaceFile(target, result.texture);
-    QStringList notes;
-    for (const std::string& note : result.notes)
-        notes << QString::fromStdString(note);
-    return notes.join(u' ');
+    history_->Show(document_);
 }
 
 void Form1::SaveAsBmp()

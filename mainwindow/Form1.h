@@ -22,6 +22,7 @@ namespace pelvane {
 
 class CommonDialog;
 class Form2;
+class HistoryCommand;
 class Form3;
 class PaintEdits;
 class PictureBox;
@@ -90,15 +91,7 @@ private:
     void PickTexture(const std::string& path);
     void EditInPaintProgram();
     void ShowPreferences();
-
-    // Save as Texture's rules: writes the texture of `image` to `target`,
-    // asking how only when its colours are not the template's. `kept`, when
-    // given, is an answer to use instead of asking where it fits, and
-    // keeps the answer given. Gives what the user is to be told of the
-    // texture written (changed pixels, a damaged bitmap), or nothing when
-    // nothing was written.
-    std::optional<QString> SaveTexture(const std::string& target, const Bytes& image,
-                                       std::optional<TextureAnswer>* kept);
+    void ShowTextureHistory();
 
     AppState& state_;
     Prompter& prompter_;
@@ -114,6 +107,7 @@ private:
 
     Document document_;
     PaintEdits* paintEdits_ = nullptr;
+    HistoryCommand* history_ = nullptr;  // Tools, Texture History…
     QPointer<Form2> about_;
     QPointer<Form3> gallery_;
     QPointer<TextureView> textureView_;

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 
 #include "core/AppState.h"
+#include "core/History.h"
 #include "core/FailureCode.h"
 #include "core/Text.h"
 #include "core/Version.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
         return 1;
     }
     state.ScratchFolder = pelvane::ScratchFolderFrom(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"));
+    state.HistoryFolder = pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     pelvane::Preferences preferences(pelvane::PreferencesFile());
     pelvane::Form1 form(state, prompter, preferences);
     form.show();

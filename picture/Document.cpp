@@ -17,8 +17,10 @@ Document::Document(std::string path, Kind kind, Bytes image, QImage picture, Hea
 
 Document Document::FromLoaded(LoadedFile file, const HeaderTemplate& headerTemplate)
 {
-    return Document(std::move(file.path), file.isBitmap ? Kind::Bitmap : Kind::Texture, std::move(file.image),
-                    std::move(file.picture), headerTemplate);
+    Document document(std::move(file.path), file.isBitmap ? Kind::Bitmap : Kind::Texture, std::move(file.image),
+                      std::move(file.picture), headerTemplate);
+    document.textureAsRead_ = !file.isBitmap;
+    return document;
 }
 
 std::string Document::ProposedTextureName() const

@@ -40,6 +40,12 @@ public:
     // The header template it was read with, which Save as Texture uses.
     const HeaderTemplate& Template() const { return headerTemplate_; }
 
+    // True only for a texture file as it was read, the template put in
+    // front of its bytes: Save as Texture gives those bytes back whatever
+    // their length. A picture painted for a texture is no texture as read,
+    // and goes by Save as Texture's rules for pictures.
+    bool TextureAsRead() const { return textureAsRead_; }
+
     // What Save as Texture proposes: a texture's own name, else the texture
     // a picture's name gives.
     std::string ProposedTextureName() const;
@@ -54,6 +60,7 @@ private:
     Bytes image_;
     QImage picture_;
     HeaderTemplate headerTemplate_;
+    bool textureAsRead_ = false;
 };
 
 }  // namespace pelvane

@@ -88,6 +88,9 @@ QImage DecodeWithQt(const Bytes& bytes)
 
 DecodedPicture Decode(const Bytes& bytes)
 {
+    // Qt would say "Unsupported image format".
+    if (bytes.empty())
+        throw FailureCode(NotAPicture, "the file is empty");
     DecodedPicture decoded;
     // Qt leaves the pixels of a short or skipping bitmap unwritten, so
     // bitmaps are ours to decode.

@@ -20,10 +20,49 @@ using Kind = TextureAssessment::Kind;
 
 constexpr int Missing = -1;
 
-bool BeginsWithTemplate(const Bytes& image, const Bytes& headerTemplate)
+// The template's header and exactly a texture's length after it: the
+// image of a texture, or a bitmap saved whole with the template's own
+// header. A bitmap cut short that begins with the header is a picture
+// whose pixels are not all there.
+bool IsTemplateAndTexture(const Bytes& image, const HeaderTemplate& headerTemplate)
 {
-    return image.size() >= headerTemplate.size()
-           && std::equal(headerTemplate.begin(), headerTemplate.end(), image.begin());
+    const Bytes& header = headerTemplate.Header();
+    return image.size() == header.size() + headerTemplate.TextureLength()
+           && std::equal(header.begin(), header.end(), image.begin());
+}
+
+bool StartsLikeABitmap(const Bytes& bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+// "The bitmap's pixels are not all in its file (why); it may still be
+// being saved."
+std::string PixelsMissingText(const TextureAssessment& a)
+{
+    return "The bitmap's pixels are not all in its file (" + a.shortfall + "); it may still be being saved.";
+}
+
+// A bitmap whose pixels are not all in its file is taken only when `ask`
+// says so; true when it is taken, or whole. Anything else leaves `result`
+// refused, saying why.
+bool PixelsAllThereOrAccepted(const TextureAssessment& a, const TextureAsk& ask, TextureResult& result)
+{
+    if (a.shortfall.empty() || (a.kind != Kind::ByColour && a.kind != Kind::ColoursMissing))
+        return true;
+    TextureQuestion question;
+    question.kind = TextureQuestion::Kind::PixelsMissing;
+    question.summary = PixelsMissingText(a);
+    question.text = question.summary
+                    + "\n\nSave Anyway makes the texture all the same, the missing pixels colour 0; Cancel leaves "
+                      "the texture as it is.";
+    question.answers = {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged};
+    // Any other answer, such as one kept from an earlier question, is Cancel.
+    if (ask(question) == TextureAnswer::AcceptDamaged)
+        return true;
+    result.refusal = TextureResult::Refusal::Incomplete;
+    result.reason = question.summary + " Nothing was saved.";
+    return false;
 }
 
 QRgb RgbOf(const Colour& colour)
@@ -194,6 +233,7 @@ std::optional<HeaderTemplate> OwnSizeTemplate(const TextureAssessment& a, const 
         question.text = question.summary + "\n\nSave at " + size + " writes a " + size
                         + " texture with the header template's palette; Cancel saves nothing.";
         question.answers = {TextureAnswer::Cancel, TextureAnswer::OwnSize};
+        question.kind = TextureQuestion::Kind::OtherSize;
         question.width = question.height = side;
         cancelled = ask(question) != TextureAnswer::OwnSize;
         if (cancelled)
@@ -207,9 +247,9 @@ std::optional<HeaderTemplate> OwnSizeTemplate(const TextureAssessment& a, const 
 TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& headerTemplate)
 {
     TextureAssessment a;
-    // An image made from a texture, or saved with the template's own header,
-    // holds the texture after it, byte for byte.
-    if (BeginsWithTemplate(image, headerTemplate.Header())) {
+    // An image made from a texture, or saved whole with the template's own
+    // header, holds the texture after it, byte for byte.
+    if (IsTemplateAndTexture(image, headerTemplate)) {
         a.isPicture = true;
         return a;
     }
@@ -219,6 +259,12 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
     } catch (const FailureCode& failure) {
         if (failure.Number != NotAPicture)
             throw;
+        // A bitmap cut inside its headers (or one no decoder takes) is no
+        // texture's bytes.
+        if (StartsLikeABitmap(image)) {
+            a.kind = Kind::Unreadable;
+            a.shortfall = failure.Description;
+        }
         return a;  // no picture at all: kept as it is
     }
     a.isPicture = true;
@@ -319,6 +365,8 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
     result.isPicture = assessment.isPicture;
     result.width = assessment.width;
     result.height = assessment.height;
+    if (!PixelsAllThereOrAccepted(assessment, ask, result))
+        return result;
     TextureAnswer answer = TextureAnswer::MatchColours;  // by colour, losslessly, when none is missing
     switch (assessment.kind) {
     case Kind::AfterHeader:
@@ -336,6 +384,10 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
         result.refusal = TextureResult::Refusal::NoPalette;
         result.reason = headerTemplate.Problem() ? headerTemplate.Problem()->Description
                                                  : "the header template has no palette";
+        return result;
+    case Kind::Unreadable:
+        result.refusal = TextureResult::Refusal::Unreadable;
+        result.reason = "This bitmap cannot be read: " + assessment.shortfall + ". Nothing was saved.";
         return result;
     case Kind::ColoursMissing: {
         const TextureQuestion question = QuestionFor(assessment);

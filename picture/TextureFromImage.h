@@ -1,6 +1,8 @@
 // Save as Texture, for the window, the repaint loop and pelvane-convert
-// alike. An image that begins with the header template, or that is no
-// picture at all, gives the bytes after its first 1078. A picture of the
+// alike. An image that is the header template and a texture of the
+// template's length, or that is no picture at all, gives the bytes after
+// its first 1078. A bitmap whose pixels are not all in its file is taken
+// only when the user says so: a paint program may still be saving it. A picture of the
 // template's size whose every colour the template's palette holds becomes
 // a texture by colour, with no question; only when colours are missing is
 // the user asked whether to match them or to keep an 8-bit bitmap's
@@ -29,6 +31,7 @@ struct TextureAssessment {
         ColoursMissing,  // some pixels' colours are not: the question
         WrongSize,       // a picture whose size is not the template's: nothing can be saved
         NoPalette,       // a picture, and a template without a palette to put it on: nothing can be saved
+        Unreadable,      // begins as a bitmap does, but no decoder takes it (shortfall says why): nothing can be saved
     };
     Kind kind = Kind::AfterHeader;
     bool isPicture = false;  // false: bytes that no decoder takes
@@ -37,7 +40,8 @@ struct TextureAssessment {
     int templateWidth = 0, templateHeight = 0;
     // The pixels whose colour the template's palette lacks.
     std::size_t missingPixels = 0;
-    // Why a bitmap's pixels are not all there, or empty when they are.
+    // Why a bitmap's pixels are not all there, or empty when they are;
+    // for an Unreadable one, why it cannot be decoded.
     std::string shortfall;
 
     // What the texture is made from, so that nothing is parsed or decoded
@@ -58,7 +62,8 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
 // one (by colour, which is matching when no colour is missing).
 // OwnSize answers the size question, asked of a square picture of another
 // size than the template's: the texture is made at the picture's size.
-enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel, OwnSize };
+// AcceptDamaged takes a bitmap whose pixels are not all in its file.
+enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel, OwnSize, AcceptDamaged };
 
 struct TextureQuestion {
     // "1,234 of the 65,536 pixels have colours that the header template's
@@ -71,6 +76,12 @@ struct TextureQuestion {
     std::vector<TextureAnswer> answers;
     // The picture's size, which OwnSize saves at ("Save at 128 × 128").
     int width = 0, height = 0;
+    enum class Kind {
+        ColoursMissing,  // some pixels' colours are not in the template's palette
+        PixelsMissing,   // the bitmap's pixels are not all in its file: Cancel or AcceptDamaged
+        OtherSize,       // a square picture of another size: Cancel or OwnSize
+    };
+    Kind kind = Kind::ColoursMissing;
 };
 
 struct MadeTexture {
@@ -94,6 +105,8 @@ struct TextureResult {
         Cancelled,  // the question was answered with Cancel, or with an answer it did not offer
         WrongSize,  // a picture whose size is not the template's
         NoPalette,  // a picture, and a template without a palette
+        Incomplete,  // a bitmap whose pixels are not all in its file, not accepted as it is
+        Unreadable,  // bytes that begin as a bitmap does, but that no decoder takes
     };
     Refusal refusal = Refusal::None;
     // Why nothing is to be written ("This bitmap is 512 × 512 pixels; ...");
@@ -115,7 +128,8 @@ struct TextureResult {
 using TextureAsk = std::function<TextureAnswer(const TextureQuestion&)>;
 
 // Save as Texture's texture of `image` for the template, asking `ask` only
-// when colours are missing. A square picture of another size than the
+// when pixels are missing from the bitmap's file (first), or colours from
+// the template's palette. A square picture of another size than the
 // template's (see HeaderTemplate::OwnSquareSide) is made at its own size
 // with the template's palette when `existingTexture` has that size, and
 // otherwise only when the size question is answered OwnSize (its default

@@ -190,6 +190,7 @@ void WindowTest::SetUp()
     WriteFile(folder / "header2", TestHeader());
     StartUp(state, folder.path());
     state.ScratchFolder = scratch.path();
+    state.HistoryFolder = stateHome / "pelvane/history";
     form = std::make_unique<Form1>(state, prompter, preferences);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -201,6 +202,7 @@ void WindowTest::Restart()
     state = AppState();
     StartUp(state, folder.path());
     state.ScratchFolder = scratch.path();
+    state.HistoryFolder = stateHome / "pelvane/history";
     form = std::make_unique<Form1>(state, prompter, preferences);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -156,6 +156,8 @@ protected:
     // The user's config folder, apart from the work folder.
     TempFolder config;
     TempFolder scratch;
+    // The user's state folder, where replaced textures are kept.
+    TempFolder stateHome;
     FakePrompter prompter;
     Preferences preferences{QString::fromStdString(config / "pelvane.conf")};
     AppState state;

@@ -102,6 +102,10 @@ protected:
         WriteFile("big.bmp", Bitmap(same, bigPicture));
         // Its top row cut off.
         WriteFile("cut.bmp", Cut(Bitmap(same, picture), 118 + 4));
+        // The template's own header and five of the texture's eight bytes:
+        // a save read before its end.
+        WriteFile("head-cut.bmp", Cut(Joined(header, Counting(8, 1)), 1078 + 5));
+        WriteFile("empty.bmp", {});
         BitmapLayout other;  // each number shows the colour of the template's next one
         other.palette = Colours(palette, 1, 16);
         WriteFile("other.bmp", Bitmap(other, picture));
@@ -188,11 +192,31 @@ TEST_F(Convert, CommandLines)
         // Save as Texture's question, answered by the option given (what
         // each kind of picture gives is Save as Texture's own test, in
         // picture_test), its notes, and its refusals.
-        {{"to-texture", "cut.bmp"},
+        // A bitmap whose pixels are not all in its file only with
+        // --accept-damaged, the missing pixels colour 0.
+        {{"to-texture", "cut.bmp", "same.bmp"},
+         1,
+         "pelvane-convert: cut.bmp: The bitmap's pixels are not all in its file (its pixels end after 4 of the 8 "
+         "bytes its size needs); it may still be being saved. Nothing was written; use --accept-damaged to convert "
+         "it with the missing pixels colour 0.\n",
+         {{"same", Texture(picture)}}},
+        {{"to-texture", "--accept-damaged", "cut.bmp", "same.bmp"},
          0,
          "pelvane-convert: cut.bmp: note: The bitmap's pixels are not all in its file (its pixels end after 4 of "
          "the 8 bytes its size needs); the missing ones are colour 0.\n",
-         {{"cut", {5, 6, 7, 8, 0, 0, 0, 0}}}},
+         {{"cut", {5, 6, 7, 8, 0, 0, 0, 0}}, {"same", Texture(picture)}}},
+        {{"to-texture", "head-cut.bmp"},
+         1,
+         "pelvane-convert: head-cut.bmp: The bitmap's pixels are not all in its file (its pixels end after 5 of the 8 "
+         "bytes its size needs); it may still be being saved. Nothing was written; use --accept-damaged to convert "
+         "it with the missing pixels colour 0.\n",
+         {}},
+        {{"to-texture", "--accept-damaged", "head-cut.bmp"},
+         0,
+         "pelvane-convert: head-cut.bmp: note: The bitmap's pixels are not all in its file (its pixels end after 5 "
+         "of the 8 bytes its size needs); the missing ones are colour 0.\n",
+         {{"head-cut", {1, 2, 3, 4, 5, 0, 0, 0}}}},
+        {{"to-texture", "--accept-damaged", "empty.bmp"}, 1, "pelvane-convert: empty.bmp: is empty\n", {}},
         {{"to-texture", "--keep-numbers", "other.bmp"}, 0, "", {{"other", Plus(Texture(picture), 1)}}},
         {{"to-texture", "foreign.bmp", "same.bmp"},
          1,
@@ -300,6 +324,7 @@ TEST_F(Convert, CommandLines)
         {{"to-bmp", "--match-colours", "demo.0af"}, 2, usageError("--match-colours is for to-texture only"), {}},
         {{"to-bmp", "--keep-numbers", "demo.0af"}, 2, usageError("--keep-numbers is for to-texture only"), {}},
         {{"to-bmp", "--dither", "demo.0af"}, 2, usageError("--dither is for to-texture only"), {}},
+        {{"to-bmp", "--accept-damaged", "demo.0af"}, 2, usageError("--accept-damaged is for to-texture only"), {}},
         {{"to-texture", "--keep-numbers", "--match-colours", "foreign.bmp"},
          2,
          usageError("--match-colours, --dither and --keep-numbers exclude each other"),
@@ -452,13 +477,18 @@ TEST_F(Convert, RoundTripKeepsTheSimulatorsNamesAndBytes)
         EXPECT_EQ(ReadFile("demo." + std::to_string(slot) + "af"), tools::AircraftTexture(slot)) << slot;
 }
 
-// A texture of any length, and the padding bytes of rows that are not a
-// multiple of 4 wide, come back byte for byte.
+// A texture of any length goes into a bitmap byte for byte, and the
+// padding bytes of rows that are not a multiple of 4 wide come back. A
+// bitmap that is the template and a texture of another length is a
+// picture: one cut short is taken only with --accept-damaged, its missing
+// pixels colour 0; a longer one gives its pixels. Either way the texture
+// is the template's length, its padding 0. The template alone has no
+// pixels to take.
 TEST_F(Convert, RoundTripKeepsTexturesOfAnyLengthAndTheirPadding)
 {
     WriteFile("header3x2", tools::MakeHeader(3, 2, palette));  // rows of 3 pixels and a padding byte
     std::vector<std::string> textures = {"to-bmp", "--template", "header3x2"};
-    std::vector<std::string> bitmaps = {"to-texture", "--template", "header3x2"};
+    std::vector<std::string> bitmaps = {"to-texture", "--accept-damaged", "--template", "header3x2"};
     std::map<std::string, Bytes> expected;
     for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 70000u}) {
         const std::string name = "t" + std::to_string(length) + ".r8";
@@ -475,10 +505,19 @@ TEST_F(Convert, RoundTripKeepsTexturesOfAnyLengthAndTheirPadding)
         fs::remove(name);
     }
     run = RunWith(bitmaps);
-    EXPECT_EQ(run.err, "");
-    ASSERT_EQ(run.status, 0);
-    for (const auto& [name, texture] : expected)
-        EXPECT_EQ(ReadFile(name), texture) << name;
+    const std::string note = ": note: The bitmap's pixels are not all in its file (its pixels end after ";
+    EXPECT_EQ(run.err, "pelvane-convert: t0.r8.bmp: This bitmap cannot be read: its pixels end after 0 of the 8 bytes "
+                       "its size needs. Nothing was saved.\npelvane-convert: t1.r8.bmp" + note + "1 of the 8 bytes its size needs); the missing ones are "
+                       "colour 0.\npelvane-convert: t7.r8.bmp" + note + "7 of the 8 bytes its size needs); the "
+                       "missing ones are colour 0.\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists("t0.r8"));
+    const Bytes pixels = {200, 201, 202, 0, 204, 205, 206, 0};
+    EXPECT_EQ(ReadFile("t1.r8"), Bytes({200, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReadFile("t7.r8"), pixels);
+    EXPECT_EQ(ReadFile("t8.r8"), expected["t8.r8"]);
+    EXPECT_EQ(ReadFile("t9.r8"), pixels);
+    EXPECT_EQ(ReadFile("t70000.r8"), pixels);
 }
 
 // A texture whose length is that of a square of 16 to 2048 pixels a side,

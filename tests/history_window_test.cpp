@@ -106,3 +106,39 @@ TEST_F(HistoryWindowTest, WithoutACopyTheUserIsAskedAndNoIsTheDefault)
 
 }  // namespace
 }  // namespace pelvane::testing
+
+namespace pelvane::testing {
+namespace {
+
+// Through the main window: Save as Texture keeps what it replaces, and
+// Tools, Texture History… brings it back.
+class HistoryThroughTheWindow : public WindowTest {};
+
+TEST_F(HistoryThroughTheWindow, SaveAsTextureKeepsTheOldTextureAndRevertBringsItBack)
+{
+    const std::string texture = Put("demo.0af", TestTexture(0));
+    prompter.Answer({texture, Put("painted.bmp", TextureToBitmap(TestHeader(), TestTexture(5))), texture, texture});
+    ASSERT_TRUE(Choose("mTexOpen"));
+    ASSERT_TRUE(Choose("mBMPopen"));
+    EXPECT_FALSE(Action("mHistory")->isEnabled());  // a picture has no history of its own
+    ASSERT_TRUE(Choose("mTexSave"));
+    EXPECT_EQ(ReadFile(texture), TestTexture(5));
+    const TextureHistory history(state.HistoryFolder);
+    ASSERT_EQ(history.Versions(texture).size(), 1u);
+    EXPECT_EQ(ReadFile(history.Versions(texture)[0].file), TestTexture(0));
+
+    ASSERT_TRUE(Choose("mTexOpen"));
+    ASSERT_TRUE(Choose("mHistory"));
+    auto* window = form->findChild<HistoryWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Versions()->count(), 1);
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdRevert"), Qt::LeftButton);
+    EXPECT_EQ(ReadFile(texture), TestTexture(0));
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(0)));  // shown anew
+    EXPECT_EQ(history.Versions(texture).size(), 2u);
+    EXPECT_TRUE(prompter.messages.empty());
+    window->close();
+}
+
+}  // namespace
+}  // namespace pelvane::testing

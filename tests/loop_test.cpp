@@ -303,12 +303,17 @@ TEST_F(LoopTest, ASaveBackThatFailsLeavesTheTexture)
     EditWithoutPaintProgram(texture);
     Bytes painted = TextureToBitmap(TestHeader(), TestTexture(9));
     WriteFile(bitmap, painted);
+    // The disk is full for the history's copy too: the user is asked, and
+    // says to save without it.
+    prompter.buttonAnswers = {"Yes"};
     const FailureCode failure = FailureWithFilesLimitedTo(1000, [&] {
         if (!WaitForStatus("demo.0af was not updated from demo.0af.bmp"))
             return;
         throw FailureCode(0, "waited");
     });
     EXPECT_EQ(failure.Description, "waited") << form->StatusText().toStdString();
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].title, "Save without keeping a copy?");
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Error %1: ").arg(EFBIG)))
         << prompter.messages[0].text.toStdString();

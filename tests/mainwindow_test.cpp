@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, StartsAsDesigned)
         {"mAir Aircraft", {"mAirShow Show aircraft textures Ctrl+G"}},
         {"mTools Tools",
          {"mEdit Edit in Paint Program Ctrl+E", "mRecent Open Recent", "mSep3 -",
-          "mTexView Texture View Ctrl+T", QString::fromUtf8("mPalExport Export Palette…"), "mSep4 -",
+          "mTexView Texture View Ctrl+T", QString::fromUtf8("mPalExport Export Palette…"), QString::fromUtf8("mHistory Texture History…"), "mSep4 -",
           QString::fromUtf8("mPrefs Preferences…")}},
         {"mHelp Help", {"mAbout About... F1"}},
     };
@@ -435,6 +435,8 @@ TEST_F(MainWindowTest, SaveAsTextureAsksWritesAndTells)
 
     const std::string lacks = " of the 65,536 pixels have colours that the header template's palette lacks.";
     const QString saved = QStringLiteral("The texture was saved. ");
+    const std::string cutSays =
+        "The bitmap's pixels are not all in its file (its pixels end after 32768 of the 65536 bytes its size needs);";
     struct Case {
         const char* name;
         Bytes file;
@@ -446,7 +448,12 @@ TEST_F(MainWindowTest, SaveAsTextureAsksWritesAndTells)
     };
     const Case cases[] = {
         {"24-bit in the template's colours", painted.TrueColour(24), {}, {}, {}, texture, {}},
-        {"truncated", cut, {}, {}, {}, cutTexture,
+        // Perhaps still being saved: taken only with Save Anyway.
+        {"truncated, Enter", cut, cutSays + " it may still be being saved.",
+         {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged}, std::nullopt, std::nullopt,
+         QString::fromStdString(cutSays + " it may still be being saved. Nothing was saved.")},
+        {"truncated, save anyway", cut, cutSays + " it may still be being saved.",
+         {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged}, TextureAnswer::AcceptDamaged, cutTexture,
          saved + "The bitmap's pixels are not all in its file (its pixels end after 32768 of the 65536 bytes its "
                  "size needs); the missing ones are colour 0."},
         {"a colour the palette lacks, Enter", oneOdd, "1" + lacks,
@@ -495,8 +502,8 @@ TEST_F(MainWindowTest, SaveAsTextureAsksWritesAndTells)
     }
 }
 
-// Damaged and RLE bitmaps, each shown, saved as a texture with Enter at
-// any question, and opened as a texture, right after other pictures were
+// Damaged and RLE bitmaps, each shown, saved as a texture with Save
+// Anyway where its pixels are not all there, and opened as a texture, right after other pictures were
 // shown: the same pixels and bytes whatever those were. script/memcheck
 // runs this under valgrind, which sees any pixel taken from memory that
 // was never written.
@@ -537,7 +544,7 @@ TEST_F(MainWindowTest, DamagedBitmapsGiveTheSamePixelsWhateverCameBefore)
 
             const std::string out = folder / "out.r8";
             prompter.Answer({Put("damaged.bmp", file), out});
-            prompter.textureAnswers = {std::nullopt};  // Enter, where it asks
+            prompter.textureAnswers = {TextureAnswer::AcceptDamaged};  // where it asks
             Choose("mBMPopen");
             const QImage shown = form->View()->Picture();
             Choose("mTexSave");

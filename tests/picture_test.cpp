@@ -3,6 +3,7 @@
 // what each answer makes, and what the user is told.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "PaintedBitmaps.h"
 #include "TempFolder.h"
 #include "core/AppState.h"
+#include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
+#include "picture/Pictures.h"
 #include "picture/TextureFromImage.h"
 #include "tools/BitmapHeader.h"
 
@@ -28,11 +31,33 @@ constexpr std::optional<TextureAnswer> Enter = std::nullopt;
 
 constexpr TextureAnswer Match = TextureAnswer::MatchColours, Dither = TextureAnswer::MatchAndDither,
                         Keep = TextureAnswer::KeepNumbers, Cancel = TextureAnswer::Cancel,
-                        OwnSize = TextureAnswer::OwnSize;
+                        OwnSize = TextureAnswer::OwnSize, Anyway = TextureAnswer::AcceptDamaged;
 const Answers MatchOnly = {Match, Dither, Cancel};
 const Answers MatchOrKeep = {Match, Dither, Keep, Cancel};
 // The size question's: Enter saves nothing.
 const Answers CancelOrOwnSize = {Cancel, OwnSize};
+const Answers CancelOrAnyway = {Cancel, Anyway};
+
+Bytes Joined(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The question about a bitmap whose pixels are not all in its file, the
+// refusal, and the note after Save Anyway, for the shortfall `why`.
+std::string PixelsMissing(const std::string& why)
+{
+    return "The bitmap's pixels are not all in its file (" + why + "); it may still be being saved.";
+}
+std::string NothingSaved(const std::string& why)
+{
+    return PixelsMissing(why) + " Nothing was saved.";
+}
+std::string ColourZero(const std::string& why)
+{
+    return "The bitmap's pixels are not all in its file (" + why + "); the missing ones are colour 0.";
+}
 
 // One image and what Save as Texture makes of it.
 struct Case {
@@ -135,6 +160,11 @@ TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
     Bytes skipsTexture(65536, 0);
     std::fill_n(skipsTexture.begin() + 5, 3, 15);
 
+    const std::string halfCut = "its pixels end after 32768 of the 65536 bytes its size needs";
+    const std::string halfCut24 = "its pixels end after 98304 of the 196608 bytes its size needs";
+    const std::string plainCut = "its pixels end after 38922 of the 65536 bytes its size needs";
+    const std::string saveAnywaySays = "\n\nSave Anyway makes the texture all the same, the missing pixels colour 0; "
+                                       "Cancel leaves the texture as it is.";
     const std::string lacks = " of the 65,536 pixels have colours that the header template's palette lacks.";
     const std::string matchSays = "\n\nMatch colours gives each of them the nearest colour the palette has; Match "
                                   "and dither also spreads the difference over neighbouring pixels, so that "
@@ -179,13 +209,26 @@ TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
         {"colours used 0, reordered palette", coloursUsed0(painted.Reordered()), {}, {}, {}, {}, texture},
         {"RLE8 with a delta and an early end", BitmapFile(rle, {0, 2, 5, 0, 3, 15, 0, 1}), {}, {}, {}, {},
          skipsTexture},
-        {"truncated", cut, {}, {}, {}, {}, cutTexture,
-         {"The bitmap's pixels are not all in its file (its pixels end after 32768 of the 65536 bytes its size "
-          "needs); the missing ones are colour 0."}},
-        {"24-bit, truncated: the missing pixels are black", Cut(painted.TrueColour(24), 54 + 128 * 256 * 3), {}, {},
-         {}, {}, cutTexture,
-         {"The bitmap's pixels are not all in its file (its pixels end after 98304 of the 196608 bytes its size "
-          "needs); the missing ones are colour 0."}},
+        // Pixels not all in the file: taken only with Save Anyway.
+        {"truncated", cut, PixelsMissing(halfCut), PixelsMissing(halfCut) + saveAnywaySays, CancelOrAnyway, Enter,
+         std::nullopt, {}, NothingSaved(halfCut)},
+        {"truncated, save anyway", cut, PixelsMissing(halfCut), {}, CancelOrAnyway, Anyway, cutTexture,
+         {ColourZero(halfCut)}},
+        {"24-bit, truncated, save anyway: the missing pixels are black", Cut(painted.TrueColour(24), 54 + 128 * 256 * 3),
+         PixelsMissing(halfCut24), {}, CancelOrAnyway, Anyway, cutTexture, {ColourZero(halfCut24)}},
+        // The template's header, and a texture cut short or one byte long.
+        {"the template's header and 38,922 bytes", Cut(plain, 40000), PixelsMissing(plainCut), {}, CancelOrAnyway,
+         Enter, std::nullopt, {}, NothingSaved(plainCut)},
+        {"the template's header and a byte more", Joined(plain, {7}), {}, {}, {}, {}, texture},
+        // Cut before its pixels: refused, and no bytes after 1078 as for
+        // bytes that are no picture.
+        {"the template's header alone", ours.Header(), {}, {}, {}, {}, std::nullopt, {},
+         "This bitmap cannot be read: its pixels end after 0 of the 65536 bytes its size needs. Nothing was saved.",
+         nullptr, false},
+        {"cut inside its palette", Cut(plain, 500), {}, {}, {}, {}, std::nullopt, {},
+         "This bitmap cannot be read: its palette of 256 entries takes bytes 54 to 1077, past the end of the "
+         "500-byte file. Nothing was saved.",
+         nullptr, false},
 
         // Colours the palette lacks: the question, Enter matching them.
         {"24-bit with a colour the palette lacks", oneOdd, "1" + lacks, "1" + lacks + matchSays, MatchOnly, Enter,
@@ -320,6 +363,7 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
     const std::string dithered = "1 of its 8 pixels had colours that the header template's palette lacks; they were "
                                  "dithered from the colours the palette has.";
     const Bytes junk(2000, 'x');
+    const std::string topRowCut = "its pixels end after 4 of the 8 bytes its size needs";
 
     const Case cases[] = {
         {"the template's colours", Bitmap(same, picture), {}, {}, {}, {}, Texture(picture)},
@@ -331,9 +375,10 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
         {"RLE8 skipping pixels", BitmapFile(Sized(rle, 4, 2), {2, 9, 0, 2, 1, 1, 1, 200, 0, 1}), {}, {}, {}, {},
          Bytes{9, 9, 0, 0, 0, 0, 0, 200}},
         {"RLE8, only an end mark", BitmapFile(Sized(rle, 4, 2), {0, 1}), {}, {}, {}, {}, Bytes(8, 0)},
-        {"its top row cut off", Cut(Bitmap(same, picture), 118 + 4), {}, {}, {}, {}, Bytes{5, 6, 7, 8, 0, 0, 0, 0},
-         {"The bitmap's pixels are not all in its file (its pixels end after 4 of the 8 bytes its size needs); the "
-          "missing ones are colour 0."}},
+        {"its top row cut off, save anyway", Cut(Bitmap(same, picture), 118 + 4), PixelsMissing(topRowCut), {},
+         CancelOrAnyway, Anyway, Bytes{5, 6, 7, 8, 0, 0, 0, 0}, {ColourZero(topRowCut)}},
+        {"its top row cut off, cancel", Cut(Bitmap(same, picture), 118 + 4), PixelsMissing(topRowCut), {},
+         CancelOrAnyway, Cancel, std::nullopt, {}, NothingSaved(topRowCut)},
         // Colours the template holds elsewhere go by colour, with no question.
         {"the template's colours at other numbers", Bitmap(other, picture), {}, {}, {}, {}, Plus(Texture(picture), 1)},
         // A colour it lacks: the question.
@@ -466,10 +511,156 @@ TEST(SaveAsTexture, ATemplateWithoutAPaletteRefusesPictures)
         {"8-bit", painted.Reordered(), {}, {}, {}, {}, std::nullopt, {}, noBitmapSays, &noBitmap},
         {"8-bit, a 24-bit template", painted.Reordered(), {}, {}, {}, {}, std::nullopt, {}, trueColourSays,
          &trueColour},
-        {"the template and a texture", templateAndTexture, {}, {}, {}, {}, Bytes{1, 2, 3}, {}, {}, &noBitmap},
+        // No bitmap's header: these bytes are no picture.
+        {"the template and a texture", templateAndTexture, {}, {}, {}, {}, Bytes{1, 2, 3}, {}, {}, &noBitmap, false},
     };
     for (const Case& c : cases)
         Check(c, noBitmap);
+}
+
+// A paint program's save read before it ends: the first bytes of a whole
+// bitmap, just past its headers, part way, and one byte short. Nothing is
+// made of it unless the answer is Save Anyway: not with Enter (Cancel),
+// nor with an answer the question does not offer, such as the Match
+// colours the repaint loop keeps for the rest of an edit. Save Anyway
+// gives the pixels the file holds and colour 0 for the rest.
+TEST(SaveAsTexture, TakesABitmapCutShortOnlyWhenTold)
+{
+    const HeaderTemplate ours(tools::MakeHeader(256, 256, tools::RampPalette()), "header2");
+    const PaintedBitmaps painted;
+    const Bytes texture = Texture(painted.picture);
+    BitmapLayout eightBit;
+    eightBit.infoHeaderSize = 124;
+    eightBit.palette = painted.palette;
+    // RLE8 by hand, a colour to each row: a run of 255, a run of 1 and an
+    // end of line (the last row's an end of bitmap), six bytes a row.
+    BitmapLayout rle = eightBit;
+    rle.compression = BiRle8;
+    rle.width = rle.height = 256;
+    Bytes stream, rleTexture;
+    for (std::size_t row = 0; row < 256; ++row) {
+        const unsigned char c = painted.unique[row % painted.unique.size()];
+        stream.insert(stream.end(), {255, c, 1, c, 0, static_cast<unsigned char>(row == 255 ? 1 : 0)});
+        rleTexture.insert(rleTexture.end(), 256, c);
+    }
+
+    // The texture Save Anyway gives when `held` bytes of pixels are there.
+    const auto firstPixels = [](const Bytes& whole, std::size_t pixels) {
+        Bytes made(whole.size(), 0);
+        std::copy_n(whole.begin(), std::min(pixels, whole.size()), made.begin());
+        return made;
+    };
+    struct Whole {
+        const char* name;
+        Bytes file;
+        std::size_t pixelsAt;
+        std::function<Bytes(std::size_t held)> texture;
+    };
+    const Whole wholes[] = {
+        {"the template's header", Joined(ours.Header(), texture), 1078,
+         [&](std::size_t held) { return firstPixels(texture, held); }},
+        {"8-bit, 124-byte header", Bitmap(eightBit, painted.picture), 14 + 124 + 1024,
+         [&](std::size_t held) { return firstPixels(texture, held); }},
+        // Whole pixels only; the missing ones black, the template's 0.
+        {"24-bit", painted.TrueColour(24), 54, [&](std::size_t held) { return firstPixels(texture, held / 3); }},
+        // Each command is painted once it is whole.
+        {"RLE8", BitmapFile(rle, stream), 14 + 124 + 1024,
+         [&](std::size_t held) {
+             const std::size_t rem = held % 6;
+             return firstPixels(rleTexture, held / 6 * 256 + (rem >= 4 ? 256 : rem >= 2 ? 255 : 0));
+         }},
+    };
+    for (const Whole& whole : wholes) {
+        {
+            SCOPED_TRACE(std::string(whole.name) + ", whole");
+            const TextureResult result = SaveAsTexture(whole.file, ours, nullptr, [](const TextureQuestion&) {
+                ADD_FAILURE() << "a question was asked";
+                return Cancel;
+            });
+            EXPECT_TRUE(result.Made());
+            EXPECT_EQ(result.texture, whole.name == std::string("RLE8") ? rleTexture : texture);
+            EXPECT_EQ(result.notes, std::vector<std::string>{});
+        }
+        const std::size_t size = whole.file.size(), pixels = size - whole.pixelsAt;
+        for (const std::size_t cut : {whole.pixelsAt + 1, whole.pixelsAt + pixels / 3 + 2, whole.pixelsAt + pixels / 2 + 1,
+                                      std::size_t{40000}, size - 1}) {
+            if (cut >= size)
+                continue;
+            const Bytes file = Cut(whole.file, cut);
+            for (const std::optional<TextureAnswer> answer : {Enter, std::optional(Match), std::optional(Anyway)}) {
+                SCOPED_TRACE(std::string(whole.name) + ", the first " + std::to_string(cut) + " bytes, answer "
+                             + std::to_string(answer ? static_cast<int>(*answer) : -1));
+                std::vector<TextureQuestion> asked;
+                const TextureResult result = SaveAsTexture(file, ours, nullptr, [&](const TextureQuestion& question) {
+                    asked.push_back(question);
+                    return answer.value_or(question.answers.front());
+                });
+                if (asked.size() != 1) {
+                    ADD_FAILURE() << asked.size() << " questions were asked";
+                    continue;
+                }
+                EXPECT_EQ(asked[0].kind, TextureQuestion::Kind::PixelsMissing);
+                EXPECT_EQ(asked[0].answers, CancelOrAnyway);
+                const std::string prefix = "The bitmap's pixels are not all in its file (";
+                const std::string& summary = asked[0].summary;
+                EXPECT_EQ(summary.rfind(prefix, 0), 0u) << summary;
+                const std::string why = summary.substr(prefix.size(), summary.find("); ") - prefix.size());
+                EXPECT_EQ(summary, PixelsMissing(why));
+                if (answer == Anyway) {
+                    EXPECT_TRUE(result.Made());
+                    EXPECT_EQ(result.texture, whole.texture(cut - whole.pixelsAt));
+                    EXPECT_EQ(result.notes, std::vector<std::string>{ColourZero(why)});
+                    EXPECT_EQ(result.reason, "");
+                } else {
+                    EXPECT_EQ(result.refusal, TextureResult::Refusal::Incomplete);
+                    EXPECT_EQ(result.reason, NothingSaved(why));
+                    EXPECT_TRUE(result.texture.empty());
+                }
+            }
+        }
+    }
+}
+
+// Cut short and with a colour the palette lacks: both questions, the
+// pixels first; Cancel at the first asks nothing more.
+TEST(SaveAsTexture, ACutPictureWithColoursMissingAsksBoth)
+{
+    const HeaderTemplate ours(tools::MakeHeader(256, 256, tools::RampPalette()), "header2");
+    const PaintedBitmaps painted;
+    // The bottom row's first pixel odd; the top half of the rows cut off.
+    const Bytes file = Cut(painted.TrueColour(24, {{0, 255, Colour{1, 2, 3}}}), 54 + 128 * 256 * 3);
+    Bytes expected = Texture(painted.picture);
+    std::fill(expected.begin() + 128 * 256, expected.end(), 0);
+    expected[0] = 0;  // black is nearest, and 0 the lowest black
+    for (const auto& [answers, made] : {std::pair{Answers{Anyway, Match}, true}, std::pair{Answers{Cancel}, false}}) {
+        SCOPED_TRACE(made);
+        std::vector<TextureQuestion::Kind> asked;
+        const TextureResult result = SaveAsTexture(file, ours, nullptr, [&](const TextureQuestion& question) {
+            asked.push_back(question.kind);
+            return asked.size() <= answers.size() ? answers[asked.size() - 1] : Cancel;
+        });
+        EXPECT_EQ(asked.size(), answers.size());
+        EXPECT_EQ(asked.front(), TextureQuestion::Kind::PixelsMissing);
+        EXPECT_EQ(result.Made(), made);
+        if (made) {
+            EXPECT_EQ(asked.back(), TextureQuestion::Kind::ColoursMissing);
+            EXPECT_EQ(result.texture, expected);
+            EXPECT_EQ(result.notes.size(), 2u);
+        }
+    }
+}
+
+// A paint program that has only just opened its file leaves it empty:
+// said so, rather than in Qt's "Unsupported image format".
+TEST(Decode, AnEmptyFileSaysItIsEmpty)
+{
+    try {
+        DecodePicture({}, "t.0af.bmp");
+        ADD_FAILURE() << "decoded";
+    } catch (const FailureCode& failure) {
+        EXPECT_EQ(failure.Number, NotAPicture);
+        EXPECT_EQ(failure.Description, "\"t.0af.bmp\" cannot be decoded as a picture: the file is empty");
+    }
 }
 
 }  // namespace

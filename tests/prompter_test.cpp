@@ -466,6 +466,44 @@ TEST_F(PrompterTest, TextureQuestionGivesTheAnswerOfTheButtonChosen)
     }
 }
 
+// The question about a bitmap whose pixels are not all in its file:
+// Enter and Escape keep the texture; only Save Anyway takes it.
+TEST_F(PrompterTest, PixelsQuestionTakesTheBitmapOnlyWithSaveAnyway)
+{
+    TextureQuestion question{"The bitmap's pixels ...", "The bitmap's pixels ... Save Anyway ...",
+                             {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged}};
+    question.kind = TextureQuestion::Kind::PixelsMissing;
+    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
+    const auto saveAnyway = [](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Save Anyway")
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox*)> answer;
+        TextureAnswer chosen;
+    } cases[] = {
+        {"Enter", key(Qt::Key_Return), TextureAnswer::Cancel},
+        {"Escape", key(Qt::Key_Escape), TextureAnswer::Cancel},
+        {"Save Anyway", saveAnyway, TextureAnswer::AcceptDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shownButtons;
+        TextureAnswer chosen{};
+        WhileOpen<QMessageBox>([&] { chosen = prompter.AskTexture(&owner, question, "Save as Texture"); },
+                               [&](QMessageBox* box) {
+                                   for (QAbstractButton* button : box->buttons())
+                                       shownButtons << button->text();
+                                   c.answer(box);
+                               });
+        EXPECT_EQ(chosen, c.chosen);
+        shownButtons.sort();
+        EXPECT_EQ(shownButtons, (QStringList{"Cancel", "Save Anyway"}));
+    }
+}
+
 // The size question's default is Cancel: Enter and Escape save nothing,
 // and only its own button saves at the picture's size.
 TEST_F(PrompterTest, SizeQuestionSavesNothingUnlessItsButtonIsChosen)

@@ -161,6 +161,8 @@ QString Caption(const TextureQuestion& question, TextureAnswer answer)
         return QStringLiteral("Match and dither");
     case TextureAnswer::KeepNumbers:
         return QStringLiteral("Keep numbers");
+    case TextureAnswer::AcceptDamaged:
+        return QStringLiteral("Save Anyway");
     case TextureAnswer::Cancel:
         break;
     }

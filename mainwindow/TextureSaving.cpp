@@ -1,0 +1,70 @@
+#include "mainwindow/TextureSaving.h"
+
+#include <algorithm>
+
+#include <QStringList>
+#include <sys/stat.h>
+
+#include "core/FailureCode.h"
+#include "core/FileReading.h"
+#include "core/History.h"
+#include "widgets/KeepingHistory.h"
+#include "widgets/Prompter.h"
+
+namespace pelvane {
+
+namespace {
+
+// The texture the save would replace, for the rules that look at it (a
+// square texture of its own size); none where there is no regular file to
+// read.
+std::optional<Bytes> ExistingTexture(const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    try {
+        return ReadWholeFile(target);
+    } catch (const FailureCode&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, const AppState& state,
+                                        const std::string& target, const Bytes& image,
+                                        std::optional<TextureAnswer>* kept)
+{
+    const QString title = QStringLiteral("Save as Texture");
+    const std::optional<Bytes> existing = ExistingTexture(target);
+    const TextureResult result = SaveAsTexture(
+        image, state.HeaderTemplate, existing ? &*existing : nullptr, [&](const TextureQuestion& question) {
+            // An answer kept for the rest of an edit in the paint program,
+            // where this question offers it.
+            if (kept && *kept && std::count(question.answers.begin(), question.answers.end(), **kept) != 0)
+                return **kept;
+            // A save still being written is not taken back: a later whole save will be.
+            if (kept && question.kind == TextureQuestion::Kind::PixelsMissing)
+                return TextureAnswer::Cancel;
+            const TextureAnswer answer = prompter.AskTexture(parent, question, title);
+            if (kept && answer != TextureAnswer::Cancel && question.kind == TextureQuestion::Kind::ColoursMissing)
+                *kept = answer;
+            return answer;
+        });
+    if (result.refusal == TextureResult::Refusal::Cancelled
+        || (kept && result.refusal == TextureResult::Refusal::Incomplete))
+        return std::nullopt;
+    if (!result.Made()) {
+        prompter.ShowMessage(parent, QString::fromStdString(result.reason), title);
+        return std::nullopt;
+    }
+    if (!ReplaceKeepingHistory(TextureHistory(state.HistoryFolder), target, result.texture, prompter, parent))
+        return std::nullopt;
+    QStringList notes;
+    for (const std::string& note : result.notes)
+        notes << QString::fromStdString(note);
+    return notes.join(u' ');
+}
+
+}  // namespace pelvane

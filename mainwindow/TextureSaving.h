@@ -1,0 +1,31 @@
+// Save as Texture from the windows: the picture-layer rules, the question
+// asked through the Prompter (or answered by an edit's kept answer), and
+// the texture written with its old bytes kept in the history first.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "core/AppState.h"
+#include "core/Bytes.h"
+#include "picture/TextureFromImage.h"
+
+class QWidget;
+
+namespace pelvane {
+
+class Prompter;
+
+// Writes the texture of `image` to `target` by Save as Texture's rules,
+// asking only when they must. `kept`, when given, is an edit's answer to
+// use where the question offers it, and keeps the answer given; a bitmap
+// whose pixels are not all in its file is then left alone without a
+// question, as a save still being written. Gives what the user is to be
+// told of the texture written, or nothing when nothing was written.
+std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, const AppState& state,
+                                        const std::string& target, const Bytes& image,
+                                        std::optional<TextureAnswer>* kept);
+
+}  // namespace pelvane
