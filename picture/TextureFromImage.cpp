@@ -50,7 +50,7 @@ int NumberOf(const std::unordered_map<QRgb, int>& first, QRgb colour)
 // An 8-bit bitmap's colours are its palette entries. Each keeps its number
 // where the template has its colour there, so that a template's duplicate
 // colours keep theirs; else it takes the first entry of its colour. A
-// number past the bitmap's palette has no colour to go by and is kept.
+// number past the bitmap's palette is black, as the picture shows it.
 void ColoursOfPaletteEntries(TextureAssessment& a, const BitmapInfo& bitmap)
 {
     const std::unordered_map<QRgb, int> first = FirstNumbers(a.templatePalette);
@@ -58,9 +58,7 @@ void ColoursOfPaletteEntries(TextureAssessment& a, const BitmapInfo& bitmap)
     a.colours.assign(table.begin(), table.end());
     a.numbers.resize(a.colours.size());
     for (std::size_t i = 0; i < a.numbers.size(); ++i) {
-        if (i >= bitmap.palette.size())
-            a.numbers[i] = static_cast<int>(i);
-        else if (i < a.templatePalette.size() && a.templatePalette[i] == bitmap.palette[i])
+        if (i < bitmap.palette.size() && i < a.templatePalette.size() && a.templatePalette[i] == bitmap.palette[i])
             a.numbers[i] = static_cast<int>(i);
         else
             a.numbers[i] = NumberOf(first, a.colours[i]);
@@ -74,6 +72,20 @@ void ColoursOfPaletteEntries(TextureAssessment& a, const BitmapInfo& bitmap)
     for (std::size_t i = 0; i < count.size(); ++i)
         if (a.numbers[i] == Missing)
             a.missingPixels += count[i];
+}
+
+// A bitmap's pixels whose numbers its palette does not reach: the
+// decoder shows them black, and the user is told how many there are.
+void CountPixelsPastPalette(TextureAssessment& a, const BitmapInfo& bitmap)
+{
+    if (bitmap.bitsPerPixel > 8 || a.picture.format() != QImage::Format_Indexed8)
+        return;
+    a.bitmapPaletteSize = bitmap.palette.size();
+    for (int y = 0; y < a.picture.height(); ++y) {
+        const uchar* row = a.picture.constScanLine(y);
+        for (int x = 0; x < a.picture.width(); ++x)
+            a.pixelsPastPalette += row[x] >= a.bitmapPaletteSize;
+    }
 }
 
 // Any other picture's colours are its distinct ones; most come in runs,
@@ -170,6 +182,12 @@ std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeText
     else if (made.changedPixels > 0)
         notes.push_back(pixels + " had colours that the header template's palette lacks; each took the nearest "
                                  "colour the palette has.");
+    if (a.pixelsPastPalette == 1 && !made.numbersKept)
+        notes.push_back("1 pixel uses a number past the bitmap's own palette of "
+                        + WithThousands(a.bitmapPaletteSize) + " colours; it was taken as black.");
+    else if (a.pixelsPastPalette > 1 && !made.numbersKept)
+        notes.push_back(WithThousands(a.pixelsPastPalette) + " pixels use numbers past the bitmap's own palette of "
+                        + WithThousands(a.bitmapPaletteSize) + " colours; they were taken as black.");
     if (a.kind != Kind::AfterHeader && !a.shortfall.empty())
         notes.push_back("The bitmap's pixels are not all in its file (" + a.shortfall
                         + "); the missing ones are colour 0.");
@@ -212,6 +230,8 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
     a.templatePalette = headerTemplate.Palette();
     a.shortfall = decoded.shortfall;
     a.picture = std::move(decoded.image);
+    if (decoded.bitmap)
+        CountPixelsPastPalette(a, *decoded.bitmap);
     a.hasNumbers = decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
     if (a.hasNumbers)
         ColoursOfPaletteEntries(a, *decoded.bitmap);

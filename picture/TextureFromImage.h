@@ -39,6 +39,10 @@ struct TextureAssessment {
     std::size_t missingPixels = 0;
     // Why a bitmap's pixels are not all there, or empty when they are.
     std::string shortfall;
+    // The pixels of a bitmap of up to 8 bits whose numbers lie past its
+    // own palette, taken as black, and the length of that palette.
+    std::size_t pixelsPastPalette = 0;
+    std::size_t bitmapPaletteSize = 0;
 
     // What the texture is made from, so that nothing is parsed or decoded
     // twice: the template's palette, the picture, and each of its colours

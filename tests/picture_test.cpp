@@ -371,6 +371,35 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
         Check(c, fourByTwo);
 }
 
+// A bitmap whose pixels use numbers its own palette does not reach shows
+// them black, and its texture has them black too, with a note counting
+// them; Keep numbers keeps them as they are.
+TEST(SaveAsTexture, NumbersPastTheBitmapsOwnPaletteAreBlack)
+{
+    tools::Palette withBlack = TestTemplatePalette();
+    withBlack[9] = {0, 0, 0};
+    const HeaderTemplate blackAt9(tools::MakeHeader(4, 2, withBlack), "header2");
+    const HeaderTemplate noBlack(tools::MakeHeader(4, 2, TestTemplatePalette()), "header-no-black");
+    BitmapLayout sixteen;
+    sixteen.palette = Colours(withBlack, 0, 16);
+    BitmapLayout rle = sixteen;
+    rle.compression = BiRle8;
+    const Picture two = {{1, 2, 3, 200}, {5, 6, 7, 17}};
+    const Picture one = {{1, 2, 3, 200}, {5, 6, 7, 8}};
+    const Case cases[] = {
+        {"uncompressed", Bitmap(sixteen, two), {}, {}, {}, {}, Bytes{5, 6, 7, 9, 1, 2, 3, 9},
+         {"2 pixels use numbers past the bitmap's own palette of 16 colours; they were taken as black."}},
+        {"RLE8", Bitmap(rle, one), {}, {}, {}, {}, Bytes{5, 6, 7, 8, 1, 2, 3, 9},
+         {"1 pixel uses a number past the bitmap's own palette of 16 colours; it was taken as black."}},
+        {"a template without black, keep numbers", Bitmap(sixteen, one),
+         "1 of the 8 pixels have colours that the header template's palette lacks.", {}, MatchOrKeep, Keep,
+         Texture(one), {"1 of its 8 pixels show another colour in the header template's palette; each kept its number."},
+         {}, &noBlack},
+    };
+    for (const Case& c : cases)
+        Check(c, blackAt9);
+}
+
 // A template without a palette has nothing to put a picture on: the
 // picture is refused, saying what is wrong with the template, rather than
 // made into a texture of the wrong colours. Bytes that begin with it still
