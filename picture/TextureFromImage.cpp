@@ -1,6 +1,8 @@
 #include "picture/TextureFromImage.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -119,6 +121,67 @@ void DistinctColoursOfPixels(TextureAssessment& a)
     }
 }
 
+// 2, 3 or 4 where the picture is that many times the template's size both
+// ways, as a painter may work on a texture; 1 where it is the template's
+// size; 0 otherwise.
+int WholeMultiple(const TextureAssessment& a)
+{
+    for (int scale = 1; scale <= 4; ++scale)
+        if (a.width == a.templateWidth * scale && a.height == a.templateHeight * scale)
+            return scale;
+    return 0;
+}
+
+// The picture at 1/scale of its size, each block of scale x scale pixels
+// averaged in linear light (as light mixes, so that a checker of black and
+// white gives the grey it looks from a step back) and rounded to the
+// nearest value. A block of one colour gives exactly that colour.
+QImage ScaledDown(const QImage& picture, int scale)
+{
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            table[static_cast<std::size_t>(v)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    const auto encode = [](double l) {
+        const double c = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+        return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+    };
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QImage scaled(picture.width() / scale, picture.height() / scale, QImage::Format_RGB32);
+    if (rgb.isNull() || scaled.isNull())
+        throw std::bad_alloc();
+    const double pixels = scale * scale;
+    for (int y = 0; y < scaled.height(); ++y) {
+        QRgb* to = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+        for (int x = 0; x < scaled.width(); ++x) {
+            std::array<double, 3> sum{};
+            for (int by = 0; by < scale; ++by) {
+                const QRgb* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y * scale + by)) + x * scale;
+                for (int bx = 0; bx < scale; ++bx) {
+                    sum[0] += linear[static_cast<std::size_t>(qRed(from[bx]))];
+                    sum[1] += linear[static_cast<std::size_t>(qGreen(from[bx]))];
+                    sum[2] += linear[static_cast<std::size_t>(qBlue(from[bx]))];
+                }
+            }
+            to[x] = qRgb(encode(sum[0] / pixels), encode(sum[1] / pixels), encode(sum[2] / pixels));
+        }
+    }
+    return scaled;
+}
+
+std::string ScaleText(const TextureAssessment& a)
+{
+    static const char* const times[] = {"", "", "twice", "three times", "four times"};
+    static const char* const size[] = {"", "", "half size", "a third of its size", "a quarter of its size"};
+    return "This bitmap is " + std::to_string(a.width * a.scale) + " \u00D7 " + std::to_string(a.height * a.scale)
+           + " pixels, " + times[a.scale] + " the texture's size both ways; it was taken at " + size[a.scale]
+           + ", each block of pixels becoming their mean colour.";
+}
+
 // The texture's rows run bottom-up, as the template's do, each padded to
 // 4 bytes with 0; `number(x, y)` gives a pixel's, y from the top.
 template <class Number> Bytes TextureOf(int width, int height, Number&& number)
@@ -172,6 +235,8 @@ std::string WrongSizeText(const TextureAssessment& a)
 std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeTexture& made)
 {
     std::vector<std::string> notes;
+    if (a.scale > 1)
+        notes.push_back(ScaleText(a));
     const std::string pixels = WithThousands(made.changedPixels) + " of its "
                                + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height)) + " pixels";
     if (made.changedPixels > 0 && made.numbersKept)
@@ -223,7 +288,8 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
     }
     a.templateWidth = headerTemplate.Width();
     a.templateHeight = headerTemplate.Height();
-    if (a.width != a.templateWidth || a.height != a.templateHeight) {
+    const int scale = WholeMultiple(a);
+    if (scale == 0) {
         a.kind = Kind::WrongSize;
         return a;
     }
@@ -232,7 +298,15 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
     a.picture = std::move(decoded.image);
     if (decoded.bitmap)
         CountPixelsPastPalette(a, *decoded.bitmap);
-    a.hasNumbers = decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
+    // A picture painted larger becomes a true-colour one of the template's
+    // size, whose numbers, if it had any, are gone.
+    if (scale > 1) {
+        a.picture = ScaledDown(a.picture, scale);
+        a.scale = scale;
+        a.width = a.templateWidth;
+        a.height = a.templateHeight;
+    }
+    a.hasNumbers = scale == 1 && decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
     if (a.hasNumbers)
         ColoursOfPaletteEntries(a, *decoded.bitmap);
     else

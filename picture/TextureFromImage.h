@@ -33,7 +33,10 @@ struct TextureAssessment {
     Kind kind = Kind::AfterHeader;
     bool isPicture = false;  // false: bytes that no decoder takes
     bool hasNumbers = false;  // an 8-bit bitmap, whose colour numbers can be kept
-    int width = 0, height = 0;  // the picture's
+    int width = 0, height = 0;  // the picture's, once taken to the template's size
+    // 2, 3 or 4 for a picture painted at that many times the template's
+    // size both ways, whose blocks were averaged into pixels; else 1.
+    int scale = 1;
     int templateWidth = 0, templateHeight = 0;
     // The pixels whose colour the template's palette lacks.
     std::size_t missingPixels = 0;

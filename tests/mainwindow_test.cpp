@@ -412,7 +412,7 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
     };
     // Off in both, and in height alone, with the template's own palette,
     // whose numbers would otherwise be kept without a question.
-    for (const Case c : {Case{512, 512}, Case{256, 255}, Case{256, 257}}) {
+    for (const Case c : {Case{300, 300}, Case{256, 255}, Case{256, 257}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const Picture picture(static_cast<std::size_t>(c.height), Bytes(static_cast<std::size_t>(c.width), 7));
         const std::string out = Put("out.r8", Bytes(5, 'o'));

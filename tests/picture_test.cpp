@@ -203,10 +203,15 @@ TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
         {"a foreign palette entry, cancel", Bitmap(foreignLayout, everyNumber), "256" + lacks, {}, MatchOrKeep,
          Cancel, std::nullopt},
 
-        // Pictures of another size: refused, whatever their colours.
+        // Twice the size both ways: taken at half size.
         {"512 x 512", Bitmap(layout(40, BiRgb, false, 256), Picture(512, Bytes(512, 7))), {}, {}, {}, {},
+         Bytes(65536, 7),
+         {"This bitmap is 512 \u00D7 512 pixels, twice the texture's size both ways; it was taken at half size, "
+          "each block of pixels becoming their mean colour."}},
+        // Pictures of another size: refused, whatever their colours.
+        {"300 x 300", Bitmap(layout(40, BiRgb, false, 256), Picture(300, Bytes(300, 7))), {}, {}, {}, {},
          std::nullopt, {},
-         "This bitmap is 512 \u00D7 512 pixels; a texture for this header template must be 256 \u00D7 256. Nothing "
+         "This bitmap is 300 \u00D7 300 pixels; a texture for this header template must be 256 \u00D7 256. Nothing "
          "was saved."},
         {"256 x 255", Bitmap(layout(40, BiRgb, false, 256), Picture(255, Bytes(256, 7))), {}, {}, {}, {},
          std::nullopt, {},
@@ -366,6 +371,82 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
          "saved."},
         {"no picture", junk, {}, {}, {}, {}, Bytes(junk.begin() + 1078, junk.end()), {}, {}, nullptr, false},
         {"a texture, shorter than a header", Counting(8, 201), {}, {}, {}, {}, Bytes(), {}, {}, nullptr, false},
+    };
+    for (const Case& c : cases)
+        Check(c, fourByTwo);
+}
+
+// A picture painted at each pixel `scale` times the size, both ways.
+Picture Blocks(const Picture& picture, std::size_t scale)
+{
+    Picture big;
+    for (const Bytes& row : picture) {
+        Bytes wide;
+        for (unsigned char n : row)
+            wide.insert(wide.end(), scale, n);
+        big.insert(big.end(), scale, wide);
+    }
+    return big;
+}
+
+ColourPicture InColours(const Picture& picture, const tools::Palette& palette)
+{
+    ColourPicture colours;
+    for (const Bytes& row : picture) {
+        colours.emplace_back();
+        for (unsigned char n : row)
+            colours.back().push_back({palette[n].red, palette[n].green, palette[n].blue});
+    }
+    return colours;
+}
+
+// A picture painted at twice, three or four times the texture's size both
+// ways is taken at the texture's size, each block of pixels becoming
+// their mean in linear light: blocks of one colour come back exactly, by
+// colour, and an 8-bit bitmap's numbers are gone with its size.
+TEST(SaveAsTexture, PicturesPaintedAtWholeMultiplesAreTakenAtTheTexturesSize)
+{
+    tools::Palette palette = TestTemplatePalette();
+    palette[0] = {0, 0, 0};
+    palette[1] = {255, 255, 255};
+    palette[20] = {188, 188, 188};  // black and white mixed as light mixes
+    palette[21] = {128, 128, 128};  // their sRGB values' mean
+    const HeaderTemplate fourByTwo(tools::MakeHeader(4, 2, palette), "header2");
+    const Picture picture = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    BitmapLayout same;
+    same.palette = Colours(palette, 0, 256);
+    BitmapLayout foreign = same;  // entry 3 off the template's by its blue alone
+    foreign.palette[3].blue ^= 1;
+    // The top left block a checker of black and white.
+    ColourPicture checker = InColours(Blocks(picture, 4), palette);
+    checker[0][1] = checker[1][0] = checker[2][3] = checker[3][2] = {0, 0, 0};
+    checker[0][0] = checker[1][1] = checker[0][3] = checker[3][0] = {255, 255, 255};
+    checker[2][0] = checker[0][2] = checker[1][3] = checker[3][1] = {0, 0, 0};
+    checker[2][2] = checker[3][3] = checker[1][2] = checker[2][1] = {255, 255, 255};
+    Bytes checkerTexture = Texture(picture);
+    checkerTexture[4] = 20;
+    const std::string half = "This bitmap is 8 \u00D7 4 pixels, twice the texture's size both ways; it was taken at "
+                             "half size, each block of pixels becoming their mean colour.";
+    const Case cases[] = {
+        {"8-bit, twice", Bitmap(same, Blocks(picture, 2)), {}, {}, {}, {}, Texture(picture), {half}},
+        {"24-bit, three times", TrueColourBitmap(InColours(Blocks(picture, 3), palette)), {}, {}, {}, {},
+         Texture(picture),
+         {"This bitmap is 12 \u00D7 6 pixels, three times the texture's size both ways; it was taken at a third of "
+          "its size, each block of pixels becoming their mean colour."}},
+        {"24-bit, four times, a block of black and white", TrueColourBitmap(checker), {}, {}, {}, {}, checkerTexture,
+         {"This bitmap is 16 \u00D7 8 pixels, four times the texture's size both ways; it was taken at a quarter of "
+          "its size, each block of pixels becoming their mean colour."}},
+        // Its numbers are not kept: Keep numbers is not offered.
+        {"8-bit, twice, a foreign entry", Bitmap(foreign, Blocks(picture, 2)),
+         "1 of the 8 pixels have colours that the header template's palette lacks.", {}, MatchOnly, Cancel,
+         std::nullopt},
+        {"twice as wide only", Bitmap(same, {{1, 2, 3, 4, 1, 2, 3, 4}, {5, 6, 7, 8, 5, 6, 7, 8}}), {}, {}, {}, {},
+         std::nullopt, {},
+         "This bitmap is 8 \u00D7 2 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
+         "saved."},
+        {"five times", Bitmap(same, Blocks(picture, 5)), {}, {}, {}, {}, std::nullopt, {},
+         "This bitmap is 20 \u00D7 10 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
+         "saved."},
     };
     for (const Case& c : cases)
         Check(c, fourByTwo);
