@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include "BitmapWriter.h"
 #include "PaintedBitmaps.h"
@@ -479,6 +480,131 @@ TEST(SaveAsTexture, NumbersPastTheBitmapsOwnPaletteAreBlack)
     };
     for (const Case& c : cases)
         Check(c, blackAt9);
+}
+
+// An RGB profile with sRGB's white and tone curves whose red and green
+// primaries are swapped: a file's red is green, and its green red.
+Bytes SwappedProfile()
+{
+    const cmsCIExyY white{0.3127, 0.3290, 1};
+    const cmsCIExyYTRIPLE primaries{{0.30, 0.60, 1}, {0.64, 0.33, 1}, {0.15, 0.06, 1}};
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+Bytes SrgbProfile()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// A bitmap with a 124-byte header naming a colour space.
+Bytes InColourSpace(Bytes bitmap, std::uint32_t type)
+{
+    return With32(std::move(bitmap), 14 + 56, type);
+}
+
+// The profile after the pixels, where the header says it is.
+Bytes WithProfile(Bytes bitmap, const Bytes& profile, std::uint32_t offsetPast = 0)
+{
+    bitmap = InColourSpace(std::move(bitmap), ProfileEmbedded);
+    const std::size_t at = bitmap.size();
+    bitmap.insert(bitmap.end(), profile.begin(), profile.end());
+    bitmap = With32(std::move(bitmap), 14 + 112, static_cast<std::uint32_t>(at - 14 + offsetPast));
+    return With32(std::move(bitmap), 14 + 116, static_cast<std::uint32_t>(profile.size()));
+}
+
+// Calibrated endpoints: sRGB's primaries (X, Y, Z under D65) with red and
+// green swapped, and a gamma of 2.2.
+Bytes WithSwappedEndpoints(Bytes bitmap)
+{
+    bitmap = InColourSpace(std::move(bitmap), LcsCalibratedRgb);
+    const double endpoints[9] = {0.3576, 0.7152, 0.1192, 0.4124, 0.2126, 0.0193, 0.1805, 0.0722, 0.9505};
+    for (std::size_t i = 0; i < 9; ++i)
+        bitmap = With32(std::move(bitmap), 14 + 60 + 4 * i, static_cast<std::uint32_t>(endpoints[i] * (1u << 30)));
+    for (std::size_t i = 0; i < 3; ++i)
+        bitmap = With32(std::move(bitmap), 14 + 96 + 4 * i, static_cast<std::uint32_t>(2.2 * 65536));
+    return bitmap;
+}
+
+// A bitmap whose header says its colours are in another colour space than
+// sRGB is converted to sRGB before its colours are matched: a profile, or
+// endpoints, that swap red and green make a picture painted with them
+// swapped come out in the template's colours. Headers that name sRGB in
+// any way, or a profile that the file does not hold, leave it as it is.
+TEST(SaveAsTexture, ColourSpacesAreConvertedToSrgb)
+{
+    tools::Palette palette = TestTemplatePalette();
+    palette[1] = {200, 30, 30};
+    palette[2] = {40, 190, 60};
+    palette[3] = {30, 40, 210};
+    palette[4] = {230, 200, 40};
+    const HeaderTemplate fourByTwo(tools::MakeHeader(4, 2, palette), "header2");
+    const Picture picture = {{1, 2, 3, 4}, {4, 3, 2, 1}};
+    tools::Palette swapped = palette;
+    for (auto& entry : swapped)
+        std::swap(entry.red, entry.green);
+    // 24-bit, with a 124-byte header: its pixels after a 24-bit bitmap's 54 bytes of headers.
+    const auto trueColour = [&](const tools::Palette& colours) {
+        const Bytes plain = TrueColourBitmap(InColours(picture, colours));
+        BitmapLayout layout = LayoutOf(124, 24, BiRgb, 0);
+        layout.width = 4;
+        layout.height = 2;
+        return BitmapFile(layout, Bytes(plain.begin() + 54, plain.end()));
+    };
+    BitmapLayout eightBit = LayoutOf(124);
+    eightBit.palette = Colours(swapped, 0, 256);
+    const Bytes swappedEightBit = Bitmap(eightBit, picture);
+    eightBit.palette = Colours(palette, 0, 256);
+    const Bytes plainEightBit = Bitmap(eightBit, picture);
+
+    struct ProfileCase {
+        const char* name;
+        Bytes image;
+        bool byColour;  // taken as they are, in the template's colours: no question
+    };
+    const ProfileCase cases[] = {
+        {"24-bit, an embedded profile that swaps red and green", WithProfile(trueColour(swapped), SwappedProfile()),
+         false},
+        {"8-bit, an embedded profile that swaps red and green", WithProfile(swappedEightBit, SwappedProfile()), false},
+        {"24-bit, calibrated endpoints that swap red and green", WithSwappedEndpoints(trueColour(swapped)), false},
+        {"8-bit, calibrated endpoints that swap red and green", WithSwappedEndpoints(swappedEightBit), false},
+        // Taken as they are.
+        {"24-bit, sRGB", trueColour(palette), true},
+        {"24-bit, calibrated endpoints all 0", InColourSpace(trueColour(palette), LcsCalibratedRgb), true},
+        {"24-bit, an embedded sRGB profile", WithProfile(trueColour(palette), SrgbProfile()), true},
+        {"8-bit, an embedded sRGB profile", WithProfile(plainEightBit, SrgbProfile()), true},
+        {"24-bit, a profile placed past the end of the file", WithProfile(trueColour(palette), SwappedProfile(), 1),
+         true},
+        {"24-bit, a profile that is no profile", WithProfile(trueColour(palette), Bytes(200, 'p')), true},
+        {"24-bit, a linked profile", InColourSpace(trueColour(palette), ProfileLinked), true},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        const TextureResult result = SaveAsTexture(c.image, fourByTwo, nullptr, [&](const TextureQuestion&) {
+            ++asked;
+            return TextureAnswer::MatchColours;
+        });
+        EXPECT_EQ(result.texture, Texture(picture));
+        if (c.byColour) {
+            EXPECT_EQ(asked, 0);
+        }
+    }
 }
 
 // A template without a palette has nothing to put a picture on: the
