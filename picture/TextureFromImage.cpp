@@ -127,7 +127,8 @@ void DistinctColoursOfPixels(TextureAssessment& a)
 int WholeMultiple(const TextureAssessment& a)
 {
     for (int scale = 1; scale <= 4; ++scale)
-        if (a.width == a.templateWidth * scale && a.height == a.templateHeight * scale)
+        if (std::int64_t{a.width} == std::int64_t{a.templateWidth} * scale
+            && std::int64_t{a.height} == std::int64_t{a.templateHeight} * scale)
             return scale;
     return 0;
 }
