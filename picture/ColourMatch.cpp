@@ -239,28 +239,25 @@ unsigned char NearestInSrgb(const std::array<float, 3>& wanted, const QList<QRgb
     return static_cast<unsigned char>(best);
 }
 
-// Paint a painter meant as one colour: the pixel and its eight neighbours
-// (those inside the picture) differ by at most one step in each of red,
-// green and blue, the noise of a scaled or resaved picture. A gradient
-// varies more than that from one side of the nine to the other.
+// The pixel and its eight neighbours (those inside the picture) are of one
+// colour.
 bool Flat(const Pixels& pixels, int x, int y)
 {
-    std::array<int, 3> least{255, 255, 255}, most{0, 0, 0};
+    const std::uint32_t colour = pixels.colours[static_cast<std::size_t>(y) * pixels.width + x];
     for (int ny = std::max(0, y - 1); ny <= std::min(pixels.height - 1, y + 1); ++ny)
-        for (int nx = std::max(0, x - 1); nx <= std::min(pixels.width - 1, x + 1); ++nx) {
-            const std::uint32_t colour = pixels.colours[static_cast<std::size_t>(ny) * pixels.width + nx];
-            for (int c = 0; c < 3; ++c) {
-                const int value = static_cast<int>((colour >> (16 - 8 * c)) & 0xFF);
-                least[c] = std::min(least[c], value);
-                most[c] = std::max(most[c], value);
-            }
-        }
-    return most[0] - least[0] <= 1 && most[1] - least[1] <= 1 && most[2] - least[2] <= 1;
+        for (int nx = std::max(0, x - 1); nx <= std::min(pixels.width - 1, x + 1); ++nx)
+            if (pixels.colours[static_cast<std::size_t>(ny) * pixels.width + nx] != colour)
+                return false;
+    return true;
 }
 
 // A pixel left out of error diffusion: one whose colour the palette holds,
 // or has an entry close to whatever its neighbours, or that lies in flat
-// paint, which takes its nearest entry however far that is.
+// paint, which takes its nearest entry however far that is. Only paint of
+// exactly one colour counts as flat: a photograph's smooth gradients vary
+// by a step or less from pixel to pixel too, and taking them for flat
+// paint bands them (bench/colour_quality.sh: the dithered error seen from
+// a step back grows from 1.22 to 1.51 on a game's palette).
 bool TakesItsNearestEntry(const Pixels& pixels, Matcher& matcher, int x, int y, unsigned char& entry)
 {
     const std::size_t p = static_cast<std::size_t>(y) * pixels.width + x;

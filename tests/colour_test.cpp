@@ -154,17 +154,12 @@ TEST(MatchPicture, FlatPaintTakesItsNearestEntryHoweverFar)
         {"a little too far from an entry", {Black, White, Grey}, GreyOf(138)},
         // 17.6 from black.
         {"far from every entry", {Black, White}, GreyOf(64)},
-        // Noise of one step in a channel is still flat paint.
-        {"paint with noise of a step", {Black, White, Grey}, qRgb(138, 138, 138)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool noisy = c.paint == qRgb(138, 138, 138);
         // Flat paint on the left, a ramp from black to white on the right.
-        const QImage picture = Painted(64, 64, [&c, noisy](int x, int y) {
-            return x < 32 ? (noisy && (x + y) % 3 == 0 ? qRgb(139, 138, 137) : c.paint)
-                          : GreyOf((x - 32) * 255 / 31);
-        });
+        const QImage picture =
+            Painted(64, 64, [&c](int x, int) { return x < 32 ? c.paint : GreyOf((x - 32) * 255 / 31); });
         const MatchedPicture dithered = MatchPicture(picture, c.palette, Dithering::WhereItHelps);
         const MatchedPicture matched = MatchPicture(picture, c.palette, Dithering::None);
         int speckles = 0;
