@@ -217,6 +217,31 @@ void SetMasks(BitmapInfo& info, const Fields& field)
     }
 }
 
+// A V4 or V5 header's colour space. The profile of a V5 header lies at
+// its offset from the start of the information header, usually after the
+// pixels; one that the file does not hold whole is left out.
+BitmapColourSpace ReadColourSpace(const Bytes& file, const BitmapInfo& info, const Fields& field)
+{
+    BitmapColourSpace space;
+    if (info.infoHeaderSize < 108)
+        return space;
+    const std::size_t h = FileHeaderSize;
+    space.type = field.U32(h + 56);
+    for (std::size_t i = 0; i < space.endpoints.size(); ++i)
+        space.endpoints[i] = field.U32(h + 60 + 4 * i);
+    for (std::size_t i = 0; i < space.gamma.size(); ++i)
+        space.gamma[i] = field.U32(h + 96 + 4 * i);
+    if (info.infoHeaderSize >= 124 && space.type == ProfileEmbedded) {
+        const std::uint64_t start = std::uint64_t{h} + field.U32(h + 112);
+        const std::uint64_t size = field.U32(h + 116);
+        if (size > 0 && start <= file.size() && size <= file.size() - start) {
+            space.profileStart = static_cast<std::size_t>(start);
+            space.profileSize = static_cast<std::size_t>(size);
+        }
+    }
+    return space;
+}
+
 // Everything before the pixels: the file header, the information header,
 // the colour masks and the palette, and where the pixels start.
 BitmapInfo ReadHeaders(const Bytes& file)
@@ -241,6 +266,7 @@ BitmapInfo ReadHeaders(const Bytes& file)
     CheckPlace(file, info, "its colour masks take", masksStart, paletteStart);
     info.palette = ReadPalette(file, info, paletteStart, core ? 0 : field.U32(h + 32));
     SetMasks(info, field);
+    info.colourSpace = ReadColourSpace(file, info, field);
     if (info.pixelOffset > file.size())
         RefusePixelsPastTheEnd(file, info);
     return info;

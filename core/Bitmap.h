@@ -3,6 +3,7 @@
 // pixels, as colour numbers or colours, for the view and Save as Texture.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,27 @@ inline constexpr std::uint32_t BiJpeg = 4;
 inline constexpr std::uint32_t BiPng = 5;
 inline constexpr std::uint32_t BiAlphaBitfields = 6;
 
+// The colour spaces a V4 or V5 information header can name.
+inline constexpr std::uint32_t LcsCalibratedRgb = 0;
+inline constexpr std::uint32_t LcsSrgb = 0x73524742;          // 'sRGB'
+inline constexpr std::uint32_t LcsWindowsColourSpace = 0x57696E20;  // 'Win '
+inline constexpr std::uint32_t ProfileLinked = 0x4C494E4B;    // 'LINK'
+inline constexpr std::uint32_t ProfileEmbedded = 0x4D424544;  // 'MBED'
+
+// A V4 or V5 header's colour space; sRGB for a bitmap with a shorter header.
+struct BitmapColourSpace {
+    std::uint32_t type = LcsSrgb;
+    // LcsCalibratedRgb: X, Y and Z of the red, green and blue endpoints,
+    // each a fixed-point number with 30 bits after the point, and each
+    // channel's gamma with 16.
+    std::array<std::uint32_t, 9> endpoints{};
+    std::array<std::uint32_t, 3> gamma{};
+    // ProfileEmbedded: where the ICC profile's bytes lie in the file. Both 0
+    // where the header places them outside the file, which leaves the
+    // bitmap as sRGB.
+    std::size_t profileStart = 0, profileSize = 0;
+};
+
 struct BitmapInfo {
     std::size_t infoHeaderSize;   // 12 (OS/2 core), 40, 52, 56, 108 or 124
     std::int32_t width;           // > 0
@@ -42,6 +64,7 @@ struct BitmapInfo {
     std::size_t stride;           // bytes per uncompressed row, padded to 4
     // Where red, green and blue lie in a 16- or 32-bit pixel; 0 otherwise.
     std::uint32_t redMask, greenMask, blueMask;
+    BitmapColourSpace colourSpace;
 };
 
 // Reads and checks the file header, the information header, the colour

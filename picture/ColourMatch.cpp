@@ -46,10 +46,9 @@ double Ciede2000(const cmsCIELab& a, const cmsCIELab& b)
     return cmsCIE2000DeltaE(&a, &b, 1.0, 1.0, 1.0);
 }
 
-// A flat region whose nearest entry is this close (CIEDE2000; about where
-// two colours side by side start to look different) is painted in that
-// entry alone: dithering it would add speckle to hide a difference nobody
-// sees.
+// A colour whose nearest entry is this close (CIEDE2000; about where two
+// colours side by side start to look different) takes that entry alone:
+// dithering it would add speckle to hide a difference nobody sees.
 constexpr double CloseEnough = 2.5;
 
 struct Match {
@@ -294,11 +293,30 @@ bool Flat(const Pixels& pixels, int x, int y)
     return true;
 }
 
+// A pixel left out of error diffusion: one whose colour the palette holds,
+// or has an entry close to whatever its neighbours, or that lies in flat
+// paint, which takes its nearest entry however far that is. Only paint of
+// exactly one colour counts as flat: a photograph's smooth gradients vary
+// by a step or less from pixel to pixel too, and taking them for flat
+// paint bands them (bench/colour_quality.sh: the dithered error seen from
+// a step back grows from 1.22 to 1.51 on a game's palette).
+bool TakesItsNearestEntry(const Pixels& pixels, Matcher& matcher, int x, int y, unsigned char& entry)
+{
+    const std::size_t p = static_cast<std::size_t>(y) * pixels.width + x;
+    if (pixels.exact[p] >= 0) {
+        entry = static_cast<unsigned char>(pixels.exact[p]);
+        return true;
+    }
+    const Match match = matcher.Nearest(pixels.colours[p]);
+    entry = match.entry;
+    return match.close || Flat(pixels, x, y);
+}
+
 // Floyd and Steinberg's error diffusion in serpentine order, in sRGB
 // values, which is also how a picture averages when seen from a step
-// back. Pixels the palette holds exactly, and flat paint with a close
-// entry, take their entry and neither pass on error nor take any: their
-// colour is as right as it can be, and error pushed into them would
+// back. Pixels the palette holds exactly or nearly, and flat paint, take
+// their entry and neither pass on error nor take any: their colour is as
+// right as it can be, or meant as one, and error pushed into them would
 // speckle them. Their share goes to the neighbours that do take error,
 // so that what is lost next to them is still made up.
 void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher, std::vector<unsigned char>& numbers)
@@ -308,14 +326,7 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::size_t p = static_cast<std::size_t>(y) * width + x;
-            if (pixels.exact[p] >= 0) {
-                fixed[p] = 1;
-                numbers[p] = static_cast<unsigned char>(pixels.exact[p]);
-            } else if (Flat(pixels, x, y)) {
-                const Match match = matcher.Nearest(pixels.colours[p]);
-                fixed[p] = match.close;
-                numbers[p] = match.entry;
-            }
+            fixed[p] = TakesItsNearestEntry(pixels, matcher, x, y, numbers[p]);
         }
 
     // Error still to come, for this row and the next, with a pixel of

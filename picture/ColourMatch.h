@@ -20,7 +20,10 @@ std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QR
 
 enum class Dithering {
     None,          // every pixel its colour's nearest entry
-    WhereItHelps,  // error diffusion, except on colours the palette holds and on flat paint it nearly holds
+    // Error diffusion only where the picture varies: a colour the palette
+    // holds or nearly holds, and flat paint however far off, takes its
+    // nearest entry.
+    WhereItHelps,
 };
 
 struct MatchedPicture {

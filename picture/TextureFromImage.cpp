@@ -1,6 +1,8 @@
 #include "picture/TextureFromImage.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -89,7 +91,7 @@ int NumberOf(const std::unordered_map<QRgb, int>& first, QRgb colour)
 // An 8-bit bitmap's colours are its palette entries. Each keeps its number
 // where the template has its colour there, so that a template's duplicate
 // colours keep theirs; else it takes the first entry of its colour. A
-// number past the bitmap's palette has no colour to go by and is kept.
+// number past the bitmap's palette is black, as the picture shows it.
 void ColoursOfPaletteEntries(TextureAssessment& a, const BitmapInfo& bitmap)
 {
     const std::unordered_map<QRgb, int> first = FirstNumbers(a.templatePalette);
@@ -97,9 +99,7 @@ void ColoursOfPaletteEntries(TextureAssessment& a, const BitmapInfo& bitmap)
     a.colours.assign(table.begin(), table.end());
     a.numbers.resize(a.colours.size());
     for (std::size_t i = 0; i < a.numbers.size(); ++i) {
-        if (i >= bitmap.palette.size())
-            a.numbers[i] = static_cast<int>(i);
-        else if (i < a.templatePalette.size() && a.templatePalette[i] == bitmap.palette[i])
+        if (i < bitmap.palette.size() && i < a.templatePalette.size() && a.templatePalette[i] == bitmap.palette[i])
             a.numbers[i] = static_cast<int>(i);
         else
             a.numbers[i] = NumberOf(first, a.colours[i]);
@@ -113,6 +113,20 @@ void ColoursOfPaletteEntries(TextureAssessment& a, const BitmapInfo& bitmap)
     for (std::size_t i = 0; i < count.size(); ++i)
         if (a.numbers[i] == Missing)
             a.missingPixels += count[i];
+}
+
+// A bitmap's pixels whose numbers its palette does not reach: the
+// decoder shows them black, and the user is told how many there are.
+void CountPixelsPastPalette(TextureAssessment& a, const BitmapInfo& bitmap)
+{
+    if (bitmap.bitsPerPixel > 8 || a.picture.format() != QImage::Format_Indexed8)
+        return;
+    a.bitmapPaletteSize = bitmap.palette.size();
+    for (int y = 0; y < a.picture.height(); ++y) {
+        const uchar* row = a.picture.constScanLine(y);
+        for (int x = 0; x < a.picture.width(); ++x)
+            a.pixelsPastPalette += row[x] >= a.bitmapPaletteSize;
+    }
 }
 
 // Any other picture's colours are its distinct ones; most come in runs,
@@ -144,6 +158,68 @@ void DistinctColoursOfPixels(TextureAssessment& a)
             a.missingPixels += a.numbers[lastPlace] == Missing;
         }
     }
+}
+
+// 2, 3 or 4 where the picture is that many times the template's size both
+// ways, as a painter may work on a texture; 1 where it is the template's
+// size; 0 otherwise.
+int WholeMultiple(const TextureAssessment& a)
+{
+    for (int scale = 1; scale <= 4; ++scale)
+        if (std::int64_t{a.width} == std::int64_t{a.templateWidth} * scale
+            && std::int64_t{a.height} == std::int64_t{a.templateHeight} * scale)
+            return scale;
+    return 0;
+}
+
+// The picture at 1/scale of its size, each block of scale x scale pixels
+// averaged in linear light (as light mixes, so that a checker of black and
+// white gives the grey it looks from a step back) and rounded to the
+// nearest value. A block of one colour gives exactly that colour.
+QImage ScaledDown(const QImage& picture, int scale)
+{
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            table[static_cast<std::size_t>(v)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    const auto encode = [](double l) {
+        const double c = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+        return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+    };
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QImage scaled(picture.width() / scale, picture.height() / scale, QImage::Format_RGB32);
+    if (rgb.isNull() || scaled.isNull())
+        throw std::bad_alloc();
+    const double pixels = scale * scale;
+    for (int y = 0; y < scaled.height(); ++y) {
+        QRgb* to = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+        for (int x = 0; x < scaled.width(); ++x) {
+            std::array<double, 3> sum{};
+            for (int by = 0; by < scale; ++by) {
+                const QRgb* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y * scale + by)) + x * scale;
+                for (int bx = 0; bx < scale; ++bx) {
+                    sum[0] += linear[static_cast<std::size_t>(qRed(from[bx]))];
+                    sum[1] += linear[static_cast<std::size_t>(qGreen(from[bx]))];
+                    sum[2] += linear[static_cast<std::size_t>(qBlue(from[bx]))];
+                }
+            }
+            to[x] = qRgb(encode(sum[0] / pixels), encode(sum[1] / pixels), encode(sum[2] / pixels));
+        }
+    }
+    return scaled;
+}
+
+std::string ScaleText(const TextureAssessment& a)
+{
+    static const char* const times[] = {"", "", "twice", "three times", "four times"};
+    static const char* const size[] = {"", "", "half size", "a third of its size", "a quarter of its size"};
+    return "This bitmap is " + std::to_string(a.width * a.scale) + " \u00D7 " + std::to_string(a.height * a.scale)
+           + " pixels, " + times[a.scale] + " the texture's size both ways; it was taken at " + size[a.scale]
+           + ", each block of pixels becoming their mean colour.";
 }
 
 // The texture's rows run bottom-up, as the template's do, each padded to
@@ -199,6 +275,8 @@ std::string WrongSizeText(const TextureAssessment& a)
 std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeTexture& made)
 {
     std::vector<std::string> notes;
+    if (a.scale > 1)
+        notes.push_back(ScaleText(a));
     const std::string pixels = WithThousands(made.changedPixels) + " of its "
                                + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height)) + " pixels";
     if (made.changedPixels > 0 && made.numbersKept)
@@ -209,6 +287,12 @@ std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeText
     else if (made.changedPixels > 0)
         notes.push_back(pixels + " had colours that the header template's palette lacks; each took the nearest "
                                  "colour the palette has.");
+    if (a.pixelsPastPalette == 1 && !made.numbersKept)
+        notes.push_back("1 pixel uses a number past the bitmap's own palette of "
+                        + WithThousands(a.bitmapPaletteSize) + " colours; it was taken as black.");
+    else if (a.pixelsPastPalette > 1 && !made.numbersKept)
+        notes.push_back(WithThousands(a.pixelsPastPalette) + " pixels use numbers past the bitmap's own palette of "
+                        + WithThousands(a.bitmapPaletteSize) + " colours; they were taken as black.");
     if (a.kind != Kind::AfterHeader && !a.shortfall.empty())
         notes.push_back("The bitmap's pixels are not all in its file (" + a.shortfall
                         + "); the missing ones are colour 0.");
@@ -277,14 +361,25 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
     }
     a.templateWidth = headerTemplate.Width();
     a.templateHeight = headerTemplate.Height();
-    if (a.width != a.templateWidth || a.height != a.templateHeight) {
+    const int scale = WholeMultiple(a);
+    if (scale == 0) {
         a.kind = Kind::WrongSize;
         return a;
     }
     a.templatePalette = headerTemplate.Palette();
     a.shortfall = decoded.shortfall;
     a.picture = std::move(decoded.image);
-    a.hasNumbers = decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
+    if (decoded.bitmap)
+        CountPixelsPastPalette(a, *decoded.bitmap);
+    // A picture painted larger becomes a true-colour one of the template's
+    // size, whose numbers, if it had any, are gone.
+    if (scale > 1) {
+        a.picture = ScaledDown(a.picture, scale);
+        a.scale = scale;
+        a.width = a.templateWidth;
+        a.height = a.templateHeight;
+    }
+    a.hasNumbers = scale == 1 && decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
     if (a.hasNumbers)
         ColoursOfPaletteEntries(a, *decoded.bitmap);
     else
@@ -358,6 +453,15 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
     TextureAssessment assessment = AssessForTexture(image, headerTemplate);
     TextureResult result;
     bool cancelled = false;
+    // A picture taken at a smaller size would be a whole multiple of the
+    // template's; one the size of the texture it replaces goes back at that
+    // size, as a square texture of its own size was painted.
+    if (assessment.scale != 1 && existingTexture) {
+        const std::optional<int> side = headerTemplate.OwnSquareSide(existingTexture->size());
+        if (side && *side == assessment.width * assessment.scale && assessment.width == assessment.height)
+            assessment = AssessForTexture(image, HeaderTemplate(headerTemplate.AtSize(*side, *side),
+                                                                headerTemplate.Place()));
+    }
     if (assessment.kind == Kind::WrongSize) {
         if (const auto own = OwnSizeTemplate(assessment, headerTemplate, existingTexture, ask, cancelled))
             assessment = AssessForTexture(image, *own);

@@ -36,13 +36,20 @@ struct TextureAssessment {
     Kind kind = Kind::AfterHeader;
     bool isPicture = false;  // false: bytes that no decoder takes
     bool hasNumbers = false;  // an 8-bit bitmap, whose colour numbers can be kept
-    int width = 0, height = 0;  // the picture's
+    int width = 0, height = 0;  // the picture's, once taken to the template's size
+    // 2, 3 or 4 for a picture painted at that many times the template's
+    // size both ways, whose blocks were averaged into pixels; else 1.
+    int scale = 1;
     int templateWidth = 0, templateHeight = 0;
     // The pixels whose colour the template's palette lacks.
     std::size_t missingPixels = 0;
     // Why a bitmap's pixels are not all there, or empty when they are;
     // for an Unreadable one, why it cannot be decoded.
     std::string shortfall;
+    // The pixels of a bitmap of up to 8 bits whose numbers lie past its
+    // own palette, taken as black, and the length of that palette.
+    std::size_t pixelsPastPalette = 0;
+    std::size_t bitmapPaletteSize = 0;
 
     // What the texture is made from, so that nothing is parsed or decoded
     // twice: the template's palette, the picture, and each of its colours

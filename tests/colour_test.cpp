@@ -138,21 +138,22 @@ TEST(MatchPicture, DitheringKeepsAGradientsMean)
         EXPECT_NEAR(MeanGrey(dithered, palette, x0, x0 + 32, 0, 32), x0 + 15.5, 6) << "columns from " << x0;
 }
 
-TEST(MatchPicture, DithersFlatPaintOnlyWhereNoEntryIsClose)
+// Flat paint takes its nearest entry however far it is: dithering it
+// would speckle a field that a painter meant to be one colour.
+TEST(MatchPicture, FlatPaintTakesItsNearestEntryHoweverFar)
 {
     struct Case {
         const char* name;
         QList<QRgb> palette;
         QRgb paint;
-        int speckles;  // pixels inside the flat paint that are not its nearest entry: none, or some
     };
     const Case cases[] = {
         // 1.1 from grey 128: it stays grey 128 all over, beside a ramp.
-        {"close to an entry", {Black, White, Grey}, qRgb(130, 128, 128), 0},
-        // 3.7 from grey 128, just past what counts as close: dithered.
-        {"a little too far from an entry", {Black, White, Grey}, GreyOf(138), 1},
-        // 17.6 from black: only a mixture of black and white comes near it.
-        {"far from every entry", {Black, White}, GreyOf(64), 1},
+        {"close to an entry", {Black, White, Grey}, qRgb(130, 128, 128)},
+        // 3.7 from grey 128, past what counts as close.
+        {"a little too far from an entry", {Black, White, Grey}, GreyOf(138)},
+        // 17.6 from black.
+        {"far from every entry", {Black, White}, GreyOf(64)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,31 +161,77 @@ TEST(MatchPicture, DithersFlatPaintOnlyWhereNoEntryIsClose)
         const QImage picture =
             Painted(64, 64, [&c](int x, int) { return x < 32 ? c.paint : GreyOf((x - 32) * 255 / 31); });
         const MatchedPicture dithered = MatchPicture(picture, c.palette, Dithering::WhereItHelps);
-        const int nearest = NearestEntries({c.paint}, c.palette)[0];
+        const MatchedPicture matched = MatchPicture(picture, c.palette, Dithering::None);
         int speckles = 0;
         for (int y = 1; y < 63; ++y)
             for (int x = 1; x < 31; ++x)
-                speckles += At(dithered, x, y) != nearest;
-        if (c.speckles == 0) {
-            EXPECT_EQ(speckles, 0);
-        } else {
-            EXPECT_GT(speckles, 0);
-            EXPECT_NEAR(MeanGrey(dithered, c.palette, 1, 31, 1, 63), qRed(c.paint), 6);
-        }
+                speckles += At(dithered, x, y) != At(matched, x, y);
+        EXPECT_EQ(speckles, 0);
     }
+}
+
+// Dithering changes only where the picture needs it: a picture whose
+// colours all lie within 2 (CIEDE2000) of entries, each pixel a little
+// off in its own way, but for a painted square of a ramp the palette
+// lacks. Outside the square every pixel is what Match colours gives it;
+// inside, the ramp is dithered. Greys 131 and 132 lie between two close
+// entries, where error carried from pixel to pixel would mix them.
+TEST(MatchPicture, DithersOnlyThePaintedArea)
+{
+    const QList<QRgb> palette = {Black, White, GreyOf(128), GreyOf(134), qRgb(200, 40, 40)};
+    const QRgb bases[] = {GreyOf(131), GreyOf(132), qRgb(200, 40, 40), White};
+    std::minstd_rand random(5);
+    const auto painted = [](int x, int y) { return x >= 24 && x < 40 && y >= 24 && y < 40; };
+    const QImage picture = Painted(64, 64, [&](int x, int y) {
+        if (painted(x, y))
+            return GreyOf(60 + (x - 24) * 8);
+        const QRgb base = bases[(x / 8 + y / 8) % 4];
+        const auto off = [&random](int v) { return std::clamp(v + static_cast<int>(random() % 3) - 1, 0, 255); };
+        return qRgb(off(qRed(base)), off(qGreen(base)), off(qBlue(base)));
+    });
+    const MatchedPicture dithered = MatchPicture(picture, palette, Dithering::WhereItHelps);
+    const MatchedPicture matched = MatchPicture(picture, palette, Dithering::None);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            (painted(x, y) ? inside : outside) += At(dithered, x, y) != At(matched, x, y);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0) << "the ramp was not dithered";
+}
+
+// A livery of flat fields, each a few steps off an entry of our kind of
+// palette (a ramp of greys): not a pixel inside a field is dithered.
+TEST(MatchPicture, FieldsOfALiveryStayFlat)
+{
+    QList<QRgb> palette;
+    for (int v = 0; v < 256; v += 17)
+        palette << GreyOf(v) << qRgb(v, v / 2, 0) << qRgb(0, v / 2, v);
+    const QRgb fields[] = {GreyOf(140), qRgb(125, 60, 4), qRgb(3, 40, 91), GreyOf(26), qRgb(240, 118, 5),
+                           GreyOf(200)};
+    const auto field = [](int x, int y) { return (x / 16 + 3 * (y / 16)) % 6; };
+    const QImage picture = Painted(96, 64, [&](int x, int y) { return fields[field(x, y)]; });
+    const MatchedPicture dithered = MatchPicture(picture, palette, Dithering::WhereItHelps);
+    const MatchedPicture matched = MatchPicture(picture, palette, Dithering::None);
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const bool inside = x % 16 != 0 && x % 16 != 15 && y % 16 != 0 && y % 16 != 15;
+            differing += inside && At(dithered, x, y) != At(matched, x, y);
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 // Paint counts as flat only where all eight neighbours share its colour:
 // the first and last rows of a band of paint between black rows are
-// dithered, the row between them is not. Grey 131 lies between two close
-// entries, so that dithering shows as a mixture of them.
+// dithered, the row between them is not. Grey 64 is close to no entry,
+// so that dithering shows as a mixture of black and white.
 TEST(MatchPicture, FlatPaintEndsWhereAnyNeighbourDiffers)
 {
-    const QList<QRgb> palette = {Black, White, GreyOf(128), GreyOf(134)};
-    const auto paint = [](int y) { return y == 0 || y == 4 ? Black : GreyOf(131); };
+    const QList<QRgb> palette = {Black, White};
+    const auto paint = [](int y) { return y == 0 || y == 4 ? Black : GreyOf(64); };
     const QImage picture = Painted(16, 5, [&paint](int, int y) { return paint(y); });
     const MatchedPicture dithered = MatchPicture(picture, palette, Dithering::WhereItHelps);
-    const int nearest = NearestEntries({GreyOf(131)}, palette)[0];
+    const int nearest = NearestEntries({GreyOf(64)}, palette)[0];
     std::vector<int> others(5);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 16; ++x)
@@ -194,17 +241,18 @@ TEST(MatchPicture, FlatPaintEndsWhereAnyNeighbourDiffers)
     EXPECT_GT(others[3], 0) << "the row above a black one was taken for flat paint";
 }
 
-// Floyd and Steinberg's shares, worked by hand on four pixels of grey 56
-// (no entry is close) over black and white. Shares that would fall outside
-// the picture go to the neighbours inside it.
+// Floyd and Steinberg's shares, worked by hand on four pixels of grey 56,
+// the last 60 so that they are no flat paint (no entry is close), over
+// black and white. Shares that would fall outside the picture go to the
+// neighbours inside it.
 //   Top row, left to right. (0,0): black, error 56: right 7/13, below 5/13,
 //   below-right 1/13. (1,0): 56 + 30.2 is black, error 86.2: below-left
 //   3/8, below 5/8. So (0,1) carries 21.5 + 32.3 = 53.8, (1,1) 4.3 + 53.8.
-//   Bottom row, right to left. (1,1): 56 + 58.2 = 114.2 is black, and all
-//   its error goes left: (0,1) is 56 + 53.8 + 114.2 = 224, white.
+//   Bottom row, right to left. (1,1): 60 + 58.2 = 118.2 is black, and all
+//   its error goes left: (0,1) is 56 + 53.8 + 118.2 = 228, white.
 TEST(MatchPicture, DitheringSharesErrorAsWorkedByHand)
 {
-    const QImage picture = Painted(2, 2, [](int, int) { return GreyOf(56); });
+    const QImage picture = Painted(2, 2, [](int x, int y) { return GreyOf(x == 1 && y == 1 ? 60 : 56); });
     const MatchedPicture dithered = MatchPicture(picture, {Black, White}, Dithering::WhereItHelps);
     EXPECT_EQ(dithered.numbers, (std::vector<unsigned char>{0, 0, 1, 0}));
 }

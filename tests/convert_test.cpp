@@ -112,6 +112,16 @@ protected:
         BitmapLayout foreign = same;  // entry 3 off the template's 13 by its blue alone
         foreign.palette[3] = {13, 242, 9};
         WriteFile("foreign.bmp", Bitmap(foreign, picture));
+        // Painted at twice the size: each pixel a block of two by two.
+        Picture twice;
+        for (const Bytes& row : picture) {
+            Bytes wide;
+            for (unsigned char n : row)
+                wide.insert(wide.end(), 2, n);
+            twice.insert(twice.end(), 2, wide);
+        }
+        WriteFile("twice.bmp", Bitmap(same, twice));
+        WriteFile("twice-foreign.bmp", Bitmap(foreign, twice));
         // The picture's colours, but for one the palette lacks, off entry 13
         // by its blue alone.
         std::vector<std::vector<Colour>> colours;
@@ -252,6 +262,18 @@ TEST_F(Convert, CommandLines)
          "pelvane-convert: true.bmp: note: 1 of its 8 pixels had colours that the header template's palette "
          "lacks; they were dithered from the colours the palette has.\n",
          {{"true", matched}}},
+        {{"to-texture", "twice.bmp"},
+         0,
+         "pelvane-convert: twice.bmp: note: This bitmap is 8 \u00D7 4 pixels, twice the texture's size both ways; it "
+         "was taken at half size, each block of pixels becoming their mean colour.\n",
+         {{"twice", Texture(picture)}}},
+        {{"to-texture", "--match-colours", "twice-foreign.bmp"},
+         0,
+         "pelvane-convert: twice-foreign.bmp: note: This bitmap is 8 \u00D7 4 pixels, twice the texture's size both "
+         "ways; it was taken at half size, each block of pixels becoming their mean colour.\n"
+         "pelvane-convert: twice-foreign.bmp: note: 1 of its 8 pixels had colours that the header template's "
+         "palette lacks; each took the nearest colour the palette has.\n",
+         {{"twice-foreign", Bytes{5, 6, 7, 8, 1, 2, 13, 4}}}},
         {{"to-bmp", "-o", "out.bmp", "rle4.bmp"}, 1, "pelvane-convert: rle4.bmp: is a bitmap already; use to-texture\n", {}},
         {{"to-texture", "tall.bmp"},
          1,

@@ -579,7 +579,7 @@ TEST_F(MainWindowTest, SaveAsTextureRefusesAPictureOfAnotherSize)
     // Off in both, and in height alone, with the template's own palette,
     // whose numbers would otherwise be kept without a question. (A square
     // is asked about: see the next test.)
-    for (const Case c : {Case{512, 256}, Case{256, 255}, Case{256, 257}}) {
+    for (const Case c : {Case{300, 256}, Case{256, 255}, Case{256, 257}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const Picture picture(static_cast<std::size_t>(c.height), Bytes(static_cast<std::size_t>(c.width), 7));
         const std::string out = Put("out.r8", Bytes(5, 'o'));
@@ -602,7 +602,7 @@ TEST_F(MainWindowTest, SaveAsTextureAsksBeforeSavingASquareAtItsOwnSize)
 {
     BitmapLayout layout;
     layout.palette = PaintedBitmaps().palette;
-    const Picture picture(512, Bytes(512, 7));
+    const Picture picture(384, Bytes(384, 7));
     const std::string out = Put("out.r8", Bytes(5, 'o'));
     prompter.Answer({Put("square.bmp", Bitmap(layout, picture)), out, out});
     Choose("mBMPopen");
@@ -615,7 +615,7 @@ TEST_F(MainWindowTest, SaveAsTextureAsksBeforeSavingASquareAtItsOwnSize)
     EXPECT_EQ(ReadFile(out), Bytes(5, 'o'));
     prompter.textureAnswers = {TextureAnswer::OwnSize};
     Choose("mTexSave");
-    EXPECT_EQ(ReadFile(out), Bytes(512 * 512, 7));
+    EXPECT_EQ(ReadFile(out), Bytes(384 * 384, 7));
 }
 
 // Bytes that are no picture are not opened, so the window never saves them;

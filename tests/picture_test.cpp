@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include "BitmapWriter.h"
 #include "PaintedBitmaps.h"
@@ -251,16 +252,25 @@ TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
         {"a foreign palette entry, cancel", Bitmap(foreignLayout, everyNumber), "256" + lacks, {}, MatchOrKeep,
          Cancel, std::nullopt},
 
-        // Pictures of another size: refused, whatever their colours, but for
-        // squares, which are asked about (rows of their own further down).
-        {"512 x 512", Bitmap(layout(40, BiRgb, false, 256), Picture(512, Bytes(512, 7))),
-         "This bitmap is 512 \u00D7 512 pixels; the header template's textures are 256 \u00D7 256.",
-         "This bitmap is 512 \u00D7 512 pixels; the header template's textures are 256 \u00D7 256.\n\nSave at "
-         "512 \u00D7 512 writes a 512 \u00D7 512 texture with the header template's palette; Cancel saves nothing.",
+        // Twice the size both ways: taken at half size.
+        {"512 x 512", Bitmap(layout(40, BiRgb, false, 256), Picture(512, Bytes(512, 7))), {}, {}, {}, {},
+         Bytes(65536, 7),
+         {"This bitmap is 512 \u00D7 512 pixels, twice the texture's size both ways; it was taken at half size, "
+          "each block of pixels becoming their mean colour."}},
+        // Pictures of another size: refused, whatever their colours.
+        {"300 x 256", Bitmap(layout(40, BiRgb, false, 256), Picture(256, Bytes(300, 7))), {}, {}, {}, {},
+         std::nullopt, {},
+         "This bitmap is 300 \u00D7 256 pixels; a texture for this header template must be 256 \u00D7 256. Nothing "
+         "was saved."},
+        // Squares of another size, not a whole multiple, are asked about.
+        {"384 x 384", Bitmap(layout(40, BiRgb, false, 256), Picture(384, Bytes(384, 7))),
+         "This bitmap is 384 \u00D7 384 pixels; the header template's textures are 256 \u00D7 256.",
+         "This bitmap is 384 \u00D7 384 pixels; the header template's textures are 256 \u00D7 256.\n\nSave at "
+         "384 \u00D7 384 writes a 384 \u00D7 384 texture with the header template's palette; Cancel saves nothing.",
          CancelOrOwnSize, Enter, std::nullopt},
-        {"512 x 512, saved at its own size", Bitmap(layout(40, BiRgb, false, 256), Picture(512, Bytes(512, 7))),
-         "This bitmap is 512 \u00D7 512 pixels; the header template's textures are 256 \u00D7 256.", {},
-         CancelOrOwnSize, OwnSize, Bytes(512 * 512, 7)},
+        {"384 x 384, saved at its own size", Bitmap(layout(40, BiRgb, false, 256), Picture(384, Bytes(384, 7))),
+         "This bitmap is 384 \u00D7 384 pixels; the header template's textures are 256 \u00D7 256.", {},
+         CancelOrOwnSize, OwnSize, Bytes(384 * 384, 7)},
         {"256 x 255", Bitmap(layout(40, BiRgb, false, 256), Picture(255, Bytes(256, 7))), {}, {}, {}, {},
          std::nullopt, {},
          "This bitmap is 256 \u00D7 255 pixels; a texture for this header template must be 256 \u00D7 256. Nothing "
@@ -426,6 +436,236 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
         Check(c, fourByTwo);
 }
 
+// A picture painted at each pixel `scale` times the size, both ways.
+Picture Blocks(const Picture& picture, std::size_t scale)
+{
+    Picture big;
+    for (const Bytes& row : picture) {
+        Bytes wide;
+        for (unsigned char n : row)
+            wide.insert(wide.end(), scale, n);
+        big.insert(big.end(), scale, wide);
+    }
+    return big;
+}
+
+ColourPicture InColours(const Picture& picture, const tools::Palette& palette)
+{
+    ColourPicture colours;
+    for (const Bytes& row : picture) {
+        colours.emplace_back();
+        for (unsigned char n : row)
+            colours.back().push_back({palette[n].red, palette[n].green, palette[n].blue});
+    }
+    return colours;
+}
+
+// A picture painted at twice, three or four times the texture's size both
+// ways is taken at the texture's size, each block of pixels becoming
+// their mean in linear light: blocks of one colour come back exactly, by
+// colour, and an 8-bit bitmap's numbers are gone with its size.
+TEST(SaveAsTexture, PicturesPaintedAtWholeMultiplesAreTakenAtTheTexturesSize)
+{
+    tools::Palette palette = TestTemplatePalette();
+    palette[0] = {0, 0, 0};
+    palette[1] = {255, 255, 255};
+    palette[20] = {188, 188, 188};  // black and white mixed as light mixes
+    palette[21] = {128, 128, 128};  // their sRGB values' mean
+    const HeaderTemplate fourByTwo(tools::MakeHeader(4, 2, palette), "header2");
+    const Picture picture = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    BitmapLayout same;
+    same.palette = Colours(palette, 0, 256);
+    BitmapLayout foreign = same;  // entry 3 off the template's by its blue alone
+    foreign.palette[3].blue ^= 1;
+    // The top left block a checker of black and white.
+    ColourPicture checker = InColours(Blocks(picture, 4), palette);
+    checker[0][1] = checker[1][0] = checker[2][3] = checker[3][2] = {0, 0, 0};
+    checker[0][0] = checker[1][1] = checker[0][3] = checker[3][0] = {255, 255, 255};
+    checker[2][0] = checker[0][2] = checker[1][3] = checker[3][1] = {0, 0, 0};
+    checker[2][2] = checker[3][3] = checker[1][2] = checker[2][1] = {255, 255, 255};
+    Bytes checkerTexture = Texture(picture);
+    checkerTexture[4] = 20;
+    const std::string half = "This bitmap is 8 \u00D7 4 pixels, twice the texture's size both ways; it was taken at "
+                             "half size, each block of pixels becoming their mean colour.";
+    const Case cases[] = {
+        {"8-bit, twice", Bitmap(same, Blocks(picture, 2)), {}, {}, {}, {}, Texture(picture), {half}},
+        {"24-bit, three times", TrueColourBitmap(InColours(Blocks(picture, 3), palette)), {}, {}, {}, {},
+         Texture(picture),
+         {"This bitmap is 12 \u00D7 6 pixels, three times the texture's size both ways; it was taken at a third of "
+          "its size, each block of pixels becoming their mean colour."}},
+        {"24-bit, four times, a block of black and white", TrueColourBitmap(checker), {}, {}, {}, {}, checkerTexture,
+         {"This bitmap is 16 \u00D7 8 pixels, four times the texture's size both ways; it was taken at a quarter of "
+          "its size, each block of pixels becoming their mean colour."}},
+        // Its numbers are not kept: Keep numbers is not offered.
+        {"8-bit, twice, a foreign entry", Bitmap(foreign, Blocks(picture, 2)),
+         "1 of the 8 pixels have colours that the header template's palette lacks.", {}, MatchOnly, Cancel,
+         std::nullopt},
+        {"twice as wide only", Bitmap(same, {{1, 2, 3, 4, 1, 2, 3, 4}, {5, 6, 7, 8, 5, 6, 7, 8}}), {}, {}, {}, {},
+         std::nullopt, {},
+         "This bitmap is 8 \u00D7 2 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
+         "saved."},
+        {"five times", Bitmap(same, Blocks(picture, 5)), {}, {}, {}, {}, std::nullopt, {},
+         "This bitmap is 20 \u00D7 10 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
+         "saved."},
+    };
+    for (const Case& c : cases)
+        Check(c, fourByTwo);
+}
+
+// A bitmap whose pixels use numbers its own palette does not reach shows
+// them black, and its texture has them black too, with a note counting
+// them; Keep numbers keeps them as they are.
+TEST(SaveAsTexture, NumbersPastTheBitmapsOwnPaletteAreBlack)
+{
+    tools::Palette withBlack = TestTemplatePalette();
+    withBlack[9] = {0, 0, 0};
+    const HeaderTemplate blackAt9(tools::MakeHeader(4, 2, withBlack), "header2");
+    const HeaderTemplate noBlack(tools::MakeHeader(4, 2, TestTemplatePalette()), "header-no-black");
+    BitmapLayout sixteen;
+    sixteen.palette = Colours(withBlack, 0, 16);
+    BitmapLayout rle = sixteen;
+    rle.compression = BiRle8;
+    const Picture two = {{1, 2, 3, 200}, {5, 6, 7, 17}};
+    const Picture one = {{1, 2, 3, 200}, {5, 6, 7, 8}};
+    const Case cases[] = {
+        {"uncompressed", Bitmap(sixteen, two), {}, {}, {}, {}, Bytes{5, 6, 7, 9, 1, 2, 3, 9},
+         {"2 pixels use numbers past the bitmap's own palette of 16 colours; they were taken as black."}},
+        {"RLE8", Bitmap(rle, one), {}, {}, {}, {}, Bytes{5, 6, 7, 8, 1, 2, 3, 9},
+         {"1 pixel uses a number past the bitmap's own palette of 16 colours; it was taken as black."}},
+        {"a template without black, keep numbers", Bitmap(sixteen, one),
+         "1 of the 8 pixels have colours that the header template's palette lacks.", {}, MatchOrKeep, Keep,
+         Texture(one), {"1 of its 8 pixels show another colour in the header template's palette; each kept its number."},
+         {}, &noBlack},
+    };
+    for (const Case& c : cases)
+        Check(c, blackAt9);
+}
+
+// An RGB profile with sRGB's white and tone curves whose red and green
+// primaries are swapped: a file's red is green, and its green red.
+Bytes SwappedProfile()
+{
+    const cmsCIExyY white{0.3127, 0.3290, 1};
+    const cmsCIExyYTRIPLE primaries{{0.30, 0.60, 1}, {0.64, 0.33, 1}, {0.15, 0.06, 1}};
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+Bytes SrgbProfile()
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// A bitmap with a 124-byte header naming a colour space.
+Bytes InColourSpace(Bytes bitmap, std::uint32_t type)
+{
+    return With32(std::move(bitmap), 14 + 56, type);
+}
+
+// The profile after the pixels, where the header says it is.
+Bytes WithProfile(Bytes bitmap, const Bytes& profile, std::uint32_t offsetPast = 0)
+{
+    bitmap = InColourSpace(std::move(bitmap), ProfileEmbedded);
+    const std::size_t at = bitmap.size();
+    bitmap.insert(bitmap.end(), profile.begin(), profile.end());
+    bitmap = With32(std::move(bitmap), 14 + 112, static_cast<std::uint32_t>(at - 14 + offsetPast));
+    return With32(std::move(bitmap), 14 + 116, static_cast<std::uint32_t>(profile.size()));
+}
+
+// Calibrated endpoints: sRGB's primaries (X, Y, Z under D65) with red and
+// green swapped, and a gamma of 2.2.
+Bytes WithSwappedEndpoints(Bytes bitmap)
+{
+    bitmap = InColourSpace(std::move(bitmap), LcsCalibratedRgb);
+    const double endpoints[9] = {0.3576, 0.7152, 0.1192, 0.4124, 0.2126, 0.0193, 0.1805, 0.0722, 0.9505};
+    for (std::size_t i = 0; i < 9; ++i)
+        bitmap = With32(std::move(bitmap), 14 + 60 + 4 * i, static_cast<std::uint32_t>(endpoints[i] * (1u << 30)));
+    for (std::size_t i = 0; i < 3; ++i)
+        bitmap = With32(std::move(bitmap), 14 + 96 + 4 * i, static_cast<std::uint32_t>(2.2 * 65536));
+    return bitmap;
+}
+
+// A bitmap whose header says its colours are in another colour space than
+// sRGB is converted to sRGB before its colours are matched: a profile, or
+// endpoints, that swap red and green make a picture painted with them
+// swapped come out in the template's colours. Headers that name sRGB in
+// any way, or a profile that the file does not hold, leave it as it is.
+TEST(SaveAsTexture, ColourSpacesAreConvertedToSrgb)
+{
+    tools::Palette palette = TestTemplatePalette();
+    palette[1] = {200, 30, 30};
+    palette[2] = {40, 190, 60};
+    palette[3] = {30, 40, 210};
+    palette[4] = {230, 200, 40};
+    const HeaderTemplate fourByTwo(tools::MakeHeader(4, 2, palette), "header2");
+    const Picture picture = {{1, 2, 3, 4}, {4, 3, 2, 1}};
+    tools::Palette swapped = palette;
+    for (auto& entry : swapped)
+        std::swap(entry.red, entry.green);
+    // 24-bit, with a 124-byte header: its pixels after a 24-bit bitmap's 54 bytes of headers.
+    const auto trueColour = [&](const tools::Palette& colours) {
+        const Bytes plain = TrueColourBitmap(InColours(picture, colours));
+        BitmapLayout layout = LayoutOf(124, 24, BiRgb, 0);
+        layout.width = 4;
+        layout.height = 2;
+        return BitmapFile(layout, Bytes(plain.begin() + 54, plain.end()));
+    };
+    BitmapLayout eightBit = LayoutOf(124);
+    eightBit.palette = Colours(swapped, 0, 256);
+    const Bytes swappedEightBit = Bitmap(eightBit, picture);
+    eightBit.palette = Colours(palette, 0, 256);
+    const Bytes plainEightBit = Bitmap(eightBit, picture);
+
+    struct ProfileCase {
+        const char* name;
+        Bytes image;
+        bool byColour;  // taken as they are, in the template's colours: no question
+    };
+    const ProfileCase cases[] = {
+        {"24-bit, an embedded profile that swaps red and green", WithProfile(trueColour(swapped), SwappedProfile()),
+         false},
+        {"8-bit, an embedded profile that swaps red and green", WithProfile(swappedEightBit, SwappedProfile()), false},
+        {"24-bit, calibrated endpoints that swap red and green", WithSwappedEndpoints(trueColour(swapped)), false},
+        {"8-bit, calibrated endpoints that swap red and green", WithSwappedEndpoints(swappedEightBit), false},
+        // Taken as they are.
+        {"24-bit, sRGB", trueColour(palette), true},
+        {"24-bit, calibrated endpoints all 0", InColourSpace(trueColour(palette), LcsCalibratedRgb), true},
+        {"24-bit, an embedded sRGB profile", WithProfile(trueColour(palette), SrgbProfile()), true},
+        {"8-bit, an embedded sRGB profile", WithProfile(plainEightBit, SrgbProfile()), true},
+        {"24-bit, a profile placed past the end of the file", WithProfile(trueColour(palette), SwappedProfile(), 1),
+         true},
+        {"24-bit, a profile that is no profile", WithProfile(trueColour(palette), Bytes(200, 'p')), true},
+        {"24-bit, a linked profile", InColourSpace(trueColour(palette), ProfileLinked), true},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        const TextureResult result = SaveAsTexture(c.image, fourByTwo, nullptr, [&](const TextureQuestion&) {
+            ++asked;
+            return TextureAnswer::MatchColours;
+        });
+        EXPECT_EQ(result.texture, Texture(picture));
+        if (c.byColour) {
+            EXPECT_EQ(asked, 0);
+        }
+    }
+}
+
 // A template without a palette has nothing to put a picture on: the
 // picture is refused, saying what is wrong with the template, rather than
 // made into a texture of the wrong colours. Bytes that begin with it still
@@ -433,6 +673,28 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
 // A square picture of another size than the template's, 16 to 2048 pixels
 // a side, is saved at its own size when the texture it replaces has that
 // size, or when the user says so; Enter at the size question saves nothing.
+// A picture twice the template's size is taken at half size, unless the
+// texture it replaces is a square of the picture's own size: that one was
+// painted at its size, and goes back at it.
+TEST(SaveAsTexture, APictureOfTheTexturesOwnSizeIsNotScaled)
+{
+    const tools::Palette palette = TestTemplatePalette();
+    const HeaderTemplate sixteen(tools::MakeHeader(16, 16, palette), "header2");
+    BitmapLayout same;
+    same.palette = Colours(palette, 0, 256);
+    Picture picture(32, Bytes(32, 5));
+    picture[0][0] = 9;  // one pixel of its own, which half size would average away
+    const Bytes bitmap = Bitmap(same, picture);
+    const Bytes own = Texture(picture);
+    const auto ask = [](const TextureQuestion&) { return TextureAnswer::Cancel; };
+    const TextureResult kept = SaveAsTexture(bitmap, sixteen, &own, ask);
+    ASSERT_TRUE(kept.Made()) << kept.reason;
+    EXPECT_EQ(kept.texture, own);
+    const TextureResult halved = SaveAsTexture(bitmap, sixteen, nullptr, ask);
+    ASSERT_TRUE(halved.Made()) << halved.reason;
+    EXPECT_EQ(halved.texture.size(), 256u);
+}
+
 TEST(SaveAsTexture, SquaresOfTheirOwnSize)
 {
     const tools::Palette palette = TestTemplatePalette();
