@@ -3,27 +3,13 @@
 #include <cerrno>
 #include <ostream>
 
+#include <QLocale>
+
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/Text.h"
 
 namespace pelvane::convert {
-
-namespace {
-
-// 65536 as "65,536".
-std::string WithGroups(std::uint64_t n)
-{
-    std::string digits = std::to_string(n), grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
-}  // namespace
 
 void KeepForHistory(const TextureHistory& history, const std::string& texture, const Bytes& replacement)
 {
@@ -73,7 +59,7 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
         if (versions.empty())
             err << "pelvane-convert: " << EscapeControls(texture) << ": no versions of it are kept\n";
         for (std::size_t i = 0; i < versions.size(); ++i)
-            out << i + 1 << "  " << versions[i].time << "  " << WithGroups(versions[i].size) << " bytes\n";
+            out << i + 1 << "  " << versions[i].time << "  " << QLocale(QLocale::English).toString(static_cast<qulonglong>(versions[i].size)).toStdString() << " bytes\n";
         return 0;
     }
 

@@ -15,6 +15,25 @@
 
 namespace pelvane {
 
+double SrgbToLinear(unsigned value)
+{
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (std::size_t v = 0; v < 256; ++v) {
+            const double c = static_cast<double>(v) / 255.0;
+            table[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return linear[value & 0xFF];
+}
+
+int LinearToSrgb(double light)
+{
+    const double c = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+}
+
 namespace {
 
 constexpr std::uint32_t Rgb(QRgb colour)
@@ -25,15 +44,7 @@ constexpr std::uint32_t Rgb(QRgb colour)
 // sRGB to CIELAB under D65, the white that sRGB is defined for.
 cmsCIELab ToLab(std::uint32_t rgb)
 {
-    static const std::array<double, 256> linear = [] {
-        std::array<double, 256> table{};
-        for (int v = 0; v < 256; ++v) {
-            const double c = v / 255.0;
-            table[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return table;
-    }();
-    const double r = linear[(rgb >> 16) & 0xFF], g = linear[(rgb >> 8) & 0xFF], b = linear[rgb & 0xFF];
+    const double r = SrgbToLinear((rgb >> 16) & 0xFF), g = SrgbToLinear((rgb >> 8) & 0xFF), b = SrgbToLinear(rgb & 0xFF);
     const auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
     const double x = f((0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047);
     const double y = f(0.2126729 * r + 0.7151522 * g + 0.0721750 * b);

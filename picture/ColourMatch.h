@@ -13,6 +13,12 @@
 
 namespace pelvane {
 
+// An sRGB channel value, 0 to 255, as linear light from 0 to 1, and back,
+// rounded to the nearest value: the one conversion matching and scaling
+// use, so that a colour taken apart and put together again is itself.
+double SrgbToLinear(unsigned value);
+int LinearToSrgb(double light);
+
 // Each colour's nearest palette entry: the first entry of the colour when
 // the palette holds it, else the entry nearest by CIEDE2000 (the lower
 // number of two equally near). Alpha is ignored.

@@ -178,18 +178,6 @@ int WholeMultiple(const TextureAssessment& a)
 // nearest value. A block of one colour gives exactly that colour.
 QImage ScaledDown(const QImage& picture, int scale)
 {
-    static const std::array<double, 256> linear = [] {
-        std::array<double, 256> table{};
-        for (int v = 0; v < 256; ++v) {
-            const double c = v / 255.0;
-            table[static_cast<std::size_t>(v)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return table;
-    }();
-    const auto encode = [](double l) {
-        const double c = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
-        return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
-    };
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     QImage scaled(picture.width() / scale, picture.height() / scale, QImage::Format_RGB32);
     if (rgb.isNull() || scaled.isNull())
@@ -202,12 +190,12 @@ QImage ScaledDown(const QImage& picture, int scale)
             for (int by = 0; by < scale; ++by) {
                 const QRgb* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y * scale + by)) + x * scale;
                 for (int bx = 0; bx < scale; ++bx) {
-                    sum[0] += linear[static_cast<std::size_t>(qRed(from[bx]))];
-                    sum[1] += linear[static_cast<std::size_t>(qGreen(from[bx]))];
-                    sum[2] += linear[static_cast<std::size_t>(qBlue(from[bx]))];
+                    sum[0] += SrgbToLinear(static_cast<unsigned>(qRed(from[bx])));
+                    sum[1] += SrgbToLinear(static_cast<unsigned>(qGreen(from[bx])));
+                    sum[2] += SrgbToLinear(static_cast<unsigned>(qBlue(from[bx])));
                 }
             }
-            to[x] = qRgb(encode(sum[0] / pixels), encode(sum[1] / pixels), encode(sum[2] / pixels));
+            to[x] = qRgb(LinearToSrgb(sum[0] / pixels), LinearToSrgb(sum[1] / pixels), LinearToSrgb(sum[2] / pixels));
         }
     }
     return scaled;

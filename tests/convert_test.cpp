@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPalette.h"
 #include "BitmapWriter.h"
 #include "TempFolder.h"
 #include "core/AppState.h"
@@ -44,23 +45,6 @@ Bytes Plus(Bytes bytes, int add)
     for (unsigned char& b : bytes)
         b = static_cast<unsigned char>(b + add);
     return bytes;
-}
-
-// Our test palette: entry i is (i, 255 - i, 7), every colour different.
-tools::Palette TestTemplatePalette()
-{
-    tools::Palette palette{};
-    for (int i = 0; i < 256; ++i)
-        palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7};
-    return palette;
-}
-
-std::vector<Colour> Colours(const tools::Palette& palette, std::size_t from, std::size_t count)
-{
-    std::vector<Colour> colours;
-    for (std::size_t i = from; i < from + count; ++i)
-        colours.push_back({palette[i].red, palette[i].green, palette[i].blue});
-    return colours;
 }
 
 // Every file under the folder, by its path relative to it.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include "TestPalette.h"
 #include "BitmapWriter.h"
 #include "PaintedBitmaps.h"
 #include "TempFolder.h"
@@ -284,23 +285,6 @@ TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
 }
 
 // ---- 4 x 2 pictures on a palette whose colours all differ ----
-
-// Entry i is (i, 255 - i, 7).
-tools::Palette TestTemplatePalette()
-{
-    tools::Palette palette{};
-    for (int i = 0; i < 256; ++i)
-        palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7};
-    return palette;
-}
-
-std::vector<Colour> Colours(const tools::Palette& palette, std::size_t from, std::size_t count)
-{
-    std::vector<Colour> colours;
-    for (std::size_t i = from; i < from + count; ++i)
-        colours.push_back({palette[i].red, palette[i].green, palette[i].blue});
-    return colours;
-}
 
 BitmapLayout Sized(BitmapLayout layout, std::int32_t width, std::int32_t height)
 {

@@ -419,98 +419,22 @@ TEST_F(PrompterTest, QuestionBoxGivesTheButtonChosenByEnterEscapeOrAClick)
     }
 }
 
-// Save as Texture's question carries answers, not captions: each answer
-// has its button, the first is chosen by Enter, and Escape or closing the
-// box is a Cancel.
-TEST_F(PrompterTest, TextureQuestionGivesTheAnswerOfTheButtonChosen)
+// Save as Texture's questions carry answers, not captions: each answer has
+// its button, Enter gives the first (the one that can never write a wrong
+// texture), and Escape gives Cancel.
+TEST_F(PrompterTest, TextureQuestionsGiveTheAnswerOfTheButtonChosen)
 {
-    const TextureQuestion question{"1 of the 8 pixels ...", "1 of the 8 pixels ... Match colours ...",
-                                   {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither,
-                                    TextureAnswer::KeepNumbers, TextureAnswer::Cancel}};
-    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
-    const auto click = [](const char* caption) {
-        return [caption](QMessageBox* box) {
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == caption)
-                    QTest::mouseClick(button, Qt::LeftButton);
-        };
-    };
-    const struct {
-        const char* name;
-        std::function<void(QMessageBox*)> answer;
-        TextureAnswer chosen;
-    } cases[] = {
-        {"Enter", key(Qt::Key_Return), TextureAnswer::MatchColours},
-        {"Escape", key(Qt::Key_Escape), TextureAnswer::Cancel},
-        {"Match and dither", click("Match and dither"), TextureAnswer::MatchAndDither},
-        {"Keep numbers", click("Keep numbers"), TextureAnswer::KeepNumbers},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QStringList shownButtons;
-        QString text, title;
-        TextureAnswer chosen{};
-        WhileOpen<QMessageBox>([&] { chosen = prompter.AskTexture(&owner, question, "Save as Texture"); },
-                               [&](QMessageBox* box) {
-                                   text = box->text();
-                                   title = box->windowTitle();
-                                   for (QAbstractButton* button : box->buttons())
-                                       shownButtons << button->text();
-                                   c.answer(box);
-                               });
-        EXPECT_EQ(chosen, c.chosen);
-        EXPECT_EQ(text, "1 of the 8 pixels ... Match colours ...");
-        EXPECT_EQ(title, "Save as Texture");
-        shownButtons.sort();
-        EXPECT_EQ(shownButtons, (QStringList{"Cancel", "Keep numbers", "Match and dither", "Match colours"}));
-    }
-}
-
-// The question about a bitmap whose pixels are not all in its file:
-// Enter and Escape keep the texture; only Save Anyway takes it.
-TEST_F(PrompterTest, PixelsQuestionTakesTheBitmapOnlyWithSaveAnyway)
-{
-    TextureQuestion question{"The bitmap's pixels ...", "The bitmap's pixels ... Save Anyway ...",
-                             {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged}};
-    question.kind = TextureQuestion::Kind::PixelsMissing;
-    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
-    const auto saveAnyway = [](QMessageBox* box) {
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == "Save Anyway")
-                QTest::mouseClick(button, Qt::LeftButton);
-    };
-    const struct {
-        const char* name;
-        std::function<void(QMessageBox*)> answer;
-        TextureAnswer chosen;
-    } cases[] = {
-        {"Enter", key(Qt::Key_Return), TextureAnswer::Cancel},
-        {"Escape", key(Qt::Key_Escape), TextureAnswer::Cancel},
-        {"Save Anyway", saveAnyway, TextureAnswer::AcceptDamaged},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QStringList shownButtons;
-        TextureAnswer chosen{};
-        WhileOpen<QMessageBox>([&] { chosen = prompter.AskTexture(&owner, question, "Save as Texture"); },
-                               [&](QMessageBox* box) {
-                                   for (QAbstractButton* button : box->buttons())
-                                       shownButtons << button->text();
-                                   c.answer(box);
-                               });
-        EXPECT_EQ(chosen, c.chosen);
-        shownButtons.sort();
-        EXPECT_EQ(shownButtons, (QStringList{"Cancel", "Save Anyway"}));
-    }
-}
-
-// The size question's default is Cancel: Enter and Escape save nothing,
-// and only its own button saves at the picture's size.
-TEST_F(PrompterTest, SizeQuestionSavesNothingUnlessItsButtonIsChosen)
-{
-    TextureQuestion question{"This bitmap is 128 × 128 pixels; ...", "This bitmap is 128 × 128 pixels; ... Save at ...",
-                             {TextureAnswer::Cancel, TextureAnswer::OwnSize}};
-    question.width = question.height = 128;
+    const TextureQuestion colours{"1 of the 8 pixels ...", "1 of the 8 pixels ... Match colours ...",
+                                  {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither,
+                                   TextureAnswer::KeepNumbers, TextureAnswer::Cancel}};
+    TextureQuestion pixels{"The bitmap's pixels ...", "The bitmap's pixels ... Save Anyway ...",
+                           {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged}};
+    pixels.kind = TextureQuestion::Kind::PixelsMissing;
+    TextureQuestion size{"This bitmap is 128 \u00D7 128 pixels; ...",
+                         "This bitmap is 128 \u00D7 128 pixels; ... Save at ...",
+                         {TextureAnswer::Cancel, TextureAnswer::OwnSize}};
+    size.kind = TextureQuestion::Kind::OtherSize;
+    size.width = size.height = 128;
     const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
     const auto click = [](const QString& caption) {
         return [caption](QMessageBox* box) {
@@ -519,29 +443,47 @@ TEST_F(PrompterTest, SizeQuestionSavesNothingUnlessItsButtonIsChosen)
                     QTest::mouseClick(button, Qt::LeftButton);
         };
     };
+    const QStringList colourButtons{"Cancel", "Keep numbers", "Match and dither", "Match colours"};
+    const QStringList pixelButtons{"Cancel", "Save Anyway"};
+    const QStringList sizeButtons{"Cancel", QStringLiteral("Save at 128 \u00D7 128")};
     const struct {
         const char* name;
+        const TextureQuestion& question;
         std::function<void(QMessageBox*)> answer;
         TextureAnswer chosen;
+        const QStringList& buttons;  // sorted
     } cases[] = {
-        {"Enter", key(Qt::Key_Return), TextureAnswer::Cancel},
-        {"Escape", key(Qt::Key_Escape), TextureAnswer::Cancel},
-        {"Cancel", click("Cancel"), TextureAnswer::Cancel},
-        {"Save at 128 × 128", click(QStringLiteral("Save at 128 \u00D7 128")), TextureAnswer::OwnSize},
+        {"colours, Enter", colours, key(Qt::Key_Return), TextureAnswer::MatchColours, colourButtons},
+        {"colours, Escape", colours, key(Qt::Key_Escape), TextureAnswer::Cancel, colourButtons},
+        {"colours, Match and dither", colours, click("Match and dither"), TextureAnswer::MatchAndDither, colourButtons},
+        {"colours, Keep numbers", colours, click("Keep numbers"), TextureAnswer::KeepNumbers, colourButtons},
+        {"pixels, Enter", pixels, key(Qt::Key_Return), TextureAnswer::Cancel, pixelButtons},
+        {"pixels, Escape", pixels, key(Qt::Key_Escape), TextureAnswer::Cancel, pixelButtons},
+        {"pixels, Save Anyway", pixels, click("Save Anyway"), TextureAnswer::AcceptDamaged, pixelButtons},
+        {"size, Enter", size, key(Qt::Key_Return), TextureAnswer::Cancel, sizeButtons},
+        {"size, Escape", size, key(Qt::Key_Escape), TextureAnswer::Cancel, sizeButtons},
+        {"size, Cancel", size, click("Cancel"), TextureAnswer::Cancel, sizeButtons},
+        {"size, Save at 128 x 128", size, click(QStringLiteral("Save at 128 \u00D7 128")), TextureAnswer::OwnSize,
+         sizeButtons},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList shownButtons;
+        QString text, title;
         TextureAnswer chosen{};
-        WhileOpen<QMessageBox>([&] { chosen = prompter.AskTexture(&owner, question, "Save as Texture"); },
+        WhileOpen<QMessageBox>([&] { chosen = prompter.AskTexture(&owner, c.question, "Save as Texture"); },
                                [&](QMessageBox* box) {
+                                   text = box->text();
+                                   title = box->windowTitle();
                                    for (QAbstractButton* button : box->buttons())
                                        shownButtons << button->text();
                                    c.answer(box);
                                });
         EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(text, QString::fromStdString(c.question.text));
+        EXPECT_EQ(title, "Save as Texture");
         shownButtons.sort();
-        EXPECT_EQ(shownButtons, (QStringList{"Cancel", QStringLiteral("Save at 128 \u00D7 128")}));
+        EXPECT_EQ(shownButtons, c.buttons);
     }
 }
 
