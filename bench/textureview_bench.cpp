@@ -18,7 +18,7 @@
 #include "textureview/PixelCanvas.h"
 #include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
-#include "widgets/Settings.h"
+#include "picture/Settings.h"
 
 using namespace pelvane;
 

@@ -277,7 +277,7 @@ Bytes ToTexture(const std::string& input, const std::string& output, const Heade
 
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& startFolder,
                       const DataFolders& folders, const std::string& historyFolder, std::ostream& out,
-                      std::ostream& err)
+                      std::ostream& err, const HistoryLimits& historyLimits)
 {
     const auto usageError = [&err](const std::string& message) {
         err << "pelvane-convert: " << EscapeControls(message) << "\n"
@@ -302,7 +302,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     if (args.empty())
         return usageError("say to-bmp or to-texture");
     if (args.front() == "history" || restoring)
-        return RunHistoryCommand(args, TextureHistory(historyFolder), out, err);
+        return RunHistoryCommand(args, TextureHistory(historyFolder, historyLimits), out, err);
 
     Options options;
     const std::string& command = args.front();
@@ -395,7 +395,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
         allDone = false;
     };
     const std::set<std::pair<dev_t, ino_t>> inputFiles = InputFiles(options.inputs);
-    const TextureHistory history(historyFolder);
+    const TextureHistory history(historyFolder, historyLimits);
     ReplaceBatch batch;
     std::vector<const std::string*> inputOfEntry;
     std::set<std::string> outputs;

@@ -9,6 +9,7 @@
 #include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/History.h"
+#include "picture/Settings.h"
 #include "convert/ConvertCommand.h"
 
 int main(int argc, char** argv)
@@ -27,5 +28,6 @@ int main(int argc, char** argv)
     return pelvane::convert::RunConvertCommand(
         std::vector<std::string>(argv + 1, argv + argc), startFolder,
         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME")),
-        pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")), std::cout, std::cerr);
+        pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")), std::cout, std::cerr,
+        pelvane::HistoryLimitsFrom(pelvane::SettingsFile(pelvane::PreferencesFile())));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Bytes.h"
+#include "core/History.h"
 #include "core/HeaderTemplate.h"
 
 namespace pelvane {
@@ -27,7 +28,14 @@ struct AppState {
     // Where a texture's old bytes are kept before it is replaced
     // (HistoryFolderFrom); empty where no history can be kept.
     std::string HistoryFolder;
+    pelvane::HistoryLimits HistoryLimits;  // from the settings file
 };
+
+// The run's history of textures.
+inline TextureHistory TextureHistoryOf(const AppState& state)
+{
+    return TextureHistory(state.HistoryFolder, state.HistoryLimits);
+}
 
 // The process's current folder. Throws FailureCode when it has none.
 std::string CurrentFolder();

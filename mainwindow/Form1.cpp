@@ -335,7 +335,7 @@ void Form1::SaveAsTexture()
     // A texture goes back byte for byte, whatever its length; Save as
     // Texture's rules are for pictures, where a short file is a cut save.
     if (document_.TextureAsRead()) {
-        ReplaceKeepingHistory(TextureHistory(state_.HistoryFolder), target, BitmapToTexture(document_.Image()),
+        ReplaceKeepingHistory(TextureHistoryOf(state_), target, BitmapToTexture(document_.Image()),
                               prompter_, this);
         return;
     }

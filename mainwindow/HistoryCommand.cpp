@@ -10,7 +10,7 @@ namespace pelvane {
 
 HistoryCommand::HistoryCommand(const AppState& state, const TextureLoader& loader, Prompter& prompter,
                                QWidget* window)
-    : QObject(window), history_(state.HistoryFolder), loader_(loader), prompter_(prompter), parentWindow_(window)
+    : QObject(window), history_(TextureHistoryOf(state)), loader_(loader), prompter_(prompter), parentWindow_(window)
 {
 }
 

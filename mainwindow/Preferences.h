@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "widgets/Settings.h"
+#include "picture/Settings.h"
 
 namespace pelvane {
 

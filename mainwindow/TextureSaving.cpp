@@ -59,7 +59,7 @@ std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, con
         prompter.ShowMessage(parent, QString::fromStdString(result.reason), title);
         return std::nullopt;
     }
-    if (!ReplaceKeepingHistory(TextureHistory(state.HistoryFolder), target, result.texture, prompter, parent))
+    if (!ReplaceKeepingHistory(TextureHistoryOf(state), target, result.texture, prompter, parent))
         return std::nullopt;
     QStringList notes;
     for (const std::string& note : result.notes)

@@ -10,6 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/History.h"
+#include "picture/Settings.h"
 #include "core/FailureCode.h"
 #include "core/Text.h"
 #include "core/Version.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     state.ScratchFolder = pelvane::ScratchFolderFrom(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"));
     state.HistoryFolder = pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     pelvane::Preferences preferences(pelvane::PreferencesFile());
+    state.HistoryLimits = pelvane::HistoryLimitsFrom(preferences.File());
     pelvane::Form1 form(state, prompter, preferences);
     form.show();
     if (!line.file.empty())

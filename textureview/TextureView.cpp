@@ -20,7 +20,7 @@
 #include "textureview/PaletteSwatches.h"
 #include "textureview/PixelCanvas.h"
 #include "widgets/Look.h"
-#include "widgets/Settings.h"
+#include "picture/Settings.h"
 
 namespace pelvane {
 

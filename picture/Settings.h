@@ -1,13 +1,16 @@
 // The program's one settings file, pelvane.ini: what the windows keep
 // between runs (the main window's dialogs, recent files and paint program,
-// the texture view's place, size and zoom). Every window reads and writes
-// it through this one owner.
+// the texture view's place, size and zoom), and how much the history of
+// textures keeps, which pelvane-convert reads too. Everything reads and
+// writes it through this one owner.
 #pragma once
 
 #include <memory>
 
 #include <QSettings>
 #include <QString>
+
+#include "core/History.h"
 
 namespace pelvane {
 
@@ -27,5 +30,10 @@ private:
 // pelvane/pelvane.ini in the user's config folder ($XDG_CONFIG_HOME, or
 // ~/.config).
 QString PreferencesFile();
+
+// How much the history of textures keeps, from the settings' [History]
+// group: VersionsPerTexture (20 by default) and MegaBytes (200). A value
+// that is no whole number above 0 counts as unset.
+HistoryLimits HistoryLimitsFrom(const SettingsFile& settings);
 
 }  // namespace pelvane

@@ -1,0 +1,37 @@
+#include "picture/Settings.h"
+
+#include <algorithm>
+
+#include <QStandardPaths>
+
+namespace pelvane {
+
+std::unique_ptr<QSettings> SettingsFile::Open(const QString& group) const
+{
+    auto settings = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    if (!group.isEmpty())
+        settings->beginGroup(group);
+    return settings;
+}
+
+QString PreferencesFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/pelvane/pelvane.ini");
+}
+
+HistoryLimits HistoryLimitsFrom(const SettingsFile& settings)
+{
+    HistoryLimits limits;
+    const std::unique_ptr<QSettings> history = settings.Open(QStringLiteral("History"));
+    bool ok = false;
+    const qulonglong versions = history->value(QStringLiteral("VersionsPerTexture")).toULongLong(&ok);
+    if (ok && versions > 0)
+        limits.versionsPerTexture = static_cast<std::size_t>(std::min<qulonglong>(versions, 1u << 20));
+    const qulonglong megaBytes = history->value(QStringLiteral("MegaBytes")).toULongLong(&ok);
+    if (ok && megaBytes > 0)
+        limits.totalBytes = static_cast<std::uint64_t>(std::min<qulonglong>(megaBytes, 1u << 30)) << 20;
+    return limits;
+}
+
+}  // namespace pelvane
