@@ -881,10 +881,12 @@ TEST(SaveAsTexture, ACutPictureWithColoursMissingAsksBoth)
     for (const auto& [answers, made] : {std::pair{Answers{Anyway, Match}, true}, std::pair{Answers{Cancel}, false}}) {
         SCOPED_TRACE(made);
         std::vector<TextureQuestion::Kind> asked;
-        const TextureResult result = SaveAsTexture(file, ours, nullptr, [&](const TextureQuestion& question) {
+        // A binding is named in the capture: implicit captures of one are C++20's newer rules.
+        const auto ask = [&, &answers = answers](const TextureQuestion& question) {
             asked.push_back(question.kind);
             return asked.size() <= answers.size() ? answers[asked.size() - 1] : Cancel;
-        });
+        };
+        const TextureResult result = SaveAsTexture(file, ours, nullptr, ask);
         EXPECT_EQ(asked.size(), answers.size());
         EXPECT_EQ(asked.front(), TextureQuestion::Kind::PixelsMissing);
         EXPECT_EQ(result.Made(), made);
