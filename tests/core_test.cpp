@@ -250,8 +250,15 @@ TEST_F(CoreTest, APipeThatTricklesMeetsOneDeadlineForTheWholeFile)
     std::thread feeding([path = feed.Path(), &feederThere] {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         feederThere.set_value();
-        for (int i = 0; i < 60 && ::write(fd, "x", 1) == 1; ++i)
+        // Between the test letting go of its end and the read opening the
+        // pipe there is no reader, and a byte fails with EPIPE: the feeder
+        // goes on, as a program that trickles would, rather than ending
+        // the pipe early.
+        for (int i = 0; i < 60; ++i) {
+            if (::write(fd, "x", 1) != 1 && errno != EPIPE)
+                break;
             std::this_thread::sleep_for(50ms);
+        }
         ::close(fd);
     });
     feederThere.get_future().wait();
