@@ -353,20 +353,23 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             return usageError("--match-colours, --dither and --keep-numbers exclude each other");
         options.missingColours = answer;
     }
-    if (parser.isSet(table.ownSize)) {
+    // The switches that only to-texture takes, and what each sets.
+    const struct {
+        const QCommandLineOption* option;
+        bool* setting;
+        bool value;
+        const char* usage;
+    } switches[] = {
+        {&table.ownSize, &options.ownSize, true, "--own-size is for to-texture only"},
+        {&table.acceptDamaged, &options.acceptDamaged, true, "--accept-damaged is for to-texture only"},
+        {&table.noHistory, &options.keepHistory, false, "--no-history is for to-texture and restore only"},
+    };
+    for (const auto& s : switches) {
+        if (!parser.isSet(*s.option))
+            continue;
         if (options.direction != Direction::ToTexture)
-            return usageError("--own-size is for to-texture only");
-        options.ownSize = true;
-    }
-    if (parser.isSet(table.acceptDamaged)) {
-        if (options.direction != Direction::ToTexture)
-            return usageError("--accept-damaged is for to-texture only");
-        options.acceptDamaged = true;
-    }
-    if (parser.isSet(table.noHistory)) {
-        if (options.direction != Direction::ToTexture)
-            return usageError("--no-history is for to-texture and restore only");
-        options.keepHistory = false;
+            return usageError(s.usage);
+        *s.setting = s.value;
     }
     const QStringList positional = parser.positionalArguments();
     for (qsizetype i = 1; i < positional.size(); ++i)
