@@ -38,14 +38,14 @@ QString ContactLine(const QString& programFolder)
     const QString documents = QDir::cleanPath(programFolder + QStringLiteral("/../share/doc/pelvane"));
     if (QFileInfo::exists(documents + QStringLiteral("/README.md")))
         return QStringLiteral("README.md: ") + documents;
-    return QStringLiteral("Questions and bug reports: see README.md");
+    return QCoreApplication::translate("pelvane::Form2", "Questions and bug reports: see README.md");
 }
 
 Form2::Form2(QWidget* main)
     : QWidget(main, FixedWindowFlags(Qt::Dialog))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    MakeFixedWindow(this, QStringLiteral("Form2"), QStringLiteral("About..."), TwipRect(6000, 6195, 5730, 2625));
+    MakeFixedWindow(this, QStringLiteral("Form2"), tr("About..."), TwipRect(6000, 6195, 5730, 2625));
     // The classic grey window colour, on which the white notice line and the
     // grey shadow of the title read as designed.
     QPalette windowPalette = palette();
@@ -54,7 +54,7 @@ Form2::Form2(QWidget* main)
     setAutoFillBackground(true);
 
     // Made from back to front: a later widget is drawn over an earlier one.
-    const QString title = QStringLiteral("FS98 Pelvane %1").arg(Version.data());
+    const QString title = tr("FS98 Pelvane %1").arg(Version.data());
     const QFont titleFont = MakeFont(QStringLiteral("Times New Roman"), 24, true, true);
 
     // The two Label1 form a control array (index 0 and 1): the title and its shadow.
@@ -66,7 +66,7 @@ Form2::Form2(QWidget* main)
 
     QLabel* description = AddLabel(
         this, QStringLiteral("Label2"), TwipRect(120, 1320, 5535, 615),
-        QStringLiteral("A simple converter for Win95, supports long filenames, and uses standard file dialogs "
+        tr("A simple converter for Win95, supports long filenames, and uses standard file dialogs "
                        "for file selections. Basic bitmap editing functions will  soon be added. "));
     description->setWordWrap(true);
 
@@ -77,7 +77,7 @@ Form2::Form2(QWidget* main)
     titleLabel->setAttribute(Qt::WA_TranslucentBackground);  // the shadow shows through
 
     QLabel* notice = AddLabel(this, QStringLiteral("Label3"), TwipRect(120, 645, 3660, 330),
-                              QStringLiteral("Notices: see README.md"));
+                              tr("Notices: see README.md"));
     notice->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 12, true));
     SetTextColour(notice, QColor(255, 255, 255));
 
@@ -85,7 +85,7 @@ Form2::Form2(QWidget* main)
                                ContactLine(QCoreApplication::applicationDirPath()));
     contact->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
 
-    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
+    auto* exit = new QPushButton(tr("Exit"), this);
     exit->setObjectName(QStringLiteral("Command1"));
     exit->setGeometry(TwipRect(4800, 2160, 855, 375));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);

@@ -47,15 +47,15 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
     : QWidget(parent, FixedWindowFlags(Qt::Dialog)), loader_(std::move(loader))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    MakeFixedWindow(this, QStringLiteral("Form3"), QStringLiteral("Aircraft textures"),
+    MakeFixedWindow(this, QStringLiteral("Form3"), tr("Aircraft textures"),
                     TwipRect(5715, 1545, 6825, 3585));
 
     for (int slot = 0; slot < SlotCount; ++slot) {
         const SlotPlace& place = Places[static_cast<std::size_t>(slot)];
         auto* picture = new PictureBox(QStringLiteral("Image%1").arg(slot + 1), PictureBox::Sizing::Stretch, this);
         picture->setAccessibleDescription(
-            QStringLiteral("%1, or press Enter, to load this texture in the main window")
-                .arg(slot < FirstSingleClickSlot ? QStringLiteral("Double-click") : QStringLiteral("Click")));
+            tr("%1, or press Enter, to load this texture in the main window")
+                .arg(slot < FirstSingleClickSlot ? tr("Double-click") : tr("Click")));
         picture->setGeometry(TwipRect(place.left, place.top, 1215, 975));
         auto* label = new ElidedLabel(this);
         label->setObjectName(QStringLiteral("Label%1").arg(slot + 1));
@@ -73,7 +73,7 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
         ShowEmpty(slot);
     }
 
-    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
+    auto* exit = new QPushButton(tr("Exit"), this);
     exit->setObjectName(QStringLiteral("Command1"));
     exit->setGeometry(TwipRect(5760, 3120, 855, 375));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
@@ -91,7 +91,7 @@ void Form3::ShowEmpty(int slot)
     if (picture->hasFocus())
         focusNextChild();
     picture->setFocusPolicy(Qt::NoFocus);
-    picture->setAccessibleName(QStringLiteral("Slot %1, empty").arg(slot + 1));
+    picture->setAccessibleName(tr("Slot %1, empty").arg(slot + 1));
 }
 
 std::optional<FailureCode> Form3::Fill(const std::string& base)
@@ -119,7 +119,7 @@ std::optional<FailureCode> Form3::Fill(const std::string& base)
                 // The scratch file failed, not the texture: the next slot may
                 // still show.
                 ShowEmpty(slot);
-                caption += QStringLiteral(" (not shown)");
+                caption += tr(" (not shown)");
                 if (!unshown)
                     unshown = failure;
             }

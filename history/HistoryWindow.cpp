@@ -31,7 +31,7 @@ HistoryWindow::HistoryWindow(const TextureHistory& history, TextureLoader loader
       opened_(std::move(opened)), prompter_(prompter)
 {
     setObjectName(QStringLiteral("HistoryWindow"));
-    setWindowTitle(QStringLiteral("Texture History"));
+    setWindowTitle(tr("Texture History"));
     setFont(WindowFont());
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -43,15 +43,15 @@ HistoryWindow::HistoryWindow(const TextureHistory& history, TextureLoader loader
 
     lstVersions = new QListWidget(this);
     lstVersions->setObjectName(QStringLiteral("lstVersions"));
-    lstVersions->setAccessibleName(QStringLiteral("Versions kept of the texture, newest first"));
+    lstVersions->setAccessibleName(tr("Versions kept of the texture, newest first"));
     lstVersions->setIconSize(QSize(Thumbnail, Thumbnail));
     lstVersions->setMinimumSize(360, 5 * (Thumbnail + 6));
     layout->addWidget(lstVersions);
 
     auto* buttons = new QDialogButtonBox(this);
-    cmdRestore = buttons->addButton(QStringLiteral("Restore"), QDialogButtonBox::ActionRole);
+    cmdRestore = buttons->addButton(tr("Restore"), QDialogButtonBox::ActionRole);
     cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
-    cmdRevert = buttons->addButton(QStringLiteral("Revert to Opened"), QDialogButtonBox::ActionRole);
+    cmdRevert = buttons->addButton(tr("Revert to Opened"), QDialogButtonBox::ActionRole);
     cmdRevert->setObjectName(QStringLiteral("cmdRevert"));
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("cmdClose"));
@@ -86,7 +86,7 @@ void HistoryWindow::Fill()
         auto* item = new QListWidgetItem(QIcon(thumbnail),
                                          QString::fromStdString(version.time) + QStringLiteral("    ")
                                              + english.toString(static_cast<qulonglong>(version.size))
-                                             + QStringLiteral(" bytes"));
+                                             + tr(" bytes"));
         lstVersions->addItem(item);
     }
     if (!versions_.empty())

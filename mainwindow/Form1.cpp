@@ -35,6 +35,7 @@
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
 #include "widgets/StatusStrip.h"
+#include "widgets/Translations.h"
 #include "picture/Pictures.h"
 #include "widgets/Prompter.h"
 #include "picture/TextureFromImage.h"
@@ -45,13 +46,13 @@ namespace pelvane {
 
 namespace {
 
-const QString SourceTitle = QStringLiteral("Select Source");
-const QString SaveTitle = QStringLiteral("Save as");
-const QString AllFiles = QStringLiteral("All files(*.*) |*.*|");
-const QString TextureFiles = QStringLiteral("Texture files (*.r8) |*.r8");
-const QString AircraftFiles = QStringLiteral("Aircraft Texture Files (*.*af) |*.*af");
-const QString BitmapFiles = QStringLiteral("Bitmap files (*.bmp) |*.bmp");
-const QString PaletteFiles = QStringLiteral(
+const LaterText SourceTitle = PELVANE_LATER("pelvane::Form1", "Select Source");
+const LaterText SaveTitle = PELVANE_LATER("pelvane::Form1", "Save as");
+const LaterText AllFiles = PELVANE_LATER("pelvane::Form1", "All files(*.*) |*.*|");
+const LaterText TextureFiles = PELVANE_LATER("pelvane::Form1", "Texture files (*.r8) |*.r8");
+const LaterText AircraftFiles = PELVANE_LATER("pelvane::Form1", "Aircraft Texture Files (*.*af) |*.*af");
+const LaterText BitmapFiles = PELVANE_LATER("pelvane::Form1", "Bitmap files (*.bmp) |*.bmp");
+const LaterText PaletteFiles = PELVANE_LATER("pelvane::Form1",
     "GIMP palette (*.gpl) |*.gpl|JASC palette, Paint Shop Pro (*.pal) |*.pal|Adobe colour table (*.act) |*.act");
 
 }  // namespace
@@ -97,7 +98,7 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
 
     // The client area, menu bar apart, is 4110 x 4575 twips at (1440, 1875).
     const int menuHeight = menuBar()->sizeHint().height();
-    MakeFixedWindow(this, QStringLiteral("Form1"), QStringLiteral("Pelvane %1").arg(Version.data()),
+    MakeFixedWindow(this, QStringLiteral("Form1"), tr("Pelvane %1").arg(Version.data()),
                     TwipRect(1440, 1875, 4110, 4575).adjusted(0, -menuHeight, 0, 0));
 
     UpdateActions();
@@ -124,34 +125,34 @@ void Form1::CreateMenus()
         std::initializer_list<Item> items;
     };
     const Menu menus[] = {
-        {"mfile", "&File",
-         {{"mTexOpen", "&Open Texture", &Form1::OpenTexture, QKeySequence::Open},
-          {"mBMPopen", "Open &BMP", &Form1::OpenBmp, Qt::CTRL | Qt::Key_B},
+        {"mfile", QT_TR_NOOP("&File"),
+         {{"mTexOpen", QT_TR_NOOP("&Open Texture"), &Form1::OpenTexture, QKeySequence::Open},
+          {"mBMPopen", QT_TR_NOOP("Open &BMP"), &Form1::OpenBmp, Qt::CTRL | Qt::Key_B},
           {"mSep1", nullptr, nullptr},
-          {"mTexSave", "&Save as Texture", &Form1::SaveAsTexture, QKeySequence::Save},
-          {"mBMPSave", "Save &as BMP", &Form1::SaveAsBmp, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+          {"mTexSave", QT_TR_NOOP("&Save as Texture"), &Form1::SaveAsTexture, QKeySequence::Save},
+          {"mBMPSave", QT_TR_NOOP("Save &as BMP"), &Form1::SaveAsBmp, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
           {"mSep2", nullptr, nullptr},
           // Not QKeySequence::Quit, which some desktops' key schemes leave empty.
-          {"mquit", "&Quit", nullptr, Qt::CTRL | Qt::Key_Q}}},
-        {"mAir", "&Aircraft",
-         {{"mAirShow", "&Show aircraft textures", &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
-        {"mTools", "&Tools",
-         {{"mEdit", "&Edit in Paint Program", &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
-          {"mRecent", "Open &Recent", nullptr},  // its submenu lists the files
+          {"mquit", QT_TR_NOOP("&Quit"), nullptr, Qt::CTRL | Qt::Key_Q}}},
+        {"mAir", QT_TR_NOOP("&Aircraft"),
+         {{"mAirShow", QT_TR_NOOP("&Show aircraft textures"), &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
+        {"mTools", QT_TR_NOOP("&Tools"),
+         {{"mEdit", QT_TR_NOOP("&Edit in Paint Program"), &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
+          {"mRecent", QT_TR_NOOP("Open &Recent"), nullptr},  // its submenu lists the files
           {"mSep3", nullptr, nullptr},
-          {"mTexView", "Texture &View", &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
-          {"mPalExport", "Export Pa&lette…", &Form1::ExportPalette},
-          {"mHistory", "Texture &History…", &Form1::ShowTextureHistory},
+          {"mTexView", QT_TR_NOOP("Texture &View"), &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
+          {"mPalExport", QT_TR_NOOP("Export Pa&lette…"), &Form1::ExportPalette},
+          {"mHistory", QT_TR_NOOP("Texture &History…"), &Form1::ShowTextureHistory},
           {"mSep4", nullptr, nullptr},
-          {"mPrefs", "&Preferences…", &Form1::ShowPreferences}}},
-        {"mHelp", "&Help", {{"mAbout", "&About...", &Form1::ShowAbout, QKeySequence::HelpContents}}},
+          {"mPrefs", QT_TR_NOOP("&Preferences…"), &Form1::ShowPreferences}}},
+        {"mHelp", QT_TR_NOOP("&Help"), {{"mAbout", QT_TR_NOOP("&About..."), &Form1::ShowAbout, QKeySequence::HelpContents}}},
     };
     for (const Menu& menu : menus) {
-        QMenu* qmenu = menuBar()->addMenu(QString::fromUtf8(menu.caption));
+        QMenu* qmenu = menuBar()->addMenu(tr(menu.caption));
         qmenu->setObjectName(QString::fromLatin1(menu.name));
         qmenu->setFont(WindowFont());  // a popup is a window of its own and inherits no font
         for (const Item& item : menu.items) {
-            QAction* action = item.caption ? qmenu->addAction(QString::fromUtf8(item.caption))
+            QAction* action = item.caption ? qmenu->addAction(tr(item.caption))
                                            : qmenu->addSeparator();
             action->setObjectName(QString::fromLatin1(item.name));
             action->setShortcut(item.shortcut);
@@ -172,8 +173,8 @@ void Form1::CreateMenus()
     connect(recent, &RecentMenu::chosen, this, [this](const QString& path) { OpenFile(ToPath(path)); });
     connect(recent, &RecentMenu::gone, this, [this](const QString& path) {
         prompter_.ShowMessage(
-            this, QStringLiteral("%1 is no longer there; it was taken off the list.").arg(QDir::toNativeSeparators(path)),
-            QStringLiteral("Open Recent"));
+            this, tr("%1 is no longer there; it was taken off the list.").arg(QDir::toNativeSeparators(path)),
+            tr("Open Recent"));
     });
 }
 
@@ -250,7 +251,7 @@ void Form1::OpenTextureFile(LoadedFile file)
     // Open Texture's own rule: a bitmap is refused, though it can be saved.
     if (file.isBitmap) {
         Opened(Document(file.path, Document::Kind::Bitmap, std::move(file.image), QImage(), state_.HeaderTemplate));
-        prompter_.ShowMessage(this, QStringLiteral("Oops, that seems to be a BMP file..."), ErrorTitle);
+        prompter_.ShowMessage(this, tr("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
     }
     // Nothing changes until the file has been read and shown.
@@ -263,7 +264,7 @@ void Form1::OpenTextureFile(LoadedFile file)
     if (!note.empty())
         StatusBar1->SetText(QStringLiteral("%1 (%2)").arg(FromPath(document_.Path()), QString::fromStdString(note)));
     else if (const std::size_t expected = state_.HeaderTemplate.TextureLength(); expected != 0 && length != expected)
-        StatusBar1->SetText(QStringLiteral("%1 (%2 bytes; the header template expects %3)")
+        StatusBar1->SetText(tr("%1 (%2 bytes; the header template expects %3)")
                                 .arg(FromPath(document_.Path()), QString::number(length), QString::number(expected)));
 }
 
@@ -286,8 +287,8 @@ void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const
         Opened(Document(path, Document::Kind::Bitmap, std::move(file), std::move(picture), state_.HeaderTemplate));
     } catch (const FailureCode& failure) {
         const QString text = failure.Number == NotAPicture
-                                 ? QStringLiteral("Not a valid BMP file!")
-                                 : QStringLiteral(" Unknown Error... %1").arg(failure.Number);
+                                 ? tr("Not a valid BMP file!")
+                                 : tr(" Unknown Error... %1").arg(failure.Number);
         prompter_.ShowMessage(this, text, ErrorTitle);
     }
 }
@@ -321,8 +322,8 @@ void Form1::dropEvent(QDropEvent* event)
     OpenFile(files.front());
     if (files.size() > 1)
         StatusBar1->SetText(StatusBar1->Text()
-                            + (files.size() == 2 ? QStringLiteral(" (1 more dropped file was not opened)")
-                                                 : QStringLiteral(" (%1 more dropped files were not opened)")
+                            + (files.size() == 2 ? tr(" (1 more dropped file was not opened)")
+                                                 : tr(" (%1 more dropped files were not opened)")
                                                        .arg(static_cast<qsizetype>(files.size()) - 1)));
 }
 
@@ -341,8 +342,8 @@ void Form1::SaveAsTexture()
     }
     const std::optional<QString> report = SaveTextureAsked(this, prompter_, state_, target, document_.Image(), nullptr);
     if (report && !report->isEmpty())
-        prompter_.ShowMessage(this, QStringLiteral("The texture was saved. ") + *report,
-                              QStringLiteral("Save as Texture"));
+        prompter_.ShowMessage(this, tr("The texture was saved. ") + *report,
+                              tr("Save as Texture"));
 }
 
 void Form1::ShowTextureHistory()
@@ -396,8 +397,8 @@ void Form1::EditInPaintProgram()
 void Form1::ShowPreferences()
 {
     const std::optional<QString> command =
-        prompter_.AskText(this, QStringLiteral("Preferences"),
-                          QStringLiteral("Paint program (a command; the bitmap's name is added at its end).\n"
+        prompter_.AskText(this, tr("Preferences"),
+                          tr("Paint program (a command; the bitmap's name is added at its end).\n"
                                          "Leave it empty for the desktop's own program for bitmaps."),
                           preferences_.PaintProgram());
     if (command)
@@ -423,7 +424,7 @@ void Form1::ShowTextureView()
 void Form1::ExportPalette()
 {
     const QString name = CommonDialog2->Show(FileDialogRequest::Kind::Save, PaletteFiles,
-                                             QStringLiteral("Export Palette"), FromPath(document_.PaletteName()),
+                                             tr("Export Palette"), FromPath(document_.PaletteName()),
                                              FileDialogRequest::Extension::FromFilter);
     if (!name.isEmpty())
         pelvane::ExportPalette(ToPath(name), state_.HeaderTemplate);

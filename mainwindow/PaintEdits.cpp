@@ -24,12 +24,13 @@
 #include "widgets/Failures.h"
 #include "widgets/FileWatcher.h"
 #include "widgets/Prompter.h"
+#include "widgets/Translations.h"
 
 namespace pelvane {
 
 namespace {
 
-const QString EditTitle = QStringLiteral("Edit in Paint Program");
+const LaterText EditTitle = PELVANE_LATER("pelvane::PaintEdits", "Edit in Paint Program");
 
 // The name a file is shown by in the status strip and in questions.
 QString NameOf(const std::string& path)
@@ -70,7 +71,7 @@ void PaintEdits::Start(const Document& document)
             edit.bitmap = ToPath(cache) + "/" + FileName(edit.bitmap);
             if (!WriteBitmapToEdit(edit.bitmap, document))
                 return;
-            note = QStringLiteral(" (its texture's folder cannot be written: %1)")
+            note = tr(" (its texture's folder cannot be written: %1)")
                        .arg(QString::fromStdString(failure.Description));
         }
     } else {
@@ -80,10 +81,10 @@ void PaintEdits::Start(const Document& document)
     edit_ = std::move(edit);
     answer_.reset();
     watcher_->Watch({FromPath(edit_->bitmap)});
-    emit status(QStringLiteral("Editing %1%2").arg(FromPath(edit_->bitmap), note));
+    emit status(tr("Editing %1%2").arg(FromPath(edit_->bitmap), note));
     if (!StartPaintProgram(FromPath(edit_->bitmap)))
         prompter_.ShowMessage(window_,
-                              QString::fromUtf8("The paint program could not be started. Open %1 in it yourself, or "
+                              tr("The paint program could not be started. Open %1 in it yourself, or "
                                                 "choose another in Tools, Preferences…")
                                   .arg(QDir::toNativeSeparators(FromPath(edit_->bitmap))),
                               EditTitle);
@@ -113,12 +114,12 @@ bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& docu
     if (!existing.empty() && !holdsTheTexture()) {
         const QString text =
             // A line to each file's name, so that no name is wrapped.
-            QStringLiteral("%1 is already there and shows another picture\nthan %2: perhaps a repaint not yet "
+            tr("%1 is already there and shows another picture\nthan %2: perhaps a repaint not yet "
                            "saved as the texture.\n\nReplacing it loses that picture.")
                 .arg(NameOf(path), NameOf(document.Path()));
         const int chosen = prompter_.Ask(window_, text, EditTitle,
-                                         {QStringLiteral("Edit It As It Is"), QStringLiteral("Replace It"),
-                                          QStringLiteral("Cancel")},
+                                         {tr("Edit It As It Is"), tr("Replace It"),
+                                          tr("Cancel")},
                                          2);
         if (chosen == 0)
             return true;
@@ -176,14 +177,14 @@ void PaintEdits::TakeBack()
         image = ReadWholeFile(edit.bitmap);
         picture = DecodePicture(image, edit.bitmap);
     } catch (const FailureCode&) {
-        emit status(edit.texture.empty() ? QStringLiteral("%1 could not be read back").arg(bitmapName)
-                                         : QStringLiteral("%1 was not updated: %2 could not be read back")
+        emit status(edit.texture.empty() ? tr("%1 could not be read back").arg(bitmapName)
+                                         : tr("%1 was not updated: %2 could not be read back")
                                                .arg(NameOf(edit.texture), bitmapName));
         throw;
     }
     if (edit.texture.empty()) {
         emit updated(Document(edit.bitmap, Document::Kind::Bitmap, std::move(image), picture, edit.headerTemplate),
-                     QStringLiteral("%1 reloaded").arg(bitmapName));
+                     tr("%1 reloaded").arg(bitmapName));
         return;
     }
     // What was painted, not yet put back: Save as Texture and a new edit
@@ -191,7 +192,7 @@ void PaintEdits::TakeBack()
     const auto painted = [&] {
         return Document(edit.texture, Document::Kind::Texture, image, picture, edit.headerTemplate);
     };
-    const QString notUpdated = QStringLiteral("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
+    const QString notUpdated = tr("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
     std::optional<QString> saved;
     try {
         saved = save_(edit.texture, image, &answer_);
@@ -207,9 +208,9 @@ void PaintEdits::TakeBack()
     // The view shows the texture as it now lies on disk. What a message box
     // would say after Save as Texture goes to the status strip here: the
     // paint program saves often, and each save would stop the user with a box.
-    QString text = QStringLiteral("%1 updated from %2").arg(NameOf(edit.texture), bitmapName);
+    QString text = tr("%1 updated from %2").arg(NameOf(edit.texture), bitmapName);
     if (!saved->isEmpty())
-        text += QStringLiteral(". ") + *saved;
+        text += tr(". ") + *saved;
     emit updated(Document::FromLoaded(loader_.Load(edit.texture), edit.headerTemplate), text);
 }
 

@@ -22,7 +22,7 @@ void RecentMenu::Fill()
     clear();
     const QStringList files = preferences_.RecentFiles();
     if (files.isEmpty()) {
-        addAction(QStringLiteral("No recent files"))->setEnabled(false);
+        addAction(tr("No recent files"))->setEnabled(false);
         return;
     }
     for (int i = 0; i < files.size(); ++i) {

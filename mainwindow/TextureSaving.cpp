@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <sys/stat.h>
 
@@ -36,7 +37,7 @@ std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, con
                                         const std::string& target, const Bytes& image,
                                         std::optional<TextureAnswer>* kept)
 {
-    const QString title = QStringLiteral("Save as Texture");
+    const QString title = QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture");
     const std::optional<Bytes> existing = ExistingTexture(target);
     const TextureResult result = SaveAsTexture(
         image, state.HeaderTemplate, existing ? &*existing : nullptr, [&](const TextureQuestion& question) {

@@ -19,6 +19,7 @@
 #include "mainwindow/Preferences.h"
 #include "widgets/Look.h"
 #include "widgets/Prompter.h"
+#include "widgets/Translations.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     ::mallopt(M_TRIM_THRESHOLD, KeepFreed);
     ::mallopt(M_MMAP_THRESHOLD, KeepFreed);
     QApplication application(argc, argv);
+    pelvane::InstallTranslations(application);
     pelvane::InstallFontSubstitutes();
     pelvane::QtPrompter prompter;
     pelvane::AppState state;

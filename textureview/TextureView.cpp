@@ -47,7 +47,7 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
     : QWidget(parent, Qt::Window), settings_(settings)
 {
     setObjectName(QStringLiteral("TextureView"));
-    setWindowTitle(QStringLiteral("Texture View"));
+    setWindowTitle(tr("Texture View"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     canvas_ = new PixelCanvas(this);
@@ -56,22 +56,22 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
     scroller_->setAlignment(Qt::AlignCenter);
     scroller_->setBackgroundRole(QPalette::Dark);
     scroller_->setWidget(canvas_);
-    scroller_->setAccessibleName(QStringLiteral("Picture"));
-    canvas_->setAccessibleName(QStringLiteral("Picture"));
+    scroller_->setAccessibleName(tr("Picture"));
+    canvas_->setAccessibleName(tr("Picture"));
     canvas_->setAccessibleDescription(
-        QStringLiteral("The current image at the zoom chosen; the line below reads the pixel under the pointer"));
+        tr("The current image at the zoom chosen; the line below reads the pixel under the pointer"));
     swatches_ = new PaletteSwatches(this);
-    swatches_->setAccessibleName(QStringLiteral("Header template palette"));
+    swatches_->setAccessibleName(tr("Header template palette"));
     swatches_->setAccessibleDescription(
-        QStringLiteral("The template's 256 colours, 16 to a row; those the picture uses are marked, and the line "
+        tr("The template's 256 colours, 16 to a row; those the picture uses are marked, and the line "
                        "below reads the one under the pointer"));
-    swatchCaption_ = new QLabel(QStringLiteral("Header template palette"), this);
+    swatchCaption_ = new QLabel(tr("Header template palette"), this);
     swatchCaption_->setObjectName(QStringLiteral("SwatchCaption"));
     swatchCaption_->setWordWrap(true);
     swatchCaption_->setFixedWidth(swatches_->width());
     zoomText_ = new QLabel(this);
     zoomText_->setObjectName(QStringLiteral("ZoomText"));
-    zoomText_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Fit 0.00x")) + 8);
+    zoomText_->setMinimumWidth(fontMetrics().horizontalAdvance(tr("Fit 0.00x")) + 8);
     readout_ = new QLabel(this);
     readout_->setObjectName(QStringLiteral("Readout"));
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -80,7 +80,7 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
         palette_ = ColourTable(headerTemplate.Palette());
         swatches_->SetColours(palette_);
     } else {
-        swatchCaption_->setText(QStringLiteral("No palette to show: %1")
+        swatchCaption_->setText(tr("No palette to show: %1")
                                     .arg(QString::fromStdString(headerTemplate.Problem()->Description)));
     }
 
@@ -93,16 +93,16 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
         void (TextureView::*run)();
     };
     const Command commands[] = {
-        {"ZoomOut", "Zoom Out", {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence::ZoomOut}, &TextureView::ZoomOut},
-        {"ZoomIn", "Zoom In",
+        {"ZoomOut", QT_TR_NOOP("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence::ZoomOut}, &TextureView::ZoomOut},
+        {"ZoomIn", QT_TR_NOOP("Zoom In"),
          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence::ZoomIn},
          &TextureView::ZoomIn},
         {"ActualSize", "1x", {QKeySequence(Qt::CTRL | Qt::Key_0)}, &TextureView::ActualSize},
-        {"FitWindow", "Fit", {}, &TextureView::Fit},
+        {"FitWindow", QT_TR_NOOP("Fit"), {}, &TextureView::Fit},
     };
     auto* bar = new QHBoxLayout;
     for (const Command& command : commands) {
-        auto* action = new QAction(QString::fromLatin1(command.caption), this);
+        auto* action = new QAction(tr(command.caption), this);
         action->setObjectName(QString::fromLatin1(command.name));
         // The platform's zoom keys are often ours already; a key bound
         // twice would be ambiguous and do nothing.
@@ -279,7 +279,7 @@ void TextureView::Scale(double scale, QPointF anchor)
 void TextureView::UpdateZoomText()
 {
     const double zoom = Zoom();
-    zoomText_->setText(fitting_ ? QStringLiteral("Fit ") + ZoomName(zoom) : ZoomName(zoom));
+    zoomText_->setText(fitting_ ? tr("Fit ") + ZoomName(zoom) : ZoomName(zoom));
     zoomIn_->setEnabled(zoom < ZoomSteps.back());
     zoomOut_->setEnabled(zoom > ZoomSteps.front());
 }
@@ -304,19 +304,19 @@ void TextureView::ShowPixel(QPoint pixel)
         return ShowSummary();
     }
     const QRgb colour = picture_.pixel(pixel);
-    QString text = QStringLiteral("x %1, y %2: ").arg(pixel.x()).arg(pixel.y());
+    QString text = tr("x %1, y %2: ").arg(pixel.x()).arg(pixel.y());
     const bool indexed = picture_.format() == QImage::Format_Indexed8;
     const bool ownNumbers = indexed && picture_.colorTable() == palette_;
     if (indexed)
-        text += QStringLiteral("number %1%2, ")
+        text += tr("number %1%2, ")
                     .arg(picture_.pixelIndex(pixel))
-                    .arg(ownNumbers ? QString() : QStringLiteral(" of its own palette"));
+                    .arg(ownNumbers ? QString() : tr(" of its own palette"));
     text += Rgb(colour);
     int number = -1;
     if (!numbers_.empty()) {
         number = numbers_[static_cast<std::size_t>(pixel.y()) * picture_.width() + pixel.x()];
         if (!ownNumbers)
-            text += QStringLiteral(", nearest palette number %1").arg(number);
+            text += tr(", nearest palette number %1").arg(number);
     }
     swatches_->SetHighlighted(number);
     readout_->setText(text);
@@ -329,23 +329,23 @@ void TextureView::ShowEntry(int entry)
     if (entry < 0)
         return ShowSummary();
     const std::size_t count = counts_[static_cast<std::size_t>(entry)];
-    readout_->setText(QStringLiteral("Palette number %1: %2; %3")
+    readout_->setText(tr("Palette number %1: %2; %3")
                           .arg(entry)
                           .arg(Rgb(palette_[entry]))
-                          .arg(count == 0   ? QStringLiteral("not used")
-                               : count == 1 ? QStringLiteral("1 pixel")
-                                            : QStringLiteral("%1 pixels").arg(count)));
+                          .arg(count == 0   ? tr("not used")
+                               : count == 1 ? tr("1 pixel")
+                                            : tr("%1 pixels").arg(count)));
 }
 
 void TextureView::ShowSummary()
 {
     if (picture_.isNull()) {
-        readout_->setText(QStringLiteral("No picture: open a texture or a bitmap."));
+        readout_->setText(tr("No picture: open a texture or a bitmap."));
         return;
     }
-    QString text = QStringLiteral("%1 \u00D7 %2 pixels").arg(picture_.width()).arg(picture_.height());
+    QString text = tr("%1 × %2 pixels").arg(picture_.width()).arg(picture_.height());
     if (!palette_.isEmpty())
-        text += QStringLiteral(", %1 of the palette's 256 colours").arg(Used().count());
+        text += tr(", %1 of the palette's 256 colours").arg(Used().count());
     readout_->setText(text);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <QCoreApplication>
+
 #include "core/FailureCode.h"
 #include "widgets/Prompter.h"
 
@@ -9,7 +11,7 @@ namespace pelvane {
 
 QString FailureText(const FailureCode& failure)
 {
-    return QStringLiteral("Error %1: %2").arg(failure.Number).arg(QString::fromStdString(failure.Description));
+    return QCoreApplication::translate("pelvane::Failures", "Error %1: %2").arg(failure.Number).arg(QString::fromStdString(failure.Description));
 }
 
 FailureCode NotEnoughMemory()

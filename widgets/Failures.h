@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "widgets/Translations.h"
+
 class QWidget;
 
 namespace pelvane {
@@ -10,7 +12,7 @@ namespace pelvane {
 class FailureCode;
 class Prompter;
 
-inline const QString ErrorTitle = QStringLiteral("I/O Error");
+inline const LaterText ErrorTitle = PELVANE_LATER("pelvane::Failures", "I/O Error");
 
 // "Error N: description", the line a failure is reported with.
 QString FailureText(const FailureCode& failure);

@@ -1,5 +1,6 @@
 #include "widgets/KeepingHistory.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +16,15 @@ bool ReplaceKeepingHistory(const TextureHistory& history, const std::string& tex
     try {
         history.KeepCurrent(texture, &bytes);
     } catch (const FailureCode& failure) {
-        const QString text = QString::fromStdString("No copy of \"" + texture + "\" could be kept in the history: "
-                                                    + failure.Description + "\n\nSave without keeping a copy?");
+        const QString text = QCoreApplication::translate("pelvane::KeepingHistory",
+                                                         "No copy of \"%1\" could be kept in the history: %2\n\n"
+                                                         "Save without keeping a copy?")
+                                 .arg(QString::fromStdString(texture), QString::fromStdString(failure.Description));
         // No is the default: Enter must not lose the texture's old bytes.
-        if (prompter.Ask(parent, text, QString::fromUtf8(NoCopyQuestion), {QStringLiteral("Yes"), QStringLiteral("No")}, 1)
+        if (prompter.Ask(parent, text, NoCopyQuestion,
+                         {QCoreApplication::translate("pelvane::KeepingHistory", "Yes"),
+                          QCoreApplication::translate("pelvane::KeepingHistory", "No")},
+                         1)
             != 0)
             return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Bytes.h"
+#include "widgets/Translations.h"
 
 class QWidget;
 
@@ -14,7 +15,7 @@ namespace pelvane {
 class Prompter;
 class TextureHistory;
 
-inline constexpr const char* NoCopyQuestion = "Save without keeping a copy?";
+inline const LaterText NoCopyQuestion = PELVANE_LATER("pelvane::KeepingHistory", "Save without keeping a copy?");
 
 // Replaces the texture as TextureHistory::Replace does. When its old bytes
 // cannot be kept, asks "Save without keeping a copy?" saying why; gives

@@ -18,8 +18,8 @@ PictureBox::PictureBox(const QString& name, Sizing sizing, QWidget* parent)
 {
     setObjectName(name);
     // A window that shows it more particularly names it better.
-    setAccessibleName(QStringLiteral("Picture"));
-    setAccessibleDescription(QStringLiteral("The picture on show"));
+    setAccessibleName(tr("Picture"));
+    setAccessibleDescription(tr("The picture on show"));
     if (sizing_ == Sizing::OwnSize && parent)
         parent->installEventFilter(this);
 }

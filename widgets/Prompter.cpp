@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -154,19 +155,19 @@ QString Caption(const TextureQuestion& question, TextureAnswer answer)
 {
     switch (answer) {
     case TextureAnswer::OwnSize:
-        return QStringLiteral("Save at %1 \u00D7 %2").arg(question.width).arg(question.height);
+        return QCoreApplication::translate("pelvane::Prompter", "Save at %1 × %2").arg(question.width).arg(question.height);
     case TextureAnswer::MatchColours:
-        return QStringLiteral("Match colours");
+        return QCoreApplication::translate("pelvane::Prompter", "Match colours");
     case TextureAnswer::MatchAndDither:
-        return QStringLiteral("Match and dither");
+        return QCoreApplication::translate("pelvane::Prompter", "Match and dither");
     case TextureAnswer::KeepNumbers:
-        return QStringLiteral("Keep numbers");
+        return QCoreApplication::translate("pelvane::Prompter", "Keep numbers");
     case TextureAnswer::AcceptDamaged:
-        return QStringLiteral("Save Anyway");
+        return QCoreApplication::translate("pelvane::Prompter", "Save Anyway");
     case TextureAnswer::Cancel:
         break;
     }
-    return QStringLiteral("Cancel");
+    return QCoreApplication::translate("pelvane::Prompter", "Cancel");
 }
 
 }  // namespace

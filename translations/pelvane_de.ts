@@ -1,0 +1,484 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>pelvane::Failures</name>
+    <message>
+        <source>Error %1: %2</source>
+        <translation>Fehler %1: %2</translation>
+    </message>
+    <message>
+        <source>I/O Error</source>
+        <translation>E/A-Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::Form1</name>
+    <message>
+        <source>Select Source</source>
+        <translation>Quelle auswählen</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>All files(*.*) |*.*|</source>
+        <translation>Alle Dateien (*.*) |*.*|</translation>
+    </message>
+    <message>
+        <source>Texture files (*.r8) |*.r8</source>
+        <translation>Texturdateien (*.r8) |*.r8</translation>
+    </message>
+    <message>
+        <source>Aircraft Texture Files (*.*af) |*.*af</source>
+        <translation>Flugzeugtexturen (*.*af) |*.*af</translation>
+    </message>
+    <message>
+        <source>Bitmap files (*.bmp) |*.bmp</source>
+        <translation>Bitmap-Dateien (*.bmp) |*.bmp</translation>
+    </message>
+    <message>
+        <source>GIMP palette (*.gpl) |*.gpl|JASC palette, Paint Shop Pro (*.pal) |*.pal|Adobe colour table (*.act) |*.act</source>
+        <translation>GIMP-Palette (*.gpl) |*.gpl|JASC-Palette, Paint Shop Pro (*.pal) |*.pal|Adobe-Farbtabelle (*.act) |*.act</translation>
+    </message>
+    <message>
+        <source>Pelvane %1</source>
+        <translation>Pelvane %1</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Open Texture</source>
+        <translation>&amp;Textur öffnen</translation>
+    </message>
+    <message>
+        <source>Open &amp;BMP</source>
+        <translation>&amp;BMP öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Save as Texture</source>
+        <translation>Als Textur &amp;speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;as BMP</source>
+        <translation>Als BM&amp;P speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>&amp;Aircraft</source>
+        <translation>&amp;Flugzeug</translation>
+    </message>
+    <message>
+        <source>&amp;Show aircraft textures</source>
+        <translation>&amp;Texturen des Flugzeugs zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Extras</translation>
+    </message>
+    <message>
+        <source>&amp;Edit in Paint Program</source>
+        <translation>Im Malprogramm &amp;bearbeiten</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Texture &amp;View</source>
+        <translation>Textur&amp;ansicht</translation>
+    </message>
+    <message>
+        <source>Export Pa&amp;lette…</source>
+        <translation>Palette e&amp;xportieren…</translation>
+    </message>
+    <message>
+        <source>Texture &amp;History…</source>
+        <translation>Textur&amp;verlauf…</translation>
+    </message>
+    <message>
+        <source>&amp;Preferences…</source>
+        <translation>&amp;Einstellungen…</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>Ü&amp;ber...</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there; it was taken off the list.</source>
+        <translation>%1 ist nicht mehr vorhanden und wurde aus der Liste genommen.</translation>
+    </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Oops, that seems to be a BMP file...</source>
+        <translation>Hoppla, das scheint eine BMP-Datei zu sein...</translation>
+    </message>
+    <message>
+        <source>%1 (%2 bytes; the header template expects %3)</source>
+        <translation>%1 (%2 Bytes; die Header-Vorlage erwartet %3)</translation>
+    </message>
+    <message>
+        <source>Not a valid BMP file!</source>
+        <translation>Keine gültige BMP-Datei!</translation>
+    </message>
+    <message>
+        <source> Unknown Error... %1</source>
+        <translation> Unbekannter Fehler... %1</translation>
+    </message>
+    <message>
+        <source> (1 more dropped file was not opened)</source>
+        <translation> (1 weitere abgelegte Datei wurde nicht geöffnet)</translation>
+    </message>
+    <message>
+        <source> (%1 more dropped files were not opened)</source>
+        <translation> (%1 weitere abgelegte Dateien wurden nicht geöffnet)</translation>
+    </message>
+    <message>
+        <source>The texture was saved. </source>
+        <translation>Die Textur wurde gespeichert. </translation>
+    </message>
+    <message>
+        <source>Save as Texture</source>
+        <translation>Als Textur speichern</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Paint program (a command; the bitmap&apos;s name is added at its end).
+Leave it empty for the desktop&apos;s own program for bitmaps.</source>
+        <translation>Malprogramm (ein Befehl; der Name der Bitmap wird an sein Ende angefügt).
+Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
+    </message>
+    <message>
+        <source>Export Palette</source>
+        <translation>Palette exportieren</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::Form2</name>
+    <message>
+        <source>Questions and bug reports: see README.md</source>
+        <translation>Fragen und Fehlerberichte: siehe README.md</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>FS98 Pelvane %1</source>
+        <translation>FS98 Pelvane %1</translation>
+    </message>
+    <message>
+        <source>A simple converter for Win95, supports long filenames, and uses standard file dialogs for file selections. Basic bitmap editing functions will  soon be added. </source>
+        <translation>Ein einfacher Konverter für Win95, kann lange Dateinamen und wählt Dateien in den Standarddialogen. Einfache Funktionen zum Bearbeiten von Bitmaps folgen bald. </translation>
+    </message>
+    <message>
+        <source>Notices: see README.md</source>
+        <translation>Hinweise: siehe README.md</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::Form3</name>
+    <message>
+        <source>Aircraft textures</source>
+        <translation>Flugzeugtexturen</translation>
+    </message>
+    <message>
+        <source>%1, or press Enter, to load this texture in the main window</source>
+        <translation>%1 oder die Eingabetaste drücken, um diese Textur ins Hauptfenster zu laden</translation>
+    </message>
+    <message>
+        <source>Double-click</source>
+        <translation>Doppelklicken</translation>
+    </message>
+    <message>
+        <source>Click</source>
+        <translation>Klicken</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Slot %1, empty</source>
+        <translation>Platz %1, leer</translation>
+    </message>
+    <message>
+        <source> (not shown)</source>
+        <translation> (nicht angezeigt)</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::HistoryWindow</name>
+    <message>
+        <source>Texture History</source>
+        <translation>Texturverlauf</translation>
+    </message>
+    <message>
+        <source>Versions kept of the texture, newest first</source>
+        <translation>Aufbewahrte Versionen der Textur, neueste zuerst</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Revert to Opened</source>
+        <translation>Stand beim Öffnen</translation>
+    </message>
+    <message>
+        <source> bytes</source>
+        <translation> Bytes</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::KeepingHistory</name>
+    <message>
+        <source>No copy of &quot;%1&quot; could be kept in the history: %2
+
+Save without keeping a copy?</source>
+        <translation>Im Verlauf konnte keine Kopie von „%1“ aufbewahrt werden: %2
+
+Ohne Kopie speichern?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Save without keeping a copy?</source>
+        <translation>Ohne Kopie speichern?</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::PaintEdits</name>
+    <message>
+        <source>Edit in Paint Program</source>
+        <translation>Im Malprogramm bearbeiten</translation>
+    </message>
+    <message>
+        <source> (its texture&apos;s folder cannot be written: %1)</source>
+        <translation> (in den Ordner der Textur kann nicht geschrieben werden: %1)</translation>
+    </message>
+    <message>
+        <source>Editing %1%2</source>
+        <translation>%1 wird bearbeitet%2</translation>
+    </message>
+    <message>
+        <source>The paint program could not be started. Open %1 in it yourself, or choose another in Tools, Preferences…</source>
+        <translation>Das Malprogramm konnte nicht gestartet werden. Öffnen Sie %1 selbst darin, oder wählen Sie unter Extras, Einstellungen… ein anderes.</translation>
+    </message>
+    <message>
+        <source>%1 is already there and shows another picture
+than %2: perhaps a repaint not yet saved as the texture.
+
+Replacing it loses that picture.</source>
+        <translation>%1 ist schon vorhanden und zeigt ein anderes Bild
+als %2: vielleicht eine Bemalung, die noch nicht als Textur gespeichert ist.
+
+Wird die Datei ersetzt, geht dieses Bild verloren.</translation>
+    </message>
+    <message>
+        <source>Edit It As It Is</source>
+        <translation>So bearbeiten</translation>
+    </message>
+    <message>
+        <source>Replace It</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>%1 could not be read back</source>
+        <translation>%1 konnte nicht zurückgelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 was not updated: %2 could not be read back</source>
+        <translation>%1 wurde nicht aktualisiert: %2 konnte nicht zurückgelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 reloaded</source>
+        <translation>%1 neu geladen</translation>
+    </message>
+    <message>
+        <source>%1 was not updated from %2</source>
+        <translation>%1 wurde nicht aus %2 aktualisiert</translation>
+    </message>
+    <message>
+        <source>%1 updated from %2</source>
+        <translation>%1 aus %2 aktualisiert</translation>
+    </message>
+    <message>
+        <source>. </source>
+        <translation>. </translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::PictureBox</name>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>The picture on show</source>
+        <translation>Das angezeigte Bild</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::Prompter</name>
+    <message>
+        <source>Save at %1 × %2</source>
+        <translation>Mit %1 × %2 speichern</translation>
+    </message>
+    <message>
+        <source>Match colours</source>
+        <translation>Farben angleichen</translation>
+    </message>
+    <message>
+        <source>Match and dither</source>
+        <translation>Angleichen und rastern</translation>
+    </message>
+    <message>
+        <source>Keep numbers</source>
+        <translation>Nummern behalten</translation>
+    </message>
+    <message>
+        <source>Save Anyway</source>
+        <translation>Trotzdem speichern</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::RecentMenu</name>
+    <message>
+        <source>No recent files</source>
+        <translation>Keine zuletzt geöffneten Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::TextureSaving</name>
+    <message>
+        <source>Save as Texture</source>
+        <translation>Als Textur speichern</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::TextureView</name>
+    <message>
+        <source>Texture View</source>
+        <translation>Texturansicht</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>The current image at the zoom chosen; the line below reads the pixel under the pointer</source>
+        <translation>Das aktuelle Bild in der gewählten Vergrößerung; die Zeile darunter beschreibt das Pixel unter dem Zeiger</translation>
+    </message>
+    <message>
+        <source>Header template palette</source>
+        <translation>Palette der Header-Vorlage</translation>
+    </message>
+    <message>
+        <source>The template&apos;s 256 colours, 16 to a row; those the picture uses are marked, and the line below reads the one under the pointer</source>
+        <translation>Die 256 Farben der Vorlage, 16 je Zeile; die im Bild verwendeten sind markiert, und die Zeile darunter beschreibt die Farbe unter dem Zeiger</translation>
+    </message>
+    <message>
+        <source>Fit 0.00x</source>
+        <translation>Einpassen 0.00x</translation>
+    </message>
+    <message>
+        <source>No palette to show: %1</source>
+        <translation>Keine Palette anzuzeigen: %1</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>Fit </source>
+        <translation>Einpassen </translation>
+    </message>
+    <message>
+        <source>x %1, y %2: </source>
+        <translation>x %1, y %2: </translation>
+    </message>
+    <message>
+        <source>number %1%2, </source>
+        <translation>Nummer %1%2, </translation>
+    </message>
+    <message>
+        <source> of its own palette</source>
+        <translation> der eigenen Palette</translation>
+    </message>
+    <message>
+        <source>, nearest palette number %1</source>
+        <translation>, nächste Palettennummer %1</translation>
+    </message>
+    <message>
+        <source>Palette number %1: %2; %3</source>
+        <translation>Palettennummer %1: %2; %3</translation>
+    </message>
+    <message>
+        <source>not used</source>
+        <translation>nicht verwendet</translation>
+    </message>
+    <message>
+        <source>1 pixel</source>
+        <translation>1 Pixel</translation>
+    </message>
+    <message>
+        <source>%1 pixels</source>
+        <translation>%1 Pixel</translation>
+    </message>
+    <message>
+        <source>No picture: open a texture or a bitmap.</source>
+        <translation>Kein Bild: Öffnen Sie eine Textur oder eine Bitmap.</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>, %1 of the palette&apos;s 256 colours</source>
+        <translation>, %1 der 256 Farben der Palette</translation>
+    </message>
+</context>
+</TS>
