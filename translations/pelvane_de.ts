@@ -11,6 +11,10 @@
         <source>I/O Error</source>
         <translation>E/A-Fehler</translation>
     </message>
+    <message>
+        <source>Not enough memory for the whole file</source>
+        <translation>Nicht genug Speicher für die ganze Datei</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::Form1</name>

@@ -16,7 +16,8 @@ QString FailureText(const FailureCode& failure)
 
 FailureCode NotEnoughMemory()
 {
-    return FailureCode(ENOMEM, "Not enough memory for the whole file");
+    return FailureCode(ENOMEM, QCoreApplication::translate("pelvane::Failures", "Not enough memory for the whole file")
+                                   .toStdString());
 }
 
 void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failure)
