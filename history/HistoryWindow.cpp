@@ -73,7 +73,7 @@ void HistoryWindow::Fill()
 {
     versions_ = history_.Versions(texture_);
     lstVersions->clear();
-    const QLocale english(QLocale::English);
+    const QLocale numbers(tr("en", "the language whose digit grouping counts take"));
     for (const TextureVersion& version : versions_) {
         QPixmap thumbnail(Thumbnail, Thumbnail);
         thumbnail.fill(Qt::transparent);
@@ -85,7 +85,7 @@ void HistoryWindow::Fill()
         }
         auto* item = new QListWidgetItem(QIcon(thumbnail),
                                          QString::fromStdString(version.time) + QStringLiteral("    ")
-                                             + english.toString(static_cast<qulonglong>(version.size))
+                                             + numbers.toString(static_cast<qulonglong>(version.size))
                                              + tr(" bytes"));
         lstVersions->addItem(item);
     }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include "core/Conversions.h"
@@ -21,6 +22,26 @@ namespace {
 using Kind = TextureAssessment::Kind;
 
 constexpr int Missing = -1;
+
+// One of Save as Texture's texts, in the user's language where the program
+// has loaded a catalogue (pelvane-convert loads none: English), each %1 to
+// %9 in it replaced by that one of `args`, in one pass: what an argument
+// holds (a file's own "%2", say) is never replaced in turn.
+std::string Translated(const char* source, const std::vector<std::string>& args = {})
+{
+    const QString text = QCoreApplication::translate("pelvane::SaveAsTexture", source);
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int number = i + 1 < text.size() && text[i] == u'%' ? text[i + 1].digitValue() : -1;
+        if (number >= 1 && static_cast<std::size_t>(number) <= args.size()) {
+            result += QString::fromStdString(args[static_cast<std::size_t>(number) - 1]);
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result.toStdString();
+}
 
 // The template's header and exactly a texture's length after it: the
 // image of a texture, or a bitmap saved whole with the template's own
@@ -42,7 +63,9 @@ bool StartsLikeABitmap(const Bytes& bytes)
 // being saved."
 std::string PixelsMissingText(const TextureAssessment& a)
 {
-    return "The bitmap's pixels are not all in its file (" + a.shortfall + "); it may still be being saved.";
+    return Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                        "The bitmap's pixels are not all in its file (%1); it may still be being saved."),
+                      {a.shortfall});
 }
 
 // A bitmap whose pixels are not all in its file is taken only when `ask`
@@ -56,14 +79,15 @@ bool PixelsAllThereOrAccepted(const TextureAssessment& a, const TextureAsk& ask,
     question.kind = TextureQuestion::Kind::PixelsMissing;
     question.summary = PixelsMissingText(a);
     question.text = question.summary
-                    + "\n\nSave Anyway makes the texture all the same, the missing pixels colour 0; Cancel leaves "
-                      "the texture as it is.";
+                    + Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                   "\n\nSave Anyway makes the texture all the same, the missing pixels "
+                                                   "colour 0; Cancel leaves the texture as it is."));
     question.answers = {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged};
     // Any other answer, such as one kept from an earlier question, is Cancel.
     if (ask(question) == TextureAnswer::AcceptDamaged)
         return true;
     result.refusal = TextureResult::Refusal::Incomplete;
-    result.reason = question.summary + " Nothing was saved.";
+    result.reason = question.summary + Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture", " Nothing was saved."));
     return false;
 }
 
@@ -203,11 +227,18 @@ QImage ScaledDown(const QImage& picture, int scale)
 
 std::string ScaleText(const TextureAssessment& a)
 {
-    static const char* const times[] = {"", "", "twice", "three times", "four times"};
-    static const char* const size[] = {"", "", "half size", "a third of its size", "a quarter of its size"};
-    return "This bitmap is " + std::to_string(a.width * a.scale) + " \u00D7 " + std::to_string(a.height * a.scale)
-           + " pixels, " + times[a.scale] + " the texture's size both ways; it was taken at " + size[a.scale]
-           + ", each block of pixels becoming their mean colour.";
+    static const char* const texts[] = {
+        "", "",
+        QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                          "This bitmap is %1 × %2 pixels, twice the texture's size both ways; it was taken at half "
+                          "size, each block of pixels becoming their mean colour."),
+        QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                          "This bitmap is %1 × %2 pixels, three times the texture's size both ways; it was taken at "
+                          "a third of its size, each block of pixels becoming their mean colour."),
+        QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                          "This bitmap is %1 × %2 pixels, four times the texture's size both ways; it was taken at "
+                          "a quarter of its size, each block of pixels becoming their mean colour.")};
+    return Translated(texts[a.scale], {std::to_string(a.width * a.scale), std::to_string(a.height * a.scale)});
 }
 
 // The texture's rows run bottom-up, as the template's do, each padded to
@@ -224,16 +255,20 @@ template <class Number> Bytes TextureOf(int width, int height, Number&& number)
     return texture;
 }
 
-// 65536 as "65,536": the program's texts are English.
+// 65536 as "65,536", the digits grouped as the texts' language groups them
+// (English, unless the program has loaded a catalogue: "65.536" in German).
 std::string WithThousands(std::uint64_t n)
 {
-    return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)).toStdString();
+    const QString language =
+        QCoreApplication::translate("pelvane::SaveAsTexture", "en", "the language whose digit grouping counts take");
+    return QLocale(language).toString(static_cast<qulonglong>(n)).toStdString();
 }
 
 std::string MissingColoursText(const TextureAssessment& a)
 {
-    return WithThousands(a.missingPixels) + " of the " + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))
-           + " pixels have colours that the header template's palette lacks.";
+    return Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                        "%1 of the %2 pixels have colours that the header template's palette lacks."),
+                      {WithThousands(a.missingPixels), WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))});
 }
 
 TextureQuestion QuestionFor(const TextureAssessment& a)
@@ -241,12 +276,15 @@ TextureQuestion QuestionFor(const TextureAssessment& a)
     TextureQuestion question;
     question.summary = MissingColoursText(a);
     question.text = question.summary
-                    + "\n\nMatch colours gives each of them the nearest colour the palette has; Match and dither "
-                      "also spreads the difference over neighbouring pixels, so that gradients do not band.";
+                    + Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                   "\n\nMatch colours gives each of them the nearest colour the palette "
+                                                   "has; Match and dither also spreads the difference over neighbouring "
+                                                   "pixels, so that gradients do not band."));
     question.answers = {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither};
     if (a.hasNumbers) {
-        question.text += " Keep numbers keeps each pixel's palette number instead, for a bitmap painted in another "
-                         "palette on purpose.";
+        question.text += Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                      " Keep numbers keeps each pixel's palette number instead, for a "
+                                                      "bitmap painted in another palette on purpose."));
         question.answers.push_back(TextureAnswer::KeepNumbers);
     }
     question.answers.push_back(TextureAnswer::Cancel);
@@ -255,9 +293,11 @@ TextureQuestion QuestionFor(const TextureAssessment& a)
 
 std::string WrongSizeText(const TextureAssessment& a)
 {
-    return "This bitmap is " + std::to_string(a.width) + " \u00D7 " + std::to_string(a.height)
-           + " pixels; a texture for this header template must be " + std::to_string(a.templateWidth) + " \u00D7 "
-           + std::to_string(a.templateHeight) + ". Nothing was saved.";
+    return Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                        "This bitmap is %1 × %2 pixels; a texture for this header template must be "
+                                        "%3 × %4. Nothing was saved."),
+                      {std::to_string(a.width), std::to_string(a.height), std::to_string(a.templateWidth),
+                       std::to_string(a.templateHeight)});
 }
 
 std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeTexture& made)
@@ -265,25 +305,39 @@ std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeText
     std::vector<std::string> notes;
     if (a.scale > 1)
         notes.push_back(ScaleText(a));
-    const std::string pixels = WithThousands(made.changedPixels) + " of its "
-                               + WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height)) + " pixels";
+    const std::vector<std::string> pixels = {WithThousands(made.changedPixels),
+                                             WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))};
     if (made.changedPixels > 0 && made.numbersKept)
-        notes.push_back(pixels + " show another colour in the header template's palette; each kept its number.");
+        notes.push_back(Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                     "%1 of its %2 pixels show another colour in the header "
+                                                     "template's palette; each kept its number."),
+                                   pixels));
     else if (made.changedPixels > 0 && made.dithered)
-        notes.push_back(pixels + " had colours that the header template's palette lacks; they were dithered from "
-                                 "the colours the palette has.");
+        notes.push_back(Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                     "%1 of its %2 pixels had colours that the header template's "
+                                                     "palette lacks; they were dithered from the colours the palette "
+                                                     "has."),
+                                   pixels));
     else if (made.changedPixels > 0)
-        notes.push_back(pixels + " had colours that the header template's palette lacks; each took the nearest "
-                                 "colour the palette has.");
+        notes.push_back(Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                     "%1 of its %2 pixels had colours that the header template's "
+                                                     "palette lacks; each took the nearest colour the palette has."),
+                                   pixels));
     if (a.pixelsPastPalette == 1 && !made.numbersKept)
-        notes.push_back("1 pixel uses a number past the bitmap's own palette of "
-                        + WithThousands(a.bitmapPaletteSize) + " colours; it was taken as black.");
+        notes.push_back(Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                     "1 pixel uses a number past the bitmap's own palette of %1 "
+                                                     "colours; it was taken as black."),
+                                   {WithThousands(a.bitmapPaletteSize)}));
     else if (a.pixelsPastPalette > 1 && !made.numbersKept)
-        notes.push_back(WithThousands(a.pixelsPastPalette) + " pixels use numbers past the bitmap's own palette of "
-                        + WithThousands(a.bitmapPaletteSize) + " colours; they were taken as black.");
+        notes.push_back(Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                     "%1 pixels use numbers past the bitmap's own palette of %2 "
+                                                     "colours; they were taken as black."),
+                                   {WithThousands(a.pixelsPastPalette), WithThousands(a.bitmapPaletteSize)}));
     if (a.kind != Kind::AfterHeader && !a.shortfall.empty())
-        notes.push_back("The bitmap's pixels are not all in its file (" + a.shortfall
-                        + "); the missing ones are colour 0.");
+        notes.push_back(Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                     "The bitmap's pixels are not all in its file (%1); the missing "
+                                                     "ones are colour 0."),
+                                   {a.shortfall}));
     return notes;
 }
 
@@ -298,12 +352,17 @@ std::optional<HeaderTemplate> OwnSizeTemplate(const TextureAssessment& a, const 
     if (a.height != side || headerTemplate.OwnSquareSide(TextureLengthOf(side, side)) != side)
         return std::nullopt;
     if (!existingTexture || headerTemplate.OwnSquareSide(existingTexture->size()) != side) {
-        const std::string size = std::to_string(side) + " \u00D7 " + std::to_string(side);
+        const std::string size = std::to_string(side);
         TextureQuestion question;
-        question.summary = "This bitmap is " + size + " pixels; the header template's textures are "
-                           + std::to_string(a.templateWidth) + " \u00D7 " + std::to_string(a.templateHeight) + ".";
-        question.text = question.summary + "\n\nSave at " + size + " writes a " + size
-                        + " texture with the header template's palette; Cancel saves nothing.";
+        question.summary = Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                        "This bitmap is %1 × %1 pixels; the header template's "
+                                                        "textures are %2 × %3."),
+                                      {size, std::to_string(a.templateWidth), std::to_string(a.templateHeight)});
+        question.text = question.summary
+                        + Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                       "\n\nSave at %1 × %1 writes a %1 × %1 texture with the header "
+                                                       "template's palette; Cancel saves nothing."),
+                                     {size});
         question.answers = {TextureAnswer::Cancel, TextureAnswer::OwnSize};
         question.kind = TextureQuestion::Kind::OtherSize;
         question.width = question.height = side;
@@ -475,11 +534,14 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
     case Kind::NoPalette:
         result.refusal = TextureResult::Refusal::NoPalette;
         result.reason = headerTemplate.Problem() ? headerTemplate.Problem()->Description
-                                                 : "the header template has no palette";
+                                                 : Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                                                "the header template has no palette"));
         return result;
     case Kind::Unreadable:
         result.refusal = TextureResult::Refusal::Unreadable;
-        result.reason = "This bitmap cannot be read: " + assessment.shortfall + ". Nothing was saved.";
+        result.reason = Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                     "This bitmap cannot be read: %1. Nothing was saved."),
+                                   {assessment.shortfall});
         return result;
     case Kind::ColoursMissing: {
         const TextureQuestion question = QuestionFor(assessment);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "PaintedBitmaps.h"
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "textureview/TextureView.h"
@@ -107,6 +108,28 @@ TEST_F(GermanWindows, MessagesAndOtherWindowsReadGerman)
     EXPECT_EQ(about->windowTitle(), "Über...");
     EXPECT_EQ(about->findChild<QPushButton*>(QStringLiteral("Command1"))->text(), "Schließen");
     about->close();
+}
+
+// Save as Texture's question and what it tells afterwards, composed below
+// the windows, with counts grouped as German groups them.
+TEST_F(GermanWindows, SaveAsTextureAsksAndTellsInGerman)
+{
+    ASSERT_EQ(QLocale().language(), QLocale::German) << "run under LANG=de_DE.UTF-8";
+    const PaintedBitmaps painted;
+    prompter.Answer({Put("painted.bmp", painted.TrueColour(24, {{0, 0, Colour{1, 2, 3}}})),
+                     Put("out.r8", Bytes(5, 'o'))});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    prompter.textureAnswers = {std::nullopt};  // Enter: Farben angleichen
+    ASSERT_TRUE(Choose("mTexSave"));
+    ASSERT_EQ(prompter.textureQuestions.size(), 1u);
+    EXPECT_EQ(prompter.textureQuestions[0].title, "Als Textur speichern");
+    EXPECT_EQ(prompter.textureQuestions[0].question.summary,
+              "1 der 65.536 Pixel haben Farben, die der Palette der Header-Vorlage fehlen.");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, "Als Textur speichern");
+    EXPECT_EQ(prompter.messages[0].text,
+              "Die Textur wurde gespeichert. 1 ihrer 65.536 Pixel hatten Farben, die der Palette der Header-Vorlage "
+              "fehlen; jedes bekam die nächste Farbe der Palette.");
 }
 
 // English is the first release's texts, whatever catalogues are installed.

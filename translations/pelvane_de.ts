@@ -253,6 +253,11 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
         <source> bytes</source>
         <translation> Bytes</translation>
     </message>
+    <message>
+        <source>en</source>
+        <comment>the language whose digit grouping counts take</comment>
+        <translation>de</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::KeepingHistory</name>
@@ -385,6 +390,106 @@ Wird die Datei ersetzt, geht dieses Bild verloren.</translation>
     <message>
         <source>No recent files</source>
         <translation>Keine zuletzt geöffneten Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::SaveAsTexture</name>
+    <message>
+        <source>The bitmap&apos;s pixels are not all in its file (%1); it may still be being saved.</source>
+        <translation>Die Pixel der Bitmap stehen nicht alle in ihrer Datei (%1); vielleicht wird sie noch gespeichert.</translation>
+    </message>
+    <message>
+        <source>
+
+Save Anyway makes the texture all the same, the missing pixels colour 0; Cancel leaves the texture as it is.</source>
+        <translation>
+
+Trotzdem speichern macht die Textur dennoch, die fehlenden Pixel in Farbe 0; Abbrechen lässt die Textur, wie sie ist.</translation>
+    </message>
+    <message>
+        <source> Nothing was saved.</source>
+        <translation> Es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>This bitmap is %1 × %2 pixels, twice the texture&apos;s size both ways; it was taken at half size, each block of pixels becoming their mean colour.</source>
+        <translation>Diese Bitmap hat %1 × %2 Pixel, in beiden Richtungen doppelt so groß wie die Textur; sie wurde auf halbe Größe gebracht, jeder Pixelblock zu seiner mittleren Farbe.</translation>
+    </message>
+    <message>
+        <source>This bitmap is %1 × %2 pixels, three times the texture&apos;s size both ways; it was taken at a third of its size, each block of pixels becoming their mean colour.</source>
+        <translation>Diese Bitmap hat %1 × %2 Pixel, in beiden Richtungen dreimal so groß wie die Textur; sie wurde auf ein Drittel ihrer Größe gebracht, jeder Pixelblock zu seiner mittleren Farbe.</translation>
+    </message>
+    <message>
+        <source>This bitmap is %1 × %2 pixels, four times the texture&apos;s size both ways; it was taken at a quarter of its size, each block of pixels becoming their mean colour.</source>
+        <translation>Diese Bitmap hat %1 × %2 Pixel, in beiden Richtungen viermal so groß wie die Textur; sie wurde auf ein Viertel ihrer Größe gebracht, jeder Pixelblock zu seiner mittleren Farbe.</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <comment>the language whose digit grouping counts take</comment>
+        <translation>de</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 pixels have colours that the header template&apos;s palette lacks.</source>
+        <translation>%1 der %2 Pixel haben Farben, die der Palette der Header-Vorlage fehlen.</translation>
+    </message>
+    <message>
+        <source>
+
+Match colours gives each of them the nearest colour the palette has; Match and dither also spreads the difference over neighbouring pixels, so that gradients do not band.</source>
+        <translation>
+
+Farben angleichen gibt jedem von ihnen die nächste Farbe der Palette; Angleichen und rastern verteilt außerdem den Unterschied auf die Nachbarpixel, damit Verläufe keine Streifen bekommen.</translation>
+    </message>
+    <message>
+        <source> Keep numbers keeps each pixel&apos;s palette number instead, for a bitmap painted in another palette on purpose.</source>
+        <translation> Nummern behalten behält stattdessen die Palettennummer jedes Pixels, für eine absichtlich in einer anderen Palette gemalte Bitmap.</translation>
+    </message>
+    <message>
+        <source>This bitmap is %1 × %2 pixels; a texture for this header template must be %3 × %4. Nothing was saved.</source>
+        <translation>Diese Bitmap hat %1 × %2 Pixel; eine Textur für diese Header-Vorlage muss %3 × %4 groß sein. Es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 of its %2 pixels show another colour in the header template&apos;s palette; each kept its number.</source>
+        <translation>%1 ihrer %2 Pixel zeigen in der Palette der Header-Vorlage eine andere Farbe; jedes behielt seine Nummer.</translation>
+    </message>
+    <message>
+        <source>%1 of its %2 pixels had colours that the header template&apos;s palette lacks; they were dithered from the colours the palette has.</source>
+        <translation>%1 ihrer %2 Pixel hatten Farben, die der Palette der Header-Vorlage fehlen; sie wurden aus den Farben der Palette gerastert.</translation>
+    </message>
+    <message>
+        <source>%1 of its %2 pixels had colours that the header template&apos;s palette lacks; each took the nearest colour the palette has.</source>
+        <translation>%1 ihrer %2 Pixel hatten Farben, die der Palette der Header-Vorlage fehlen; jedes bekam die nächste Farbe der Palette.</translation>
+    </message>
+    <message>
+        <source>1 pixel uses a number past the bitmap&apos;s own palette of %1 colours; it was taken as black.</source>
+        <translation>1 Pixel hat eine Nummer jenseits der eigenen Palette der Bitmap mit %1 Farben; es wurde schwarz.</translation>
+    </message>
+    <message>
+        <source>%1 pixels use numbers past the bitmap&apos;s own palette of %2 colours; they were taken as black.</source>
+        <translation>%1 Pixel haben Nummern jenseits der eigenen Palette der Bitmap mit %2 Farben; sie wurden schwarz.</translation>
+    </message>
+    <message>
+        <source>The bitmap&apos;s pixels are not all in its file (%1); the missing ones are colour 0.</source>
+        <translation>Die Pixel der Bitmap stehen nicht alle in ihrer Datei (%1); die fehlenden haben Farbe 0.</translation>
+    </message>
+    <message>
+        <source>This bitmap is %1 × %1 pixels; the header template&apos;s textures are %2 × %3.</source>
+        <translation>Diese Bitmap hat %1 × %1 Pixel; die Texturen der Header-Vorlage haben %2 × %3.</translation>
+    </message>
+    <message>
+        <source>
+
+Save at %1 × %1 writes a %1 × %1 texture with the header template&apos;s palette; Cancel saves nothing.</source>
+        <translation>
+
+Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Header-Vorlage; Abbrechen speichert nichts.</translation>
+    </message>
+    <message>
+        <source>the header template has no palette</source>
+        <translation>die Header-Vorlage hat keine Palette</translation>
+    </message>
+    <message>
+        <source>This bitmap cannot be read: %1. Nothing was saved.</source>
+        <translation>Diese Bitmap kann nicht gelesen werden: %1. Es wurde nichts gespeichert.</translation>
     </message>
 </context>
 <context>
