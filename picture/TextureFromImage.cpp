@@ -25,22 +25,24 @@ constexpr int Missing = -1;
 
 // One of Save as Texture's texts, in the user's language where the program
 // has loaded a catalogue (pelvane-convert loads none: English), each %1 to
-// %9 in it replaced by that one of `args`, in one pass: what an argument
-// holds (a file's own "%2", say) is never replaced in turn.
+// %9 in it replaced by that one of `args`, in one pass and byte for byte:
+// what an argument holds (a "%2" of its own, bytes that are not UTF-8) is
+// kept as it is.
 std::string Translated(const char* source, const std::vector<std::string>& args = {})
 {
-    const QString text = QCoreApplication::translate("pelvane::SaveAsTexture", source);
-    QString result;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int number = i + 1 < text.size() && text[i] == u'%' ? text[i + 1].digitValue() : -1;
-        if (number >= 1 && static_cast<std::size_t>(number) <= args.size()) {
-            result += QString::fromStdString(args[static_cast<std::size_t>(number) - 1]);
+    const std::string text = QCoreApplication::translate("pelvane::SaveAsTexture", source).toStdString();
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool placeholder = i + 1 < text.size() && text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9';
+        const std::size_t number = placeholder ? static_cast<std::size_t>(text[i + 1] - '0') : 0;
+        if (number != 0 && number <= args.size()) {
+            result += args[number - 1];
             ++i;
         } else {
             result += text[i];
         }
     }
-    return result.toStdString();
+    return result;
 }
 
 // The template's header and exactly a texture's length after it: the
