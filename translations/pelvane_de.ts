@@ -189,7 +189,7 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
     </message>
     <message>
         <source>A simple converter for Win95, supports long filenames, and uses standard file dialogs for file selections. Basic bitmap editing functions will  soon be added. </source>
-        <translation>Ein einfacher Konverter für Win95, kann lange Dateinamen und wählt Dateien in den Standarddialogen. Einfache Funktionen zum Bearbeiten von Bitmaps folgen bald. </translation>
+        <translation>Ein einfacher Konverter für Win95, mit langen Dateinamen und den Standarddialogen zur Dateiauswahl. Einfache Funktionen zum Bearbeiten von Bitmaps folgen bald. </translation>
     </message>
     <message>
         <source>Notices: see README.md</source>
@@ -312,7 +312,7 @@ Wird die Datei ersetzt, geht dieses Bild verloren.</translation>
     </message>
     <message>
         <source>Edit It As It Is</source>
-        <translation>So bearbeiten</translation>
+        <translation>Unverändert bearbeiten</translation>
     </message>
     <message>
         <source>Replace It</source>
@@ -404,7 +404,7 @@ Wird die Datei ersetzt, geht dieses Bild verloren.</translation>
 Save Anyway makes the texture all the same, the missing pixels colour 0; Cancel leaves the texture as it is.</source>
         <translation>
 
-Trotzdem speichern macht die Textur dennoch, die fehlenden Pixel in Farbe 0; Abbrechen lässt die Textur, wie sie ist.</translation>
+Trotzdem speichern erstellt die Textur dennoch, die fehlenden Pixel in Farbe 0; Abbrechen lässt die Textur, wie sie ist.</translation>
     </message>
     <message>
         <source> Nothing was saved.</source>
@@ -461,11 +461,11 @@ Farben angleichen gibt jedem von ihnen die nächste Farbe der Palette; Angleiche
     </message>
     <message>
         <source>1 pixel uses a number past the bitmap&apos;s own palette of %1 colours; it was taken as black.</source>
-        <translation>1 Pixel hat eine Nummer jenseits der eigenen Palette der Bitmap mit %1 Farben; es wurde schwarz.</translation>
+        <translation>1 Pixel hat eine Nummer jenseits der eigenen Palette der Bitmap mit %1 Farben; es wurde als Schwarz genommen.</translation>
     </message>
     <message>
         <source>%1 pixels use numbers past the bitmap&apos;s own palette of %2 colours; they were taken as black.</source>
-        <translation>%1 Pixel haben Nummern jenseits der eigenen Palette der Bitmap mit %2 Farben; sie wurden schwarz.</translation>
+        <translation>%1 Pixel haben Nummern jenseits der eigenen Palette der Bitmap mit %2 Farben; sie wurden als Schwarz genommen.</translation>
     </message>
     <message>
         <source>The bitmap&apos;s pixels are not all in its file (%1); the missing ones are colour 0.</source>
