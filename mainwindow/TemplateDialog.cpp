@@ -161,6 +161,7 @@ void TemplateDialog::ShowEntry(int entry)
     const QList<QRgb> colours = state_.HeaderTemplate.Palette().empty()
                                     ? QList<QRgb>()
                                     : ColourTable(state_.HeaderTemplate.Palette());
+    swatches_->SetHighlighted(entry < colours.size() ? entry : -1);
     if (entry < 0 || entry >= colours.size()) {
         lblEntry->setText(colours.isEmpty() ? QString() : tr("Point at a colour to read its number."));
         swatches_->setToolTip(QString());
