@@ -57,7 +57,7 @@ TemplateDialog::TemplateDialog(const AppState& state, Prompter& prompter, QWidge
     };
     lblPlace = fact("lblPlace", tr("In use:"));
     lblSize = fact("lblSize", tr("Size:"));
-    lblProblem = fact("lblProblem", tr("Wrong:"));
+    lblProblem = fact("lblProblem", tr("Problem:"));
     layout->addLayout(facts_);
 
     swatches_ = new PaletteSwatches(this);
@@ -146,7 +146,9 @@ void TemplateDialog::Refresh()
     ShowEntry(-1);
 
     const std::string mine = UserTemplatePlace(state_), folder = FolderTemplatePlace(state_);
-    cmdInstall->setEnabled(inUse.Exists() && !state_.Folders.dataHome.empty() && inUse.Place() != mine);
+    // A template with a problem is not spread to every folder.
+    cmdInstall->setEnabled(inUse.Exists() && !inUse.Problem() && !state_.Folders.dataHome.empty()
+                           && inUse.Place() != mine);
     // Offered only where there is a choice between the two.
     const bool both = !mine.empty() && !folder.empty() && mine != folder;
     cmdUseFolder->setVisible(both);

@@ -157,6 +157,21 @@ TEST_F(TemplateTest, TheDialogShowsTheTemplateInUse)
     // Escape closes it, as every dialog.
     Press(Dialog(), Qt::Key_Escape);
     QTRY_VERIFY(!form->TemplateWindow());
+
+    // A template that will not do says why, shows no palette, and is not
+    // installed for every folder.
+    Bytes deep = TestHeader();
+    deep[28] = 24;
+    WriteFile(folder / "header2", deep);
+    StartRun();
+    const QString why = Q("\"" + folder / "header2"
+                          + "\" cannot be the header template: it is the header of a bitmap of 24 bits per pixel; "
+                            "a texture needs 8");
+    EXPECT_EQ(form->StatusText(), why);
+    EXPECT_TRUE(Dialog()->findChild<QLabel*>("lblProblem")->isVisible());
+    EXPECT_EQ(Shows("lblProblem"), why);
+    EXPECT_FALSE(Dialog()->Swatches()->isVisible());
+    EXPECT_FALSE(Button("cmdInstall")->isEnabled());
     EXPECT_TRUE(prompter.messages.empty());
 }
 
