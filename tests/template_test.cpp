@@ -22,6 +22,7 @@
 #include "mainwindow/TemplateDialog.h"
 #include "picture/Settings.h"
 #include "textureview/PaletteSwatches.h"
+#include "textureview/TextureView.h"
 #include "tools/HeaderCommand.h"
 #include "widgets/PictureBox.h"
 
@@ -212,6 +213,15 @@ TEST_F(TemplateTest, ChooseRefusesABadFileAndUsesAGoodOne)
     Click("cmdChoose");
     EXPECT_EQ(state.HeaderTemplate.Place(), folder / "header2");
 
+    ASSERT_TRUE(Choose("mTexView"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->TextureWindow()));
+    const auto swatch = [this](int entry) {
+        PaletteSwatches* swatches = form->TextureWindow()->Swatches();
+        // Off the centre, where a used entry carries its mark.
+        return swatches->grab().toImage().pixel(swatches->SwatchRect(entry).topLeft() + QPoint(3, 3));
+    };
+    EXPECT_EQ(swatch(5), qRgb(RampPalette()[5].red, RampPalette()[5].green, RampPalette()[5].blue));
+
     std::filesystem::create_directory(folder / "other");
     const Bytes other = MakeHeader(256, 256, OtherPalette());
     WriteFile(folder / "other/header2", other);
@@ -223,6 +233,8 @@ TEST_F(TemplateTest, ChooseRefusesABadFileAndUsesAGoodOne)
     EXPECT_EQ(state.HeaderTemplate.Header(), other);
     EXPECT_EQ(CurrentImage(), TextureToBitmap(other, texture));
     EXPECT_EQ(form->View()->Picture().color(5), QColor(5, 250, 40).rgb());
+    // The texture view shows the new palette.
+    EXPECT_EQ(swatch(5), qRgb(5, 250, 40));
     EXPECT_EQ(form->StatusText(), Q("Header template: " + folder / "other/header2" + " (chosen, not the usual lookup's)"));
     EXPECT_EQ(Shows("lblPlace"), Q(folder / "other/header2") + " (chosen)");
     EXPECT_EQ(Chosen(), folder / "other/header2");
