@@ -113,8 +113,9 @@ QString TemplateStatus(const AppState& state, const SettingsFile& settings)
         return TemplateChoice::tr("%1; in use instead: %2").arg(why, place);
     }
     if (const std::string usual = UsualTemplatePlace(state); inUse.Place() != usual)
-        return usual.empty() ? TemplateChoice::tr("Header template: %1 (chosen; the usual lookup finds none)").arg(place)
-                             : TemplateChoice::tr("Header template: %1 (chosen, not the usual lookup's)").arg(place);
+        return (usual.empty() ? TemplateChoice::tr("Header template: %1 (chosen; the usual lookup finds none)")
+                              : TemplateChoice::tr("Header template: %1 (chosen, not the usual lookup's)"))
+            .arg(place);
     if (const std::optional<FailureCode>& problem = inUse.Problem())
         return QString::fromStdString(problem->Description);
     return {};

@@ -93,7 +93,8 @@ TemplateDialog::TemplateDialog(const AppState& state, Prompter& prompter, QWidge
         button->setObjectName(QString::fromLatin1(command.name));
         // Enter closes: another template is always a deliberate choice.
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, run = command.run] { Run([this, run] { (this->*run)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, run = command.run] { Run([this, run] { (this->*run)(); }); });
         commands->addWidget(button, command.row, command.column);
     }
     cmdInstall = findChild<QPushButton*>(QStringLiteral("cmdInstall"));
@@ -234,7 +235,8 @@ void TemplateDialog::MakeFromBitmap()
 
 void TemplateDialog::InstallForMe()
 {
-    if (const std::optional<std::string> place = InstallForUser(state_, prompter_, this, state_.HeaderTemplate.Header()))
+    const std::optional<std::string> place = InstallForUser(state_, prompter_, this, state_.HeaderTemplate.Header());
+    if (place)
         emit chosen(UsableTemplateAt(*place));
 }
 

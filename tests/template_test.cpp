@@ -149,7 +149,8 @@ TEST_F(TemplateTest, TheDialogShowsTheTemplateInUse)
     PaletteSwatches* swatches = Dialog()->Swatches();
     EXPECT_EQ(Shows("lblEntry"), "Point at a colour to read its number.");
     const Colour colour = RampPalette()[37];
-    const QString entry = QStringLiteral("Palette number 37: RGB %1, %2, %3").arg(colour.red).arg(colour.green).arg(colour.blue);
+    const QString entry =
+        QStringLiteral("Palette number 37: RGB %1, %2, %3").arg(colour.red).arg(colour.green).arg(colour.blue);
     QTest::mouseMove(swatches, swatches->SwatchRect(37).center());
     QTRY_COMPARE(Shows("lblEntry"), entry);
     EXPECT_EQ(swatches->toolTip(), entry);
@@ -235,7 +236,8 @@ TEST_F(TemplateTest, ChooseRefusesABadFileAndUsesAGoodOne)
     EXPECT_EQ(form->View()->Picture().color(5), QColor(5, 250, 40).rgb());
     // The texture view shows the new palette.
     EXPECT_EQ(swatch(5), qRgb(5, 250, 40));
-    EXPECT_EQ(form->StatusText(), Q("Header template: " + folder / "other/header2" + " (chosen, not the usual lookup's)"));
+    EXPECT_EQ(form->StatusText(),
+              Q("Header template: " + folder / "other/header2" + " (chosen, not the usual lookup's)"));
     EXPECT_EQ(Shows("lblPlace"), Q(folder / "other/header2") + " (chosen)");
     EXPECT_EQ(Chosen(), folder / "other/header2");
 
@@ -363,8 +365,8 @@ TEST_F(TemplateTest, TheChoiceLastsBetweenRuns)
 TEST_F(TemplateTest, AStartWithoutATemplateOffersEachWayOn)
 {
     std::filesystem::remove(folder / "header2");
-    const QString why = Q("Error 2: No header template was found. Looked for \"" + folder / "header2" + "\", \"" + Mine()
-                          + "\", \"" + system / "pelvane/header2"
+    const QString why = Q("Error 2: No header template was found. Looked for \"" + folder / "header2" + "\", \""
+                          + Mine() + "\", \"" + system / "pelvane/header2"
                           + "\". To make one, run \"pelvane-header --install\" or install the pelvane package.");
     const QStringList buttons = {"Make One for Me", "Choose a File…", "Go On Without One"};
 
@@ -396,8 +398,9 @@ TEST_F(TemplateTest, AStartWithoutATemplateOffersEachWayOn)
     prompter.Answer({shortFile, "", good});
     StartRun();
     EXPECT_EQ(prompter.questions.size(), 3u);
-    ExpectOneMessage(Q("\"" + shortFile + "\" cannot be the header template: it holds 10 bytes; a header template needs 1078"),
-                     DialogTitle);
+    ExpectOneMessage(
+        Q("\"" + shortFile + "\" cannot be the header template: it holds 10 bytes; a header template needs 1078"),
+        DialogTitle);
     EXPECT_EQ(state.HeaderTemplate.Place(), good);
     EXPECT_EQ(Chosen(), good);
     EXPECT_EQ(form->StatusText(), Q("Header template: " + good + " (chosen; the usual lookup finds none)"));
@@ -462,10 +465,11 @@ TEST_F(TemplateTest, TexturesOfEverySquareSizeThroughTheWindow)
         const int shownSide = c.side != 0 ? c.side : 256;
         EXPECT_EQ(form->View()->Picture().size(), QSize(shownSide, shownSide));
         const std::string size = std::to_string(c.side) + " \u00D7 " + std::to_string(c.side);
-        EXPECT_EQ(form->StatusText().toStdString(),
-                  c.side != 0       ? path + " (a " + size + " texture; the header template's palette at that size)"
-                  : c.length == 65536 ? path
-                                      : path + " (" + std::to_string(c.length) + " bytes; the header template expects 65536)");
+        const std::string status =
+            c.side != 0         ? " (a " + size + " texture; the header template's palette at that size)"
+            : c.length == 65536 ? ""
+                                : " (" + std::to_string(c.length) + " bytes; the header template expects 65536)";
+        EXPECT_EQ(form->StatusText().toStdString(), path + status);
 
         prompter.Answer({folder / "t.bmp", folder / "back.r8"});
         ASSERT_TRUE(Choose("mBMPSave"));

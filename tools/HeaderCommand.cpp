@@ -175,7 +175,8 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 1;
     }
     try {
-        const Palette palette = options.paletteFile.empty() ? RampPalette() : PaletteFromBitmapFile(options.paletteFile);
+        const Palette palette =
+            options.paletteFile.empty() ? RampPalette() : PaletteFromBitmapFile(options.paletteFile);
         const Bytes header = MakeHeader(options.width, options.height, palette);
         if (install)
             out << "pelvane-header: wrote " << InstallTemplate(folders, header) << "\n";
