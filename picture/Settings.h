@@ -2,8 +2,8 @@
 // between runs (the main window's dialogs, recent files and paint program,
 // the texture view's place, size and zoom), and how much the history of
 // textures keeps, which pelvane-convert reads too, and the header template
-// chosen in the main window. Everything reads and
-// writes it through this one owner.
+// chosen in the main window. Everything reads and writes it through this
+// one owner.
 #pragma once
 
 #include <memory>
