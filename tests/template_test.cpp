@@ -8,8 +8,10 @@
 #include <string>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -151,14 +153,21 @@ TEST_F(TemplateTest, TheDialogShowsTheTemplateInUse)
     const Colour colour = RampPalette()[37];
     const QString entry =
         QStringLiteral("Palette number 37: RGB %1, %2, %3").arg(colour.red).arg(colour.green).arg(colour.blue);
-    QTest::mouseMove(swatches, swatches->SwatchRect(37).center());
-    QTRY_COMPARE(Shows("lblEntry"), entry);
+    // Sent to the swatches themselves: the dialog may lie over the main
+    // window, which the offscreen platform's pointer would reach instead.
+    const QPoint at = swatches->SwatchRect(37).center();
+    QMouseEvent move(QEvent::MouseMove, at, swatches->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(swatches, &move);
+    EXPECT_EQ(Shows("lblEntry"), entry);
     EXPECT_EQ(swatches->toolTip(), entry);
+    EXPECT_EQ(swatches->Highlighted(), 37);
     EXPECT_EQ(swatches->EntryAt(swatches->SwatchRect(37).center()), 37);
 
     // Escape closes it, as every dialog.
     Press(Dialog(), Qt::Key_Escape);
-    QTRY_VERIFY(!form->TemplateWindow());
+    // Checked here, not with QTRY_VERIFY, whose failure would end the test
+    // without telling GoogleTest.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->TemplateWindow(); }));
 
     // A template that will not do says why, shows no palette, and is not
     // installed for every folder.
