@@ -84,6 +84,8 @@ HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places)
 
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders)
 {
+    state.StartFolder = startFolder;
+    state.Folders = folders;
     state.HeaderTemplate = FindHeaderTemplate(TemplatePlaces(startFolder, folders));
 }
 

@@ -18,9 +18,22 @@ inline constexpr std::size_t HeaderSize = 1078;
 inline constexpr std::string_view TemplateName = "header2";
 inline constexpr std::string_view ScratchName = "~temp.bmp";
 
+// The user's and the system's data folders, as freedesktop.org's XDG base
+// directory rules name them.
+struct DataFolders {
+    std::string dataHome;               // $XDG_DATA_HOME, or ~/.local/share
+    std::vector<std::string> dataDirs;  // $XDG_DATA_DIRS, or /usr/local/share and /usr/share
+};
+
 // One for the whole run, made by main and handed to whoever needs it.
 struct AppState {
-    pelvane::HeaderTemplate HeaderTemplate;  // read and parsed once at start
+    // Read and parsed at start; Tools, Header Template… may put another in
+    // its place for the rest of the run.
+    pelvane::HeaderTemplate HeaderTemplate;
+    // Where the usual lookup looks for the template (TemplatePlaces): the
+    // folder the program started in, and the data folders.
+    std::string StartFolder;
+    DataFolders Folders;
     // Where the scratch file is made (see ScratchFolderFrom), with no name of
     // its own (see ScratchRoundTrip): never the start folder, which may be
     // read-only or shared with other users.
@@ -40,12 +53,6 @@ inline TextureHistory TextureHistoryOf(const AppState& state)
 // The process's current folder. Throws FailureCode when it has none.
 std::string CurrentFolder();
 
-// The user's and the system's data folders, as freedesktop.org's XDG base
-// directory rules name them.
-struct DataFolders {
-    std::string dataHome;               // $XDG_DATA_HOME, or ~/.local/share
-    std::vector<std::string> dataDirs;  // $XDG_DATA_DIRS, or /usr/local/share and /usr/share
-};
 // The data folders from the values of XDG_DATA_HOME, XDG_DATA_DIRS and HOME
 // (nullptr where unset). Relative folders are ignored, as those rules say.
 DataFolders DataFoldersFrom(const char* dataHome, const char* dataDirs, const char* home);
@@ -61,8 +68,8 @@ std::vector<std::string> TemplatePlaces(const std::string& startFolder, const Da
 // (UnusableTemplate). A template with a Problem() is given all the same.
 HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places);
 
-// Fills HeaderTemplate from the first template found (FindHeaderTemplate)
-// among the places for `startFolder` and `folders`.
+// Keeps `startFolder` and `folders`, then fills HeaderTemplate from the
+// first template found (FindHeaderTemplate) among their places.
 void StartUp(AppState& state, const std::string& startFolder, const DataFolders& folders = {});
 
 // The folder for the run's scratch files, from the values of

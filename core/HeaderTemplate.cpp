@@ -73,6 +73,13 @@ HeaderTemplate::HeaderTemplate(Bytes header, std::string place) : header_(std::m
         problem_ = UnusableTemplate(place_, problem);
 }
 
+HeaderTemplate HeaderTemplate::Missing(FailureCode why)
+{
+    HeaderTemplate missing;
+    missing.problem_ = std::move(why);
+    return missing;
+}
+
 std::optional<int> HeaderTemplate::OwnSquareSide(std::size_t length) const
 {
     if (problem_ || length == textureLength_ || length < TextureLengthOf(SmallestSide, SmallestSide)

@@ -23,6 +23,13 @@ public:
     HeaderTemplate();
     // `header` as read from `place`, the file it came from.
     HeaderTemplate(Bytes header, std::string place);
+    // No template, for the reason `why` (NoTemplateAt, say), which becomes
+    // its problem: the run goes on without one.
+    static HeaderTemplate Missing(FailureCode why);
+
+    // False for a Missing template: there are no bytes to put in front of
+    // a texture.
+    bool Exists() const { return !header_.empty(); }
 
     const Bytes& Header() const { return header_; }
     const std::string& Place() const { return place_; }

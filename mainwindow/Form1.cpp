@@ -28,6 +28,8 @@
 #include "mainwindow/PaintEdits.h"
 #include "mainwindow/Preferences.h"
 #include "mainwindow/RecentMenu.h"
+#include "mainwindow/TemplateChoice.h"
+#include "mainwindow/TemplateDialog.h"
 #include "mainwindow/TextureSaving.h"
 #include "widgets/Failures.h"
 #include "widgets/KeepingHistory.h"
@@ -102,10 +104,11 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
                     TwipRect(1440, 1875, 4110, 4575).adjusted(0, -menuHeight, 0, 0));
 
     UpdateActions();
-    // The program starts all the same, as it did before templates were
-    // checked; the strip keeps its end in view, so what is wrong comes last.
-    if (const std::optional<FailureCode>& problem = state_.HeaderTemplate.Problem())
-        StatusBar1->SetText(QString::fromStdString(problem->Description));
+    // The program starts all the same with a template that will not do, as
+    // it did before templates were checked; the strip keeps its end in
+    // view, so what is wrong comes last. A template other than the usual
+    // lookup's is named too.
+    StatusBar1->SetText(TemplateStatus(state_, preferences_.File()));
 }
 
 Form1::~Form1() = default;
@@ -142,6 +145,7 @@ void Form1::CreateMenus()
           {"mSep3", nullptr, nullptr},
           {"mTexView", QT_TR_NOOP("Texture &View"), &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
           {"mPalExport", QT_TR_NOOP("Export Pa&lette…"), &Form1::ExportPalette},
+          {"mHeaderTemplate", QT_TR_NOOP("Header &Template…"), &Form1::ShowHeaderTemplate},
           {"mHistory", QT_TR_NOOP("Texture &History…"), &Form1::ShowTextureHistory},
           {"mSep4", nullptr, nullptr},
           {"mPrefs", QT_TR_NOOP("&Preferences…"), &Form1::ShowPreferences}}},
@@ -200,6 +204,11 @@ TextureView* Form1::TextureWindow() const
     return textureView_;
 }
 
+TemplateDialog* Form1::TemplateWindow() const
+{
+    return templateDialog_;
+}
+
 QString Form1::StatusText() const
 {
     return StatusBar1->Text();
@@ -238,8 +247,15 @@ void Form1::Opened(Document document, bool keepAsRecent)
         preferences_.AddRecentFile(FromPath(document_.Path()));
 }
 
+void Form1::RequireTemplate() const
+{
+    if (!state_.HeaderTemplate.Exists())
+        throw *state_.HeaderTemplate.Problem();
+}
+
 void Form1::OpenTexture()
 {
+    RequireTemplate();
     const std::string path = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open,
                                                         AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
     if (!path.empty())
@@ -254,6 +270,7 @@ void Form1::OpenTextureFile(LoadedFile file)
         prompter_.ShowMessage(this, tr("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
     }
+    RequireTemplate();
     // Nothing changes until the file has been read and shown.
     loader_.Decode(file);
     const std::size_t length = file.image.size() - state_.HeaderTemplate.Header().size();
@@ -329,6 +346,7 @@ void Form1::dropEvent(QDropEvent* event)
 
 void Form1::SaveAsTexture()
 {
+    RequireTemplate();
     const std::string target = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles,
                                                           SaveTitle, FromPath(document_.ProposedTextureName())));
     if (target.empty())
@@ -363,6 +381,7 @@ void Form1::SaveAsBmp()
 
 void Form1::ShowAircraftTextures()
 {
+    RequireTemplate();
     // A cancelled dialog, or a name too short to hold an extension, changes
     // nothing.
     const std::optional<std::string> base =
@@ -386,6 +405,7 @@ void Form1::PickTexture(const std::string& path)
 {
     // Unlike the gallery's fill, a pick reports why it cannot load. The
     // gallery lists its files already: they are not kept as recent.
+    RequireTemplate();
     Opened(Document::FromLoaded(loader_.Load(AbsolutePath(path)), state_.HeaderTemplate), false);
 }
 
@@ -423,11 +443,45 @@ void Form1::ShowTextureView()
 
 void Form1::ExportPalette()
 {
+    RequireTemplate();
     const QString name = CommonDialog2->Show(FileDialogRequest::Kind::Save, PaletteFiles,
                                              tr("Export Palette"), FromPath(document_.PaletteName()),
                                              FileDialogRequest::Extension::FromFilter);
     if (!name.isEmpty())
         pelvane::ExportPalette(ToPath(name), state_.HeaderTemplate);
+}
+
+void Form1::ShowHeaderTemplate()
+{
+    if (!templateDialog_) {
+        templateDialog_ = new TemplateDialog(state_, prompter_, this);
+        connect(templateDialog_, &TemplateDialog::chosen, this,
+                [this](const HeaderTemplate& chosen) { UseChosenTemplate(chosen); });
+    }
+    Present(templateDialog_);
+}
+
+void Form1::UseChosenTemplate(const HeaderTemplate& chosen)
+{
+    UseTemplate(state_, preferences_.File(), chosen);
+    // What is on show is shown anew with it: a texture read again through
+    // the loader, a bitmap as it is, with the new template to save it by.
+    if (textureView_)
+        textureView_->SetTemplate(state_.HeaderTemplate);
+    if (document_.GetKind() == Document::Kind::Texture)
+        RunCommand([this] { Show(Document::FromLoaded(loader_.Load(document_.Path()), state_.HeaderTemplate)); });
+    else if (document_.IsOpen())
+        Show(Document(document_.Path(), Document::Kind::Bitmap, document_.Image(), document_.Picture(),
+                      state_.HeaderTemplate));
+    if (gallery_)
+        if (const std::optional<FailureCode> unshown = gallery_->Fill(gallery_->Base()))
+            ReportFailure(prompter_, this, *unshown);
+    const QString status = TemplateStatus(state_, preferences_.File());
+    StatusBar1->SetText(status.isEmpty() ? tr("Header template: %1")
+                                               .arg(QDir::toNativeSeparators(FromPath(state_.HeaderTemplate.Place())))
+                                         : status);
+    if (templateDialog_)
+        templateDialog_->Refresh();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -438,6 +492,8 @@ void Form1::closeEvent(QCloseEvent* event)
         about_->close();
     if (textureView_)
         textureView_->close();
+    if (templateDialog_)
+        templateDialog_->close();
     event->accept();
 }
 

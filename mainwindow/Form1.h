@@ -29,6 +29,7 @@ class PictureBox;
 class Preferences;
 class Prompter;
 class StatusStrip;
+class TemplateDialog;
 class TextureView;
 
 // Form1 is the main window: menus, the view Image1 and the status strip StatusBar1.
@@ -54,6 +55,7 @@ public:
     Form2* About() const;
     Form3* Gallery() const;
     TextureView* TextureWindow() const;
+    TemplateDialog* TemplateWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,6 +94,13 @@ private:
     void EditInPaintProgram();
     void ShowPreferences();
     void ShowTextureHistory();
+    void ShowHeaderTemplate();
+    // Puts the template chosen in the Header Template dialog in use: the
+    // file on show, the texture view and the gallery show anew with it.
+    void UseChosenTemplate(const HeaderTemplate& chosen);
+    // Throws why there is no template, when there is none: the commands
+    // that put one in front of a texture, or take it off, refuse.
+    void RequireTemplate() const;
 
     AppState& state_;
     Prompter& prompter_;
@@ -111,6 +120,7 @@ private:
     QPointer<Form2> about_;
     QPointer<Form3> gallery_;
     QPointer<TextureView> textureView_;
+    QPointer<TemplateDialog> templateDialog_;
 };
 
 }  // namespace pelvane

@@ -1,5 +1,5 @@
-// Starts the program: the shared record, the main window, or a report of
-// why it cannot start.
+// Starts the program: the shared record with its header template (asking
+// what to do when there is none), and the main window.
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -17,6 +17,7 @@
 #include "widgets/Failures.h"
 #include "mainwindow/Form1.h"
 #include "mainwindow/Preferences.h"
+#include "mainwindow/TemplateChoice.h"
 #include "widgets/Look.h"
 #include "widgets/Prompter.h"
 #include "widgets/Translations.h"
@@ -92,19 +93,20 @@ int main(int argc, char** argv)
     pelvane::InstallFontSubstitutes();
     pelvane::QtPrompter prompter;
     pelvane::AppState state;
+    pelvane::Preferences preferences(pelvane::PreferencesFile());
+    // Known before the start folder, which may fail: Make One for Me needs them.
+    state.Folders =
+        pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"));
     try {
-        pelvane::StartUp(state, pelvane::CurrentFolder(),
-                         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"),
-                                                  std::getenv("HOME")));
+        pelvane::StartWithTemplate(state, preferences.File(), pelvane::CurrentFolder(), state.Folders);
     } catch (const pelvane::FailureCode& failure) {
         std::fprintf(stderr, "pelvane: %s\n",
                      pelvane::EscapeControls(pelvane::FailureText(failure).toLocal8Bit().toStdString()).c_str());
-        pelvane::ReportFailure(prompter, nullptr, failure);
-        return 1;
+        // Without a template: make one, choose one, or go on without.
+        pelvane::AnswerMissingTemplate(state, prompter, preferences.File(), failure);
     }
     state.ScratchFolder = pelvane::ScratchFolderFrom(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"));
     state.HistoryFolder = pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-    pelvane::Preferences preferences(pelvane::PreferencesFile());
     state.HistoryLimits = pelvane::HistoryLimitsFrom(preferences.File());
     pelvane::Form1 form(state, prompter, preferences);
     form.show();

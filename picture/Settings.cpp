@@ -4,6 +4,8 @@
 
 #include <QStandardPaths>
 
+#include "picture/Paths.h"
+
 namespace pelvane {
 
 std::unique_ptr<QSettings> SettingsFile::Open(const QString& group) const
@@ -32,6 +34,29 @@ HistoryLimits HistoryLimitsFrom(const SettingsFile& settings)
     if (ok && megaBytes > 0)
         limits.totalBytes = static_cast<std::uint64_t>(std::min<qulonglong>(megaBytes, 1u << 30)) << 20;
     return limits;
+}
+
+namespace {
+
+const QString TemplateGroup = QStringLiteral("Template");
+const QString ChosenKey = QStringLiteral("Chosen");
+
+}  // namespace
+
+std::string ChosenTemplate(const SettingsFile& settings)
+{
+    return ToPath(settings.Open(TemplateGroup)->value(ChosenKey).toString());
+}
+
+void KeepChosenTemplate(const SettingsFile& settings, const std::string& place)
+{
+    const std::unique_ptr<QSettings> group = settings.Open(TemplateGroup);
+    if (place.empty())
+        group->remove(ChosenKey);
+    else
+        group->setValue(ChosenKey, FromPath(place));
+    // Written at once: another run, or a crash, comes before any later sync.
+    group->sync();
 }
 
 }  // namespace pelvane

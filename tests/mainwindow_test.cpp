@@ -113,7 +113,8 @@ TEST_F(MainWindowTest, StartsAsDesigned)
         {"mAir Aircraft", {"mAirShow Show aircraft textures Ctrl+G"}},
         {"mTools Tools",
          {"mEdit Edit in Paint Program Ctrl+E", "mRecent Open Recent", "mSep3 -",
-          "mTexView Texture View Ctrl+T", QString::fromUtf8("mPalExport Export Palette…"), QString::fromUtf8("mHistory Texture History…"), "mSep4 -",
+          "mTexView Texture View Ctrl+T", QString::fromUtf8("mPalExport Export Palette…"),
+          QString::fromUtf8("mHeaderTemplate Header Template…"), QString::fromUtf8("mHistory Texture History…"), "mSep4 -",
           QString::fromUtf8("mPrefs Preferences…")}},
         {"mHelp Help", {"mAbout About... F1"}},
     };

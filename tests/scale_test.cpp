@@ -11,6 +11,7 @@
 #include "GuiTestSupport.h"
 #include "about/Form2.h"
 #include "gallery/Form3.h"
+#include "mainwindow/TemplateDialog.h"
 #include "textureview/PaletteSwatches.h"
 #include "textureview/TextureView.h"
 #include "widgets/PictureBox.h"
@@ -38,7 +39,9 @@ TEST_F(ScaleTest, EveryWindowOpensWithinTheScreen)
     ASSERT_TRUE(Choose("mAirShow"));
     ASSERT_TRUE(Choose("mAbout"));
     ASSERT_TRUE(Choose("mTexView"));
-    const std::initializer_list<QWidget*> windows = {form.get(), form->Gallery(), form->About(), form->TextureWindow()};
+    ASSERT_TRUE(Choose("mHeaderTemplate"));
+    const std::initializer_list<QWidget*> windows = {form.get(), form->Gallery(), form->About(), form->TextureWindow(),
+                                                     form->TemplateWindow()};
     for (QWidget* window : windows) {
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

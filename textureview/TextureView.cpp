@@ -76,13 +76,7 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
     readout_->setObjectName(QStringLiteral("Readout"));
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    if (!headerTemplate.Palette().empty()) {
-        palette_ = ColourTable(headerTemplate.Palette());
-        swatches_->SetColours(palette_);
-    } else {
-        swatchCaption_->setText(tr("No palette to show: %1")
-                                    .arg(QString::fromStdString(headerTemplate.Problem()->Description)));
-    }
+    ShowPalette(headerTemplate);
 
     // The zoom commands, each a button and its keys; the keys work
     // anywhere in the window.
@@ -165,6 +159,22 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
     else
         Fit();
     ShowSummary();
+}
+
+void TextureView::ShowPalette(const HeaderTemplate& headerTemplate)
+{
+    palette_ = headerTemplate.Palette().empty() ? QList<QRgb>() : ColourTable(headerTemplate.Palette());
+    swatches_->SetColours(palette_);
+    swatchCaption_->setText(palette_.isEmpty()
+                                ? tr("No palette to show: %1")
+                                      .arg(QString::fromStdString(headerTemplate.Problem()->Description))
+                                : tr("Header template palette"));
+}
+
+void TextureView::SetTemplate(const HeaderTemplate& headerTemplate)
+{
+    ShowPalette(headerTemplate);
+    SetPicture(QImage(picture_));
 }
 
 void TextureView::SetPicture(const QImage& picture)

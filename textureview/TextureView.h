@@ -37,6 +37,9 @@ public:
 
     // The picture to show: the current image as decoded, or none.
     void SetPicture(const QImage& picture);
+    // Another header template is in use: its palette is shown, and the
+    // picture read against it.
+    void SetTemplate(const HeaderTemplate& headerTemplate);
 
     // The screen pixels to a picture pixel.
     double Zoom() const;
@@ -62,6 +65,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowPalette(const HeaderTemplate& headerTemplate);
     // `steps` zoom steps in (positive) or out, keeping the picture point
     // under `anchor` (a point of the scroll area's viewport) where it is.
     void ZoomBy(int steps, QPointF anchor);

@@ -4,14 +4,11 @@
 #include <charconv>
 #include <climits>
 #include <string_view>
-#include <system_error>
-#include <filesystem>
 #include <getopt.h>
 #include <ostream>
 #include <stdexcept>
 
 #include "core/FailureCode.h"
-#include "core/FileReading.h"
 #include "core/ReplaceFile.h"
 #include "core/Text.h"
 #include "core/Palette.h"
@@ -173,37 +170,18 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
     if (install && outputGiven)
         return usageError("--install and OUTPUT name two places; give one");
-    if (install) {
-        if (folders.dataHome.empty()) {
-            err << "pelvane-header: cannot --install: neither XDG_DATA_HOME nor HOME names a folder\n";
-            return 1;
-        }
-        const std::string folder = folders.dataHome + "/pelvane";
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error) {
-            err << "pelvane-header: cannot make the folder \"" << EscapeControls(folder) << "\": " << error.message()
-                << "\n";
-            return 1;
-        }
-        options.output = folder + "/header2";
+    if (install && folders.dataHome.empty()) {
+        err << "pelvane-header: cannot --install: neither XDG_DATA_HOME nor HOME names a folder\n";
+        return 1;
     }
     try {
-        Palette palette = RampPalette();
-        if (!options.paletteFile.empty()) {
-            try {
-                palette = PaletteFromBitmap(ReadWholeFile(options.paletteFile));
-            } catch (const FailureCode& e) {
-                if (e.Number != NotAPicture)
-                    throw;
-                err << "pelvane-header: " << EscapeControls(options.paletteFile) << " is not an 8-bit palette BMP: " << e.Description
-                    << "\n";
-                return 1;
-            }
-        }
-        ReplaceFile(options.output, MakeHeader(options.width, options.height, palette));
+        const Palette palette =
+            options.paletteFile.empty() ? RampPalette() : PaletteFromBitmapFile(options.paletteFile);
+        const Bytes header = MakeHeader(options.width, options.height, palette);
         if (install)
-            out << "pelvane-header: wrote " << options.output << "\n";
+            out << "pelvane-header: wrote " << InstallTemplate(folders, header) << "\n";
+        else
+            ReplaceFile(options.output, header);
     } catch (const FailureCode& e) {
         err << "pelvane-header: " << EscapeControls(e.Description) << "\n";
         return 1;

@@ -1,13 +1,17 @@
-#include "tools/BitmapHeader.h"
+#include "core/TemplateMaker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
-#include "core/AppState.h"
 #include "core/FailureCode.h"
+#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
 
-namespace pelvane::tools {
+namespace pelvane {
 
 namespace {
 
@@ -43,9 +47,9 @@ void Hue(double hue, double& r, double& g, double& b)
 
 }  // namespace
 
-Palette RampPalette()
+TemplatePalette RampPalette()
 {
-    Palette palette{};
+    TemplatePalette palette{};
     for (int ramp = 0; ramp < 16; ++ramp) {
         double r = 1, g = 1, b = 1;
         if (ramp > 0)
@@ -66,18 +70,18 @@ Palette RampPalette()
     return palette;
 }
 
-Palette PaletteFromBitmap(const Bytes& bmp)
+TemplatePalette PaletteFromBitmap(const Bytes& bmp)
 {
     const BitmapInfo info = ReadBitmapHeader(bmp);
     if (info.bitsPerPixel != 8)
         throw FailureCode(NotAPicture, "it has " + std::to_string(info.bitsPerPixel)
                                            + " bits a pixel, not 8, and so no 256-colour palette");
-    Palette palette{};  // colours the file does not list stay black
+    TemplatePalette palette{};  // colours the file does not list stay black
     std::copy(info.palette.begin(), info.palette.end(), palette.begin());
     return palette;
 }
 
-Bytes MakeHeader(int width, int height, const Palette& palette)
+Bytes MakeHeader(int width, int height, const TemplatePalette& palette)
 {
     if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
         throw std::invalid_argument("width and height must be from 1 to 65536");
@@ -111,4 +115,42 @@ Bytes MakeHeader(int width, int height, const Palette& palette)
     return header;
 }
 
-}  // namespace pelvane::tools
+TemplatePalette PaletteFromBitmapFile(const std::string& path)
+{
+    const Bytes file = ReadWholeFile(path);
+    try {
+        return PaletteFromBitmap(file);
+    } catch (const FailureCode& failure) {
+        if (failure.Number != NotAPicture)
+            throw;
+        throw FailureCode(NotAPicture, path + " is not an 8-bit palette BMP: " + failure.Description);
+    }
+}
+
+Bytes OurHeaderTemplate()
+{
+    return MakeHeader(256, 256, RampPalette());
+}
+
+std::string InstalledTemplatePlace(const DataFolders& folders)
+{
+    if (folders.dataHome.empty())
+        return {};
+    return folders.dataHome + "/pelvane/" + std::string(TemplateName);
+}
+
+std::string InstallTemplate(const DataFolders& folders, const Bytes& header)
+{
+    const std::string place = InstalledTemplatePlace(folders);
+    if (place.empty())
+        throw FailureCode(ENOENT, "neither XDG_DATA_HOME nor HOME names a folder");
+    const std::string folder = std::filesystem::path(place).parent_path().string();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw FailureCode(error.value(), "cannot make the folder \"" + folder + "\": " + error.message());
+    ReplaceFile(place, header);
+    return place;
+}
+
+}  // namespace pelvane

@@ -1,0 +1,64 @@
+// Tools, Header Template…: the header template in use, where it was found,
+// its size and its palette, and the ways to put another in its place:
+// Choose…, Make from a Bitmap's Palette…, Install for Me, and Use This
+// Folder's or Use Mine when both exist. The dialog checks and writes the
+// files; the main window, which owns the template in use, is told of the
+// one chosen and puts it in use.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QDialog>
+
+#include "core/AppState.h"
+#include "core/HeaderTemplate.h"
+
+class QFormLayout;
+class QLabel;
+class QPushButton;
+
+namespace pelvane {
+
+class PaletteSwatches;
+class Prompter;
+
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `state` holds the template in use, and must outlive the dialog.
+    TemplateDialog(const AppState& state, Prompter& prompter, QWidget* parent);
+
+    // Shows the template in use anew.
+    void Refresh();
+
+    PaletteSwatches* Swatches() const { return swatches_; }
+
+signals:
+    // The user chose this template, checked already: put it in use.
+    void chosen(const pelvane::HeaderTemplate& chosen);
+
+private:
+    void Choose();
+    void MakeFromBitmap();
+    void InstallForMe();
+    void UseAt(const std::string& place);
+    void ShowEntry(int entry);
+    // Runs one of the buttons' commands: a failure is shown in the "I/O
+    // Error" box, and the template in use stays as it was.
+    void Run(const std::function<void()>& command);
+
+    const AppState& state_;
+    Prompter& prompter_;
+    QFormLayout* facts_ = nullptr;
+    QLabel* lblPlace = nullptr;
+    QLabel* lblSize = nullptr;
+    QLabel* lblProblem = nullptr;
+    QLabel* lblEntry = nullptr;
+    PaletteSwatches* swatches_ = nullptr;
+    QPushButton* cmdInstall = nullptr;
+    QPushButton* cmdUseFolder = nullptr;
+    QPushButton* cmdUseMine = nullptr;
+};
+
+}  // namespace pelvane
