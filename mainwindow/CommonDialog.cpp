@@ -1,5 +1,7 @@
 #include "mainwindow/CommonDialog.h"
 
+#include <utility>
+
 #include <QFileInfo>
 #include <QWidget>
 
@@ -33,7 +35,10 @@ QString CommonDialog::Show(FileDialogRequest::Kind kind, Files files, const QStr
 {
     const QString key = FolderKey(kind, files);
     QString folder = preferences_.LastFolder(key);
-    QString fileName = fileNames_[key];
+    // The name last chosen for this kind of file: never a texture's name
+    // proposed for a bitmap.
+    const auto nameKey = std::pair(kind, files);
+    QString fileName = fileNames_[nameKey];
     if (!proposed.isEmpty()) {
         const QFileInfo info(proposed);
         fileName = info.fileName();
@@ -44,7 +49,7 @@ QString CommonDialog::Show(FileDialogRequest::Kind kind, Files files, const QStr
     if (!chosen.isEmpty()) {
         const QFileInfo info(chosen);
         preferences_.SetLastFolder(key, info.path());
-        fileNames_[key] = info.fileName();
+        fileNames_[nameKey] = info.fileName();
     }
     return chosen;
 }

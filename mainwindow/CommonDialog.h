@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 
 #include <QObject>
 #include <QString>
@@ -44,7 +45,8 @@ private:
     Prompter& prompter_;
     Preferences& preferences_;
     QWidget* owner_;
-    std::map<QString, QString> fileNames_;  // the name last chosen, by folder key
+    // The name last chosen for each kind of dialog and file.
+    std::map<std::pair<FileDialogRequest::Kind, Files>, QString> fileNames_;
 };
 
 }  // namespace pelvane

@@ -197,10 +197,14 @@ void PaintEdits::StartPaintProgram(const QStringList& bitmaps) const
     const QString command = preferences_.PaintProgram().trimmed();
     if (command.isEmpty()) {
         // The desktop's own program: one request for each file, by a
-        // whole file:/// URL.
-        for (const QString& bitmap : bitmaps)
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(bitmap)))
+        // whole file:/// URL. A platform with no desktop services of its
+        // own (offscreen, say) asks xdg-open, as the desktop would.
+        for (const QString& bitmap : bitmaps) {
+            const QUrl url = QUrl::fromLocalFile(bitmap);
+            if (!QDesktopServices::openUrl(url)
+                && !QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}))
                 failed << bitmap;
+        }
     } else {
         // The command gets every bitmap in one call.
         QStringList arguments = QProcess::splitCommand(command);
