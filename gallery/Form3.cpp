@@ -73,10 +73,6 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
         ShowEmpty(slot);
     }
 
-    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
-    exit->setObjectName(QStringLiteral("Command1"));
-    exit->setGeometry(TwipRect(5760, 3120, 855, 375));
-    connect(exit, &QPushButton::clicked, this, &QWidget::close);
     // The whole aircraft in the paint program, each texture followed as
     // Edit in Paint Program follows one.
     auto* edit = new QPushButton(tr("Edit &Aircraft in Paint Program"), this);
@@ -86,6 +82,10 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
         if (!base_.empty())
             emit editAircraft(base_);
     });
+    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
+    exit->setObjectName(QStringLiteral("Command1"));
+    exit->setGeometry(TwipRect(5760, 3120, 855, 375));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
     CloseOnEscape(this);
 
     watcher_ = new FileWatcher(this);

@@ -112,7 +112,8 @@ TEST_F(MainWindowTest, StartsAsDesigned)
           "mBMPSave Save as BMP Ctrl+Shift+S", "mSep2 -", "mquit Quit Ctrl+Q"}},
         {"mAir Aircraft", {"mAirShow Show aircraft textures Ctrl+G"}},
         {"mTools Tools",
-         {"mEdit Edit in Paint Program Ctrl+E", "mRecent Open Recent", "mSep3 -",
+         {"mEdit Edit in Paint Program Ctrl+E", "mEditAircraft Edit Aircraft in Paint Program", "mStopEdit Stop Editing",
+          "mRecent Open Recent", "mSep3 -",
           "mTexView Texture View Ctrl+T", QString::fromUtf8("mPalExport Export Palette…"), QString::fromUtf8("mHistory Texture History…"), "mSep4 -",
           QString::fromUtf8("mPrefs Preferences…")}},
         {"mHelp Help", {"mAbout About... F1"}},
@@ -130,6 +131,8 @@ TEST_F(MainWindowTest, StartsAsDesigned)
         EXPECT_EQ(items, menus[m].second);
     }
     EXPECT_FALSE(Action("mEdit")->isEnabled());
+    EXPECT_FALSE(Action("mEditAircraft")->isEnabled());
+    EXPECT_FALSE(Action("mStopEdit")->isEnabled());
 }
 
 // Each menu has an Alt key of its own on the bar, and each item a key of
@@ -302,12 +305,13 @@ TEST_F(MainWindowTest, DialogsAskWithTheirTitlesAndFilters)
         EXPECT_EQ(prompter.requests[i].title, expected[i].title) << i;
         EXPECT_EQ(prompter.requests[i].filter, expected[i].filter) << i;
     }
-    // The open dialog keeps the last choice for its next use; the save
+    // The open dialog keeps the last choice of each kind of file for its
+    // next use (a texture's name is never proposed for a bitmap); the save
     // dialog proposes names made from the file opened, in its folder while
     // it has used none of its own.
     EXPECT_TRUE(prompter.requests[0].fileName.isEmpty());
     EXPECT_EQ(prompter.requests[1].folder.toStdString(), folder.path());
-    EXPECT_EQ(prompter.requests[1].fileName, "a.r8");
+    EXPECT_EQ(prompter.requests[1].fileName, "");
     EXPECT_EQ(prompter.requests[2].folder.toStdString(), folder.path());
     EXPECT_EQ(prompter.requests[2].fileName, "a.r8");
     // A cancel forgets nothing.
@@ -389,7 +393,8 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_EQ(ReadFile(bmp), bitmap);
 
     // ... and back: Open BMP, then Save as Texture twice and Save as BMP;
-    // the current image keeps its header throughout.
+    // the current image keeps its header throughout, and after Save as
+    // Texture is the texture written.
     prompter.Answer({bmp, folder / "back.r8", folder / "again.r8", folder / "again.bmp"});
     ASSERT_TRUE(Choose("mBMPopen"));
     EXPECT_EQ(CurrentImage(), bitmap);
@@ -399,7 +404,7 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.bmp"), bitmap);
-    EXPECT_EQ(CurrentPath(), bmp);
+    EXPECT_EQ(CurrentPath(), folder / "again.r8");
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -498,7 +503,13 @@ TEST_F(MainWindowTest, SaveAsTextureAsksWritesAndTells)
             EXPECT_EQ(prompter.messages[0].title, "Save as Texture");
         }
         prompter.messages.clear();
-        EXPECT_EQ(CurrentImage(), c.file) << "the current image changed";
+        // The texture written is on show; nothing written changes nothing.
+        if (c.texture) {
+            EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), *c.texture));
+            EXPECT_EQ(CurrentPath(), out);
+        } else {
+            EXPECT_EQ(CurrentImage(), c.file) << "the current image changed";
+        }
     }
 }
 
@@ -1119,8 +1130,9 @@ TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->FullText().toStdString(), path);
     EXPECT_EQ(strip->toolTip().toStdString(), path);
-    // As much of the path's end as Liberation Sans at 8.25 points fits in.
-    EXPECT_EQ(strip->text(), u'…' + QString(39, u'f') + "/aircraft-with-a-long-name.0af");
+    // As much of the path's end as Liberation Sans at 8.25 points fits in: the
+    // folder gives way, the name stays whole.
+    EXPECT_EQ(strip->text(), u'…' + QString(40, u'f') + "/aircraft-with-a-long-name.0af");
     EXPECT_LE(strip->fontMetrics().horizontalAdvance(strip->text()), strip->contentsRect().width());
     // The label lies 2 pixels into the status bar and indents its text 3
     // more; the ellipsis starts a pixel into its own width.
