@@ -1,5 +1,6 @@
 #include "mainwindow/Form1.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <vector>
@@ -557,7 +558,11 @@ void Form1::ExportPalette()
 void Form1::closeEvent(QCloseEvent* event)
 {
     // Saves made after quitting reach no texture: the user says so first.
-    if (const std::size_t edits = paintEdits_->Edits().size(); edits != 0) {
+    // (A picture edited as itself loses nothing: its saves are the file.)
+    const std::vector<PaintEdits::EditedFile> going = paintEdits_->Edits();
+    const auto edits = static_cast<std::size_t>(std::count_if(
+        going.begin(), going.end(), [](const PaintEdits::EditedFile& edit) { return !edit.texture.empty(); }));
+    if (edits != 0) {
         const QString text =
             edits == 1 ? tr("1 texture is being edited in your paint program; saves made after quitting will not "
                             "reach it.")

@@ -406,7 +406,8 @@ TEST_F(LoopTest, AFolderThatCannotTakeTheBitmapUsesTheCacheFolder)
     EXPECT_EQ(ReadFile(texture), TestTexture(3));
 }
 
-// A picture opened as itself is edited where it lies, and reloaded.
+// A picture opened as itself is edited where it lies, and reloaded; Quit
+// asks nothing of it.
 TEST_F(LoopTest, ABitmapIsEditedAsItself)
 {
     const std::string bitmap = Put("painted.bmp", TextureToBitmap(TestHeader(), TestTexture()));
@@ -417,6 +418,10 @@ TEST_F(LoopTest, ABitmapIsEditedAsItself)
     EXPECT_EQ(form->View()->Picture().pixelIndex(0, 255), 77);
     EXPECT_EQ(CurrentImage(), ReadFile(bitmap));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no other file was made";
+    // Its saves are the file itself, which quitting loses nothing of: no question.
+    ASSERT_TRUE(Choose("mquit"));
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(LoopTest, APaintProgramThatCannotStartSaysSo)
