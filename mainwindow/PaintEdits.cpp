@@ -57,7 +57,7 @@ QByteArray Fingerprint(const Bytes& bytes)
 
 }  // namespace
 
-PaintEdits::PaintEdits(const TextureLoader& loader, Prompter& prompter, const Preferences& preferences,
+PaintEdits::PaintEdits(const TextureLoader& loader, Prompter& prompter, Preferences& preferences,
                        SaveTexture save, QWidget* window)
     : QObject(window),
       loader_(loader),
@@ -274,13 +274,13 @@ void PaintEdits::Follow()
 
 void PaintEdits::Remember(const std::string& bitmap, const Bytes& bytes)
 {
-    known_[bitmap] = Fingerprint(bytes);
+    preferences_.SetEditedBitmap(FromPath(bitmap), Fingerprint(bytes));
 }
 
 bool PaintEdits::Remembered(const std::string& bitmap, const Bytes& bytes) const
 {
-    const auto known = known_.find(bitmap);
-    return known != known_.end() && known->second == Fingerprint(bytes);
+    const QByteArray known = preferences_.EditedBitmap(FromPath(bitmap));
+    return !known.isEmpty() && known == Fingerprint(bytes);
 }
 
 void PaintEdits::BitmapsSaved(const QStringList& paths)

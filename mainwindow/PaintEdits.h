@@ -6,13 +6,11 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -48,7 +46,7 @@ public:
     };
 
     // Questions and messages are asked over `window`.
-    PaintEdits(const TextureLoader& loader, Prompter& prompter, const Preferences& preferences, SaveTexture save,
+    PaintEdits(const TextureLoader& loader, Prompter& prompter, Preferences& preferences, SaveTexture save,
                QWidget* window);
 
     // Starts an edit of `document`, beside the edits going on: a texture
@@ -110,18 +108,18 @@ private:
     Edit* Find(const std::string& bitmap);
     // The watch follows the edits' bitmaps.
     void Follow();
-    // What this program last wrote to `bitmap` or took back from it.
+    // What this program last wrote to `bitmap` or took back from it, kept
+    // between runs.
     void Remember(const std::string& bitmap, const Bytes& bytes);
     bool Remembered(const std::string& bitmap, const Bytes& bytes) const;
 
     const TextureLoader& loader_;
     Prompter& prompter_;
-    const Preferences& preferences_;
+    Preferences& preferences_;
     const SaveTexture save_;
     QWidget* window_;
 
     std::vector<Edit> edits_;
-    std::map<std::string, QByteArray> known_;  // a fingerprint of each bitmap's known bytes
     FileWatcher* watcher_;
     // The bitmaps saved while a question waits: taken back once it is answered.
     std::set<std::string> waiting_;

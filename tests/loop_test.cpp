@@ -860,7 +860,8 @@ TEST_F(LoopTest, ARelativeNameIsEditedWithTheDesktopsProgram)
 
 // The question about a bitmap already there is asked only when it holds
 // something else than this program last wrote to it or took back from it:
-// not after a repaint in other colours was matched and saved back.
+// not after a repaint in other colours was matched and saved back, also in
+// a later run.
 TEST_F(LoopTest, ABitmapTakenBackIsReplacedWithoutAQuestion)
 {
     const std::string texture = Put("demo.0af", TestTexture());
@@ -869,7 +870,9 @@ TEST_F(LoopTest, ABitmapTakenBackIsReplacedWithoutAQuestion)
     prompter.textureAnswers = {TextureAnswer::MatchColours};
     WriteFile(bitmap, TrueColour(5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 5); }));
-    Action("mStopEdit1")->trigger();
+    // In the next run too.
+    Restart();
+    Open("mTexOpen", texture);
     ASSERT_TRUE(Choose("mEdit"));
     EXPECT_TRUE(prompter.questions.empty());
     EXPECT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), Bytes(65536, 5)));

@@ -1148,6 +1148,46 @@ TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)
     EXPECT_EQ(firstInk, 2 + 3 + 1);
 }
 
+// The status strip's texts at its own width: a long folder gives way
+// first, so that the name and what is said of it stay; what is still too
+// long loses the notes after a first sentence that fits (a save's name and
+// time), or else its middle, never its start, where the texture's name is.
+TEST_F(MainWindowTest, TheStatusStripShortensTheFolderThenTheMiddle)
+{
+    auto* strip = form->findChild<ElidedLabel*>("StatusBar1Text");
+    ASSERT_NE(strip, nullptr);
+    const QString aircraft = "/home/pilot/flight simulator/aircraft/cessna 182 skylane";
+    const QString ellipsis = QString(QChar(0x2026));
+    struct Case {
+        QString text;
+        QString starts, ends;  // of the text shown
+    };
+    const Case cases[] = {
+        {"demo.0af updated from demo.0af.bmp at 14:02:11", "demo.0af updated from demo.0af.bmp at 14:02:11", ""},
+        {"Editing " + aircraft + "/c182.0af.bmp (its texture's folder cannot be written: " + aircraft + ": denied)",
+         "Editing " + ellipsis, ""},
+        {aircraft + "/c182.0af saved as texture at 14:02:11", ellipsis, "/c182.0af saved as texture at 14:02:11"},
+        {"demo.0af updated from demo.0af.bmp at 14:02:11. 65,536 of its 65,536 pixels had colours that the header "
+         "template's palette lacks; each took the nearest colour the palette has.",
+         "demo.0af updated from demo.0af.bmp at 14:02:11.", ellipsis},
+        {"/home/pilot/c182.0af (2,000 bytes; the header template expects 65,536, so the picture is shown only as far as "
+         "it goes and no further than that)",
+         ellipsis + "/c182.0af (2,000 bytes;", "no further than that)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        strip->SetFullText(c.text);
+        const QString shown = strip->text();
+        EXPECT_TRUE(shown.startsWith(c.starts)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.ends)) << shown.toStdString();
+        EXPECT_LE(strip->fontMetrics().horizontalAdvance(shown), strip->contentsRect().width());
+        EXPECT_EQ(strip->toolTip(), c.text);
+    }
+    // The edit's bitmap keeps its name, whatever the folder lost.
+    strip->SetFullText(cases[1].text);
+    EXPECT_TRUE(strip->text().contains("/c182.0af.bmp (")) << strip->text().toStdString();
+}
+
 // Every one-line label of the three windows, with its real text (a long
 // aircraft name in the gallery): the text fits its label, or the label
 // elides it and keeps its end.

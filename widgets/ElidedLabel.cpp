@@ -53,6 +53,11 @@ QString ElidedLabel::KeepingTheName(const QString& text, const QFontMetrics& met
             shortened = head + ellipsis + tail;
         }
     }
+    // A first sentence that fits stays whole (a save's name and time), and
+    // the notes after it give way; otherwise both ends stay.
+    if (const qsizetype stop = shortened.indexOf(QLatin1String(". ")); stop > 0)
+        if (metrics.horizontalAdvance(shortened.left(stop + 1) + u' ' + ellipsis) <= room)
+            return metrics.elidedText(shortened, Qt::ElideRight, room);
     return metrics.elidedText(shortened, Qt::ElideMiddle, room);
 }
 

@@ -2,7 +2,8 @@
 // whole text as its tooltip. By default it keeps the end of the text and
 // elides its start; a label that keeps the name shortens the folder of a
 // path in the text first, so that a file's name and what is said of it
-// stay in view, and elides the middle of what is still too long.
+// stay in view; of what is still too long, the notes after a first
+// sentence that fits give way, or else the middle.
 #pragma once
 
 #include <QLabel>

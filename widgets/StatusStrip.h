@@ -1,6 +1,7 @@
 // The main window's one-line status strip: a single text. A text too long
 // for it keeps a file's name in view: the folder is shortened first, then
-// the middle; the whole text is its tooltip.
+// the notes after the first sentence, or the middle; the whole text is its
+// tooltip.
 #pragma once
 
 #include <QStatusBar>
