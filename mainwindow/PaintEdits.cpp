@@ -234,15 +234,16 @@ std::vector<PaintEdits::EditedFile> PaintEdits::Edits() const
 
 void PaintEdits::Stop(const std::string& bitmap)
 {
-    const auto stopped = std::remove_if(edits_.begin(), edits_.end(),
-                                        [&](const Edit& edit) { return edit.bitmap == bitmap; });
-    if (stopped == edits_.end())
+    const Edit* edit = Find(bitmap);
+    if (!edit)
         return;
-    edits_.erase(stopped, edits_.end());
+    const bool toTexture = !edit->texture.empty();
+    edits_.erase(edits_.begin() + (edit - edits_.data()));
     waiting_.erase(bitmap);
     Follow();
     emit editsChanged();
-    emit status(tr("Stopped editing %1: its saves no longer reach the texture").arg(FromPath(bitmap)));
+    emit status(toTexture ? tr("Stopped editing %1: its saves no longer reach the texture").arg(FromPath(bitmap))
+                          : tr("Stopped editing %1").arg(FromPath(bitmap)));
 }
 
 void PaintEdits::StopAll()

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -200,6 +201,25 @@ TEST(FileWatcher, TellsEachChangeOfTheFileOnceAndNothingElse)
         }
         EXPECT_TRUE(nothingMore(count)) << "told " << told.count() << " times";
     }
+}
+
+// A file added to the watch (a second edit started) while a change of
+// another is waiting out its quiet time: that change is told all the same.
+TEST(FileWatcher, AChangeNotYetToldOutlivesANewListOfFiles)
+{
+    TempFolder folder;
+    const QString first = QString::fromStdString(folder / "c182.8af.bmp");
+    const QString second = QString::fromStdString(folder / "c182.3af.bmp");
+    WriteFile(first.toStdString(), Counting(10));
+    FileWatcher watcher(nullptr, std::chrono::milliseconds(300));
+    QSignalSpy told(&watcher, &FileWatcher::changed);
+    watcher.Watch({first});
+    WriteFile(first.toStdString(), Counting(11));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(first).size() == 11; }, 50));
+    QTest::qWait(50);  // noticed, not yet told
+    watcher.Watch({first, second});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }, 2000));
+    EXPECT_EQ(told.last().at(0).toStringList(), QStringList{first});
 }
 
 // Another program busy in the bitmap's folder, writing its own files far
