@@ -73,6 +73,15 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
         ShowEmpty(slot);
     }
 
+    // The whole aircraft in the paint program, each texture followed as
+    // Edit in Paint Program follows one.
+    auto* edit = new QPushButton(tr("Edit &Aircraft in Paint Program"), this);
+    edit->setObjectName(QStringLiteral("EditAircraft"));
+    edit->setGeometry(TwipRect(120, 3120, 2640, 375));
+    connect(edit, &QPushButton::clicked, this, [this] {
+        if (!base_.empty())
+            emit editAircraft(base_);
+    });
     auto* exit = new QPushButton(tr("Exit"), this);
     exit->setObjectName(QStringLiteral("Command1"));
     exit->setGeometry(TwipRect(5760, 3120, 855, 375));

@@ -46,6 +46,9 @@ signals:
     // click on slots 8 and 9, or Enter or Space on the slot in focus. An
     // empty slot cannot be picked.
     void picked(const QString& path);
+    // Edit Aircraft in Paint Program was chosen for the aircraft shown,
+    // whose slot paths are `base` followed by ".0af" to ".9af".
+    void editAircraft(const std::string& base);
 
 private:
     // The slot shows nothing and cannot be picked.

@@ -1,5 +1,6 @@
 #include "mainwindow/Form1.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <vector>
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QTime>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +50,12 @@
 namespace pelvane {
 
 namespace {
+
+// The time a file was written, as the status strip gives it.
+QString CurrentTime()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
 
 const LaterText SourceTitle = PELVANE_LATER("pelvane::Form1", "Select Source");
 const LaterText SaveTitle = PELVANE_LATER("pelvane::Form1", "Save as");
@@ -97,6 +106,8 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     });
     connect(paintEdits_, &PaintEdits::failed, this,
             [this](const FailureCode& failure) { ReportFailure(prompter_, this, failure); });
+    connect(paintEdits_, &PaintEdits::editsChanged, this, &Form1::ListEdits);
+    ListEdits();
 
     // The client area, menu bar apart, is 4110 x 4575 twips at (1440, 1875).
     const int menuHeight = menuBar()->sizeHint().height();
@@ -105,9 +116,8 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
 
     UpdateActions();
     // The program starts all the same with a template that will not do, as
-    // it did before templates were checked; the strip keeps its end in
-    // view, so what is wrong comes last. A template other than the usual
-    // lookup's is named too.
+    // it did before templates were checked, and the strip says what is
+    // wrong with it. A template other than the usual lookup's is named too.
     StatusBar1->SetText(TemplateStatus(state_, preferences_.File()));
 }
 
@@ -141,6 +151,8 @@ void Form1::CreateMenus()
          {{"mAirShow", QT_TR_NOOP("&Show aircraft textures"), &Form1::ShowAircraftTextures, Qt::CTRL | Qt::Key_G}}},
         {"mTools", QT_TR_NOOP("&Tools"),
          {{"mEdit", QT_TR_NOOP("&Edit in Paint Program"), &Form1::EditInPaintProgram, Qt::CTRL | Qt::Key_E},
+          {"mEditAircraft", QT_TR_NOOP("Edit &Aircraft in Paint Program"), &Form1::EditAircraftInPaintProgram},
+          {"mStopEdit", QT_TR_NOOP("&Stop Editing"), nullptr},  // its submenu lists the edits
           {"mRecent", QT_TR_NOOP("Open &Recent"), nullptr},  // its submenu lists the files
           {"mSep3", nullptr, nullptr},
           {"mTexView", QT_TR_NOOP("Texture &View"), &Form1::ShowTextureView, Qt::CTRL | Qt::Key_T},
@@ -171,6 +183,12 @@ void Form1::CreateMenus()
     mTexSave = findChild<QAction*>(QStringLiteral("mTexSave"));
     mBMPSave = findChild<QAction*>(QStringLiteral("mBMPSave"));
     mEdit = findChild<QAction*>(QStringLiteral("mEdit"));
+    mEditAircraft = findChild<QAction*>(QStringLiteral("mEditAircraft"));
+    mStopEdit = findChild<QAction*>(QStringLiteral("mStopEdit"));
+    auto* stopMenu = new QMenu(this);
+    stopMenu->setObjectName(QStringLiteral("mStopEditFiles"));
+    stopMenu->setFont(WindowFont());
+    mStopEdit->setMenu(stopMenu);
 
     auto* recent = new RecentMenu(preferences_, this);
     findChild<QAction*>(QStringLiteral("mRecent"))->setMenu(recent);
@@ -186,6 +204,7 @@ void Form1::UpdateActions()
 {
     for (QAction* action : {mTexSave, mBMPSave, mEdit})
         action->setEnabled(document_.IsOpen());
+    mEditAircraft->setEnabled(AircraftOnShow().has_value());
     findChild<QAction*>(QStringLiteral("mHistory"))->setEnabled(document_.GetKind() == Document::Kind::Texture);
 }
 
@@ -212,6 +231,11 @@ TemplateDialog* Form1::TemplateWindow() const
 QString Form1::StatusText() const
 {
     return StatusBar1->Text();
+}
+
+QString Form1::ShownStatusText() const
+{
+    return StatusBar1->ShownText();
 }
 
 void Form1::RunCommand(const std::function<void()>& command)
@@ -256,8 +280,9 @@ void Form1::RequireTemplate() const
 void Form1::OpenTexture()
 {
     RequireTemplate();
-    const std::string path = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open,
-                                                        AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
+    const std::string path =
+        ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, CommonDialog::Files::Textures,
+                                   AllFiles + TextureFiles + u'|' + AircraftFiles, SourceTitle));
     if (!path.empty())
         OpenTextureFile(loader_.Read(AbsolutePath(path)));
 }
@@ -287,7 +312,17 @@ void Form1::OpenTextureFile(LoadedFile file)
 
 void Form1::OpenBmp()
 {
-    const std::string path = ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, BitmapFiles, SourceTitle));
+    // The bitmap of the texture on show, where there is one: never the
+    // texture's own name, which is no bitmap.
+    QString proposed;
+    if (document_.GetKind() == Document::Kind::Texture) {
+        const QFileInfo bitmap(FromPath(document_.BitmapName()));
+        if (bitmap.isFile())
+            proposed = bitmap.filePath();
+    }
+    const std::string path =
+        ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, CommonDialog::Files::Bitmaps, BitmapFiles,
+                                   SourceTitle, proposed, CommonDialog::Start::Proposed));
     if (path.empty())
         StatusBar1->SetText(QString());  // Open BMP shows the empty name
     else
@@ -347,21 +382,43 @@ void Form1::dropEvent(QDropEvent* event)
 void Form1::SaveAsTexture()
 {
     RequireTemplate();
-    const std::string target = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + TextureFiles,
-                                                          SaveTitle, FromPath(document_.ProposedTextureName())));
+    // In the folder of the texture the picture came from, whatever folder
+    // another save used last.
+    const std::string target = ToPath(CommonDialog2->Show(
+        FileDialogRequest::Kind::Save, CommonDialog::Files::Textures, AllFiles + TextureFiles, SaveTitle,
+        FromPath(document_.ProposedTextureName()), CommonDialog::Start::Proposed));
     if (target.empty())
         return;
     // A texture goes back byte for byte, whatever its length; Save as
     // Texture's rules are for pictures, where a short file is a cut save.
     if (document_.TextureAsRead()) {
-        ReplaceKeepingHistory(TextureHistoryOf(state_), target, BitmapToTexture(document_.Image()),
-                              prompter_, this);
+        if (!ReplaceKeepingHistory(TextureHistoryOf(state_), target, BitmapToTexture(document_.Image()),
+                                   prompter_, this))
+            return;
+        ShowWritten(target);
         return;
     }
     const std::optional<QString> report = SaveTextureAsked(this, prompter_, state_, target, document_.Image(), nullptr);
-    if (report && !report->isEmpty())
+    // Cancelled or refused: the views show what they showed.
+    if (!report)
+        return;
+    ShowWritten(target);
+    if (!report->isEmpty())
         prompter_.ShowMessage(this, tr("The texture was saved. ") + *report,
                               tr("Save as Texture"));
+}
+
+void Form1::ShowWritten(const std::string& target)
+{
+    const QString confirmed = tr("%1 saved as texture at %2").arg(FromPath(target), CurrentTime());
+    // The texture as it now lies, matched or dithered: what the simulator
+    // will show. Should it not read back, the save stands all the same.
+    try {
+        Show(Document::FromLoaded(loader_.Load(target), state_.HeaderTemplate));
+        StatusBar1->SetText(confirmed);
+    } catch (const FailureCode& failure) {
+        StatusBar1->SetText(tr("%1; it cannot be shown: %2").arg(confirmed, QString::fromStdString(failure.Description)));
+    }
 }
 
 void Form1::ShowTextureHistory()
@@ -371,12 +428,14 @@ void Form1::ShowTextureHistory()
 
 void Form1::SaveAsBmp()
 {
-    const std::string target = ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, AllFiles + BitmapFiles,
-                                                          SaveTitle, FromPath(document_.BitmapName())));
+    const std::string target =
+        ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, CommonDialog::Files::Bitmaps, AllFiles + BitmapFiles,
+                                   SaveTitle, FromPath(document_.BitmapName())));
     if (target.empty())
         return;
     // Replaced whole: a longer old file must not leave its tail behind.
     ReplaceFile(target, document_.Image());
+    StatusBar1->SetText(tr("%1 saved as bitmap at %2").arg(FromPath(target), CurrentTime()));
 }
 
 void Form1::ShowAircraftTextures()
@@ -385,7 +444,8 @@ void Form1::ShowAircraftTextures()
     // A cancelled dialog, or a name too short to hold an extension, changes
     // nothing.
     const std::optional<std::string> base =
-        AircraftBaseOf(ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, AircraftFiles, SourceTitle)));
+        AircraftBaseOf(ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, CommonDialog::Files::Textures,
+                                                  AircraftFiles, SourceTitle)));
     if (!base)
         return;
     // An open gallery is filled again, so that its thumbnails always show
@@ -394,6 +454,8 @@ void Form1::ShowAircraftTextures()
         gallery_ = new Form3(loader_, this);
         connect(gallery_, &Form3::picked, this,
                 [this](const QString& path) { RunCommand([this, path] { PickTexture(ToPath(path)); }); });
+        connect(gallery_, &Form3::editAircraft, this,
+                [this](const std::string& aircraft) { RunCommand([this, aircraft] { EditAircraft(aircraft); }); });
     }
     const std::optional<FailureCode> unshown = gallery_->Fill(*base);
     Present(gallery_);
@@ -412,6 +474,67 @@ void Form1::PickTexture(const std::string& path)
 void Form1::EditInPaintProgram()
 {
     paintEdits_->Start(document_);
+}
+
+std::optional<std::string> Form1::AircraftOnShow() const
+{
+    if (document_.GetKind() != Document::Kind::Texture)
+        return std::nullopt;
+    const std::string& path = document_.Path();
+    // One of the slots ".0af" to ".9af", in any case.
+    for (int slot = 0; slot < AircraftSlots; ++slot) {
+        const QString suffix = FromPath(SlotSuffix(slot));
+        if (FromPath(path).endsWith(suffix, Qt::CaseInsensitive))
+            return AircraftBaseOf(path);
+    }
+    return std::nullopt;
+}
+
+void Form1::EditAircraftInPaintProgram()
+{
+    if (const std::optional<std::string> base = AircraftOnShow())
+        EditAircraft(*base);
+}
+
+void Form1::EditAircraft(const std::string& base)
+{
+    // Every slot there is, each read before any edit starts, so that a
+    // texture that cannot be read starts none.
+    std::vector<Document> textures;
+    for (int slot = 0; slot < AircraftSlots; ++slot) {
+        const std::string path = AbsolutePath(SlotPath(base, slot));
+        if (QFileInfo::exists(FromPath(path)))
+            textures.push_back(Document::FromLoaded(loader_.Load(path), state_.HeaderTemplate));
+    }
+    if (textures.empty()) {
+        StatusBar1->SetText(tr("%1 has no textures to edit").arg(FromPath(base)));
+        return;
+    }
+    paintEdits_->Start(textures);
+}
+
+void Form1::ListEdits()
+{
+    QMenu* menu = mStopEdit->menu();
+    menu->clear();
+    const std::vector<PaintEdits::EditedFile> edits = paintEdits_->Edits();
+    mStopEdit->setEnabled(!edits.empty());
+    int number = 0;
+    for (const PaintEdits::EditedFile& edit : edits) {
+        // A name's own "&" is no Alt key.
+        QString caption = QDir::toNativeSeparators(FromPath(edit.bitmap)).replace(u'&', QStringLiteral("&&"));
+        if (++number <= 9)
+            caption = QStringLiteral("&%1 ").arg(number) + caption;
+        QAction* stop = menu->addAction(caption);
+        stop->setObjectName(QStringLiteral("mStopEdit%1").arg(number));
+        connect(stop, &QAction::triggered, this, [this, bitmap = edit.bitmap] { paintEdits_->Stop(bitmap); });
+    }
+    if (edits.size() > 1) {
+        menu->addSeparator();
+        QAction* all = menu->addAction(tr("Stop &All"));
+        all->setObjectName(QStringLiteral("mStopEditAll"));
+        connect(all, &QAction::triggered, paintEdits_, &PaintEdits::StopAll);
+    }
 }
 
 void Form1::ShowPreferences()
@@ -444,11 +567,13 @@ void Form1::ShowTextureView()
 void Form1::ExportPalette()
 {
     RequireTemplate();
-    const QString name = CommonDialog2->Show(FileDialogRequest::Kind::Save, PaletteFiles,
+    const QString name = CommonDialog2->Show(FileDialogRequest::Kind::Save, CommonDialog::Files::Palettes, PaletteFiles,
                                              tr("Export Palette"), FromPath(document_.PaletteName()),
-                                             FileDialogRequest::Extension::FromFilter);
-    if (!name.isEmpty())
-        pelvane::ExportPalette(ToPath(name), state_.HeaderTemplate);
+                                             CommonDialog::Start::Remembered, FileDialogRequest::Extension::FromFilter);
+    if (name.isEmpty())
+        return;
+    pelvane::ExportPalette(ToPath(name), state_.HeaderTemplate);
+    StatusBar1->SetText(tr("Palette exported to %1 at %2").arg(name, CurrentTime()));
 }
 
 void Form1::ShowHeaderTemplate()
@@ -486,6 +611,24 @@ void Form1::UseChosenTemplate(const HeaderTemplate& chosen)
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // Saves made after quitting reach no texture: the user says so first.
+    // (A picture edited as itself loses nothing: its saves are the file.)
+    const std::vector<PaintEdits::EditedFile> going = paintEdits_->Edits();
+    const auto edits = static_cast<std::size_t>(std::count_if(
+        going.begin(), going.end(), [](const PaintEdits::EditedFile& edit) { return !edit.texture.empty(); }));
+    if (edits != 0) {
+        const QString text =
+            edits == 1 ? tr("1 texture is being edited in your paint program; saves made after quitting will not "
+                            "reach it.")
+                       : tr("%1 textures are being edited in your paint program; saves made after quitting will not "
+                            "reach them.")
+                             .arg(edits);
+        // Cancel, the last button, is the default and Escape's.
+        if (prompter_.Ask(this, text, tr("Quit"), {tr("Quit"), tr("Cancel")}, 1) != 0) {
+            event->ignore();
+            return;
+        }
+    }
     if (gallery_)
         gallery_->close();
     if (about_)

@@ -49,7 +49,10 @@ public:
     // The file on show, which Save writes and the views show.
     const Document& CurrentDocument() const { return document_; }
     PictureBox* View() const { return Image1; }
+    // The status strip's whole text, and the text it shows at its width.
     QString StatusText() const;
+    QString ShownStatusText() const;
+    PaintEdits* Edits() const { return paintEdits_; }
     // The About box, the gallery and the texture view while they are open,
     // else nullptr.
     Form2* About() const;
@@ -92,6 +95,18 @@ private:
     void ExportPalette();
     void PickTexture(const std::string& path);
     void EditInPaintProgram();
+    // Edit Aircraft in Paint Program for the aircraft of the texture on show.
+    void EditAircraftInPaintProgram();
+    // Writes and follows every texture of the aircraft whose slot paths
+    // are `base` followed by ".0af" to ".9af".
+    void EditAircraft(const std::string& base);
+    // The aircraft the texture on show belongs to, when it is one of an
+    // aircraft's slots.
+    std::optional<std::string> AircraftOnShow() const;
+    // The Stop Editing submenu lists the edits going on.
+    void ListEdits();
+    // The texture written by Save as Texture, shown in the views as it lies.
+    void ShowWritten(const std::string& target);
     void ShowPreferences();
     void ShowTextureHistory();
     void ShowHeaderTemplate();
@@ -113,6 +128,8 @@ private:
     QAction* mTexSave = nullptr;
     QAction* mBMPSave = nullptr;
     QAction* mEdit = nullptr;
+    QAction* mEditAircraft = nullptr;
+    QAction* mStopEdit = nullptr;
 
     Document document_;
     PaintEdits* paintEdits_ = nullptr;

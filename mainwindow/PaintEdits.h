@@ -1,15 +1,19 @@
-// The repaint loop: an edit in the user's paint program. The bitmap to edit
+// The repaint loop: edits in the user's paint program. The bitmap to edit
 // is written, the paint program started on it, and each time the paint
 // program saves it, it is put back as the texture it came from by Save as
-// Texture's rules. One edit at a time: starting one ends the last.
+// Texture's rules. Several edits go on at once, each followed until the
+// program quits or the user stops it.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "core/Bytes.h"
 #include "picture/Document.h"
@@ -35,17 +39,36 @@ public:
     using SaveTexture = std::function<std::optional<QString>(const std::string& target, const Bytes& image,
                                                              std::optional<TextureAnswer>* kept)>;
 
+    // An edit going on: the file the paint program edits, and the texture
+    // its saves go back to (empty for a picture edited as itself).
+    struct EditedFile {
+        std::string bitmap, texture;
+    };
+
     // Questions and messages are asked over `window`.
-    PaintEdits(const TextureLoader& loader, Prompter& prompter, const Preferences& preferences, SaveTexture save,
+    PaintEdits(const TextureLoader& loader, Prompter& prompter, Preferences& preferences, SaveTexture save,
                QWidget* window);
 
-    // Starts an edit of `document`: a texture through its bitmap, written
-    // beside it (or in the user's cache folder when that folder cannot be
-    // written), a picture of its own where it lies. A bitmap already there
-    // that shows another picture is not written over unasked; when the
-    // user cancels, the edit before goes on. Throws FailureCode when no
-    // bitmap can be written.
+    // Starts an edit of `document`, beside the edits going on: a texture
+    // through its bitmap, written beside it (or in the user's cache folder
+    // when that folder cannot be written), a picture of its own where it
+    // lies. A document already being edited has the paint program started
+    // on its bitmap again, which is not written anew. A bitmap already
+    // there that holds something else than this program last wrote to it
+    // or took back from it, and shows another picture, is not written over
+    // unasked. Throws FailureCode when no bitmap can be written.
     void Start(const Document& document);
+    // Starts edits of all these documents at once (an aircraft's textures),
+    // each as Start does; a command set in Preferences gets every bitmap in
+    // one call, the desktop's own program one request for each. A document
+    // whose question is cancelled is left out.
+    void Start(const std::vector<Document>& documents);
+
+    // The edits going on, in the order they were started.
+    std::vector<EditedFile> Edits() const;
+    // Stops following the edit of `bitmap`; later saves of it reach nothing.
+    void Stop(const std::string& bitmap);
+    void StopAll();
 
 signals:
     // What the status strip is to say.
@@ -56,31 +79,51 @@ signals:
     void updated(const Document& shown, const QString& text);
     // A save could not be taken back; the status strip has said so.
     void failed(const FailureCode& failure);
+    // An edit was started or stopped.
+    void editsChanged();
 
 private:
-    // Writes `document`'s image as the bitmap to edit at `path`; false when
-    // the user cancels.
-    bool WriteBitmapToEdit(const std::string& path, const Document& document);
-    bool StartPaintProgram(const QString& bitmap) const;
-    void BitmapSaved();
-    void TakeBack();
-
-    const TextureLoader& loader_;
-    Prompter& prompter_;
-    const Preferences& preferences_;
-    const SaveTexture save_;
-    QWidget* window_;
-
     struct Edit {
         std::string bitmap;   // the file the paint program edits
         std::string texture;  // where its saves go back; empty for a picture edited as itself
         HeaderTemplate headerTemplate;
+        // The answer to Save as Texture's question, kept for the rest of the edit.
+        std::optional<TextureAnswer> answer = {};
     };
-    std::optional<Edit> edit_;
-    // The answer to Save as Texture's question, kept for the rest of the edit.
-    std::optional<TextureAnswer> answer_;
+
+    // The edit of `document`, with its bitmap written; nothing when the
+    // user cancels. `note` says where the bitmap went when not beside the
+    // texture.
+    std::optional<Edit> Prepare(const Document& document, QString& note);
+    // The file operations on an edit's bitmap: writing `document`'s image
+    // as the bitmap to edit at `path` (false when the user cancels), and
+    // reading back what the paint program saved.
+    bool WriteBitmapToEdit(const std::string& path, const Document& document);
+    Bytes ReadBitmapBack(const std::string& path) const;
+    // Starts the paint program on these bitmaps; the ones it could not be
+    // started on are named in a message.
+    void StartPaintProgram(const QStringList& bitmaps) const;
+    void BitmapsSaved(const QStringList& paths);
+    void TakeBack(const std::string& bitmap);
+    Edit* Find(const std::string& bitmap);
+    // The watch follows the edits' bitmaps.
+    void Follow();
+    // What this program last wrote to `bitmap` or took back from it, kept
+    // between runs.
+    void Remember(const std::string& bitmap, const Bytes& bytes);
+    bool Remembered(const std::string& bitmap, const Bytes& bytes) const;
+
+    const TextureLoader& loader_;
+    Prompter& prompter_;
+    Preferences& preferences_;
+    const SaveTexture save_;
+    QWidget* window_;
+
+    std::vector<Edit> edits_;
     FileWatcher* watcher_;
-    bool takingBack_ = false, paintedAgain_ = false;
+    // The bitmaps saved while a question waits: taken back once it is answered.
+    std::set<std::string> waiting_;
+    bool takingBack_ = false;
 };
 
 }  // namespace pelvane

@@ -1,5 +1,7 @@
 #include "mainwindow/Preferences.h"
 
+#include <QCryptographicHash>
+
 namespace pelvane {
 
 namespace {
@@ -10,6 +12,14 @@ const QString PaintProgramKey = QStringLiteral("edit/paintProgram");
 QString FolderKey(const QString& dialog)
 {
     return QStringLiteral("folders/") + dialog;
+}
+
+// A path may hold any character, "/" among them, which a key may not: the
+// key is a fingerprint of the path.
+QString EditedBitmapKey(const QString& path)
+{
+    return QStringLiteral("editedBitmaps/")
+           + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 }  // namespace
@@ -61,6 +71,16 @@ QString Preferences::PaintProgram() const
 void Preferences::SetPaintProgram(const QString& command)
 {
     Keep(PaintProgramKey, command);
+}
+
+QByteArray Preferences::EditedBitmap(const QString& path) const
+{
+    return QByteArray::fromHex(settings_->value(EditedBitmapKey(path)).toString().toLatin1());
+}
+
+void Preferences::SetEditedBitmap(const QString& path, const QByteArray& fingerprint)
+{
+    Keep(EditedBitmapKey(path), QString::fromLatin1(fingerprint.toHex()));
 }
 
 }  // namespace pelvane

@@ -1,5 +1,6 @@
 // What the program remembers between runs: the folder each file dialog
-// last used, the files opened last, and the paint program to edit in.
+// last used, the files opened last, the paint program to edit in, and
+// what was last written to each bitmap edited in it.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,11 @@ public:
     // desktop's own program for bitmaps.
     QString PaintProgram() const;
     void SetPaintProgram(const QString& command);
+
+    // A fingerprint of what the program last wrote to the bitmap of an
+    // edit at `path`, or took back from it; empty when there is none.
+    QByteArray EditedBitmap(const QString& path) const;
+    void SetEditedBitmap(const QString& path, const QByteArray& fingerprint);
 
 private:
     void Keep(const QString& key, const QVariant& value);

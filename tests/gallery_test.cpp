@@ -323,7 +323,7 @@ TEST_F(GalleryTest, EachSlotIsPickedOnceByItsOwnClick)
 
 // The gallery from the keyboard, with real key presses: the first texture
 // has the focus, Tab goes from texture to texture, passing the empty slots
-// by, and on to Exit; the slot in focus wears a frame; Enter or Space
+// by, and on to Edit Aircraft in Paint Program and Exit; the slot in focus wears a frame; Enter or Space
 // picks it as its click would; Escape closes the window.
 TEST_F(GalleryTest, KeysMoveThroughTheSlotsPickAndClose)
 {
@@ -335,11 +335,11 @@ TEST_F(GalleryTest, KeysMoveThroughTheSlotsPickAndClose)
     const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
     EXPECT_EQ(focused(), "Image1");
     QStringList order;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         Press(QApplication::focusWidget(), Qt::Key_Tab);
         order << focused();
     }
-    EXPECT_EQ(order, (QStringList{"Image2", "Image3", "Command1", "Image1"}));
+    EXPECT_EQ(order, (QStringList{"Image2", "Image3", "EditAircraft", "Command1", "Image1"}));
 
     // The frame: the highlight colour along the edge of the slot in focus only.
     const auto edge = [gallery](int slot) {

@@ -6,12 +6,19 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QTest>
 
@@ -20,6 +27,9 @@
 #include "about/Form2.h"
 #include "core/Conversions.h"
 #include "gallery/Form3.h"
+#include "mainwindow/PaintEdits.h"
+#include "textureview/PixelCanvas.h"
+#include "textureview/TextureView.h"
 #include "widgets/FileWatcher.h"
 #include "widgets/PictureBox.h"
 
@@ -49,9 +59,52 @@ protected:
         preferences.SetPaintProgram(QStringLiteral("true"));
         ASSERT_TRUE(Choose("mEdit"));
     }
+    // The paint-program command that paints nothing and logs each call's
+    // bitmaps as a line of `log`.
+    static QString Logger(const std::string& log)
+    {
+        return QStringLiteral("bash %1 log %2").arg(PELVANE_PAINT_PROGRAM, QString::fromStdString(log));
+    }
+    // The lines `log` holds once it holds `count` of them.
+    static std::vector<std::string> LoggedCalls(const std::string& log, std::size_t count)
+    {
+        std::vector<std::string> lines;
+        // The caller's comparison tells what was missing.
+        static_cast<void>(QTest::qWaitFor([&] {
+            lines.clear();
+            if (!Exists(log))
+                return false;
+            const Bytes bytes = ReadFile(log);
+            std::string line;
+            for (const unsigned char byte : bytes) {
+                if (byte == '\n') {
+                    lines.push_back(std::exchange(line, {}));
+                } else {
+                    line += static_cast<char>(byte);
+                }
+            }
+            return lines.size() >= count;
+        }));
+        return lines;
+    }
+    PaintEdits& Edits() { return *form->Edits(); }
     bool WaitForStatus(const QString& text)
     {
         return QTest::qWaitFor([&] { return form->StatusText() == text; });
+    }
+    // A save taken back, as the status strip tells it with its time: "demo.0af
+    // updated from demo.0af.bmp at 14:02:11", and any notes after.
+    static bool IsUpdate(const QString& status, const QString& texture, const QString& notes = {})
+    {
+        static const QRegularExpression time(QStringLiteral("^ at \\d\\d:\\d\\d:\\d\\d$"));
+        const QString start = texture + " updated from " + texture + ".bmp";
+        const QString end = notes.isEmpty() ? QString() : ". " + notes;
+        return status.startsWith(start) && status.endsWith(end)
+               && time.match(status.mid(start.size(), status.size() - start.size() - end.size())).hasMatch();
+    }
+    bool WaitForUpdate(const QString& texture, const QString& notes = {})
+    {
+        return QTest::qWaitFor([&] { return IsUpdate(form->StatusText(), texture, notes); });
     }
     // The 24-bit bitmap of a picture in one of the template's colours, as a
     // paint program saves a repainted texture.
@@ -90,7 +143,7 @@ TEST_F(LoopTest, EachWayOfSavingUpdatesTheTextureAndTheView)
         expected[c.pixel] = static_cast<unsigned char>(c.saved);
         // However far apart the saves of "twice" fall, the last one is what stays.
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return form->StatusText() == "demo.0af updated from demo.0af.bmp" && ReadFile(texture) == expected;
+            return IsUpdate(form->StatusText(), "demo.0af") && ReadFile(texture) == expected;
         })) << form->StatusText().toStdString();
         EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), expected));
         const QImage& view = form->View()->Picture();
@@ -150,6 +203,25 @@ TEST(FileWatcher, TellsEachChangeOfTheFileOnceAndNothingElse)
     }
 }
 
+// A file added to the watch (a second edit started) while a change of
+// another is waiting out its quiet time: that change is told all the same.
+TEST(FileWatcher, AChangeNotYetToldOutlivesANewListOfFiles)
+{
+    TempFolder folder;
+    const QString first = QString::fromStdString(folder / "c182.8af.bmp");
+    const QString second = QString::fromStdString(folder / "c182.3af.bmp");
+    WriteFile(first.toStdString(), Counting(10));
+    FileWatcher watcher(nullptr, std::chrono::milliseconds(300));
+    QSignalSpy told(&watcher, &FileWatcher::changed);
+    watcher.Watch({first});
+    WriteFile(first.toStdString(), Counting(11));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(first).size() == 11; }, 50));
+    QTest::qWait(50);  // noticed, not yet told
+    watcher.Watch({first, second});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }, 2000));
+    EXPECT_EQ(told.last().at(0).toStringList(), QStringList{first});
+}
+
 // Another program busy in the bitmap's folder, writing its own files far
 // more often than the quiet time, does not put the save back off: only the
 // bitmap's own changes start the quiet time again.
@@ -200,9 +272,9 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     prompter.textureAnswers = {TextureAnswer::MatchColours};
     WriteFile(bitmap, TrueColour(6));
     const QString changedAll = QStringLiteral(
-        "demo.0af updated from demo.0af.bmp. 65,536 of its 65,536 pixels had colours that the header template's "
+        "65,536 of its 65,536 pixels had colours that the header template's "
         "palette lacks; each took the nearest colour the palette has.");
-    ASSERT_TRUE(WaitForStatus(changedAll));
+    ASSERT_TRUE(WaitForUpdate("demo.0af", changedAll)) << form->StatusText().toStdString();
     EXPECT_EQ(ReadFile(texture), Bytes(65536, 6));
     // The view shows the texture as saved, in the template's colours, not
     // what was painted.
@@ -240,6 +312,7 @@ TEST_F(LoopTest, ABitmapAlreadyBesideTheTextureIsNotLostUnasked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Edits().StopAll();  // the edit of the case before, if any
         WriteFile(texture, TestTexture());
         WriteFile(bitmap, c.there);
         Open("mTexOpen", texture);
@@ -264,7 +337,7 @@ TEST_F(LoopTest, ABitmapAlreadyBesideTheTextureIsNotLostUnasked)
             expected[1] = 200;
             ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == expected; }))
                 << form->StatusText().toStdString();
-            EXPECT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp"));
+            EXPECT_TRUE(WaitForUpdate("demo.0af"));
         } else {
             QTest::qWait(500);  // time enough for a paint program and the watch
             EXPECT_EQ(ReadFile(bitmap), c.there);
@@ -291,7 +364,10 @@ TEST_F(LoopTest, ASaveWhileTheQuestionWaitsIsTakenBackAfterIt)
     WriteFile(bitmap, TrueColour(7));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 8); }));
     EXPECT_EQ(prompter.textureQuestions.size(), 1u);
-    EXPECT_TRUE(form->StatusText().startsWith("demo.0af updated from demo.0af.bmp. 65,536 of its"));
+    EXPECT_TRUE(IsUpdate(form->StatusText(), "demo.0af",
+                         "65,536 of its 65,536 pixels had colours that the header template's palette lacks; each "
+                         "took the nearest colour the palette has."))
+        << form->StatusText().toStdString();
 }
 
 // A save back that fails (the disk full) leaves the texture as it was and
@@ -323,7 +399,7 @@ TEST_F(LoopTest, ASaveBackThatFailsLeavesTheTexture)
 
     painted[1078] = 42;
     WriteFile(bitmap, painted);
-    ASSERT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp"));
+    ASSERT_TRUE(WaitForUpdate("demo.0af"));
     Bytes expected = TestTexture(9);
     expected[0] = 42;
     EXPECT_EQ(ReadFile(texture), expected);
@@ -346,21 +422,26 @@ TEST_F(LoopTest, AFolderThatCannotTakeTheBitmapUsesTheCacheFolder)
     ASSERT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), TestTexture()));
 
     WriteFile(bitmap, TextureToBitmap(TestHeader(), TestTexture(3)));
-    ASSERT_TRUE(WaitForStatus("demo.0af updated from demo.0af.bmp"));
+    ASSERT_TRUE(WaitForUpdate("demo.0af"));
     EXPECT_EQ(ReadFile(texture), TestTexture(3));
 }
 
-// A picture opened as itself is edited where it lies, and reloaded.
+// A picture opened as itself is edited where it lies, and reloaded; Quit
+// asks nothing of it.
 TEST_F(LoopTest, ABitmapIsEditedAsItself)
 {
     const std::string bitmap = Put("painted.bmp", TextureToBitmap(TestHeader(), TestTexture()));
     Open("mBMPopen", bitmap);
     preferences.SetPaintProgram(Painter("rename", 1078, 77));
     ASSERT_TRUE(Choose("mEdit"));
-    ASSERT_TRUE(WaitForStatus("painted.bmp reloaded"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusText().startsWith("painted.bmp reloaded at "); }));
     EXPECT_EQ(form->View()->Picture().pixelIndex(0, 255), 77);
     EXPECT_EQ(CurrentImage(), ReadFile(bitmap));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no other file was made";
+    // Its saves are the file itself, which quitting loses nothing of: no question.
+    ASSERT_TRUE(Choose("mquit"));
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(LoopTest, APaintProgramThatCannotStartSaysSo)
@@ -550,8 +631,383 @@ TEST_F(LoopTest, ShortcutsRunTheirCommands)
     ASSERT_NE(form->About(), nullptr);
     EXPECT_TRUE(form->About()->isVisible());
     form->About()->close();
+    // An edit goes on: Quit asks first.
+    prompter.buttonAnswers = {"Quit"};
     press(Qt::CTRL | Qt::Key_Q);
     EXPECT_FALSE(form->isVisible());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    WriteFile(path, Bytes(text.begin(), text.end()));
+}
+
+// The inode of a file, which a file written anew (by a rename) changes.
+unsigned long long InodeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<unsigned long long>(status.st_ino) : 0;
+}
+
+// Ctrl+E on another texture adds an edit: every edit is followed until it
+// is stopped, in Tools, Stop Editing, where each is listed. Ctrl+E on a
+// texture being edited starts the paint program again on its bitmap as it
+// is.
+TEST_F(LoopTest, SeveralEditsAreFollowedAtOnceUntilStopped)
+{
+    std::filesystem::create_directory(folder / "other");
+    const std::vector<std::string> textures = {Put("c182.8af", TestTexture(1)), Put("c182.3af", TestTexture(2)),
+                                               Put("other/demo.r8", TestTexture(3))};
+    const std::string log = folder / "painted.log";
+    preferences.SetPaintProgram(Logger(log));
+    EXPECT_FALSE(Action("mStopEdit")->isEnabled());
+    for (const std::string& texture : textures) {
+        Open("mTexOpen", texture);
+        ASSERT_TRUE(Choose("mEdit"));
+    }
+    EXPECT_EQ(LoggedCalls(log, 3), (std::vector<std::string>{textures[0] + ".bmp", textures[1] + ".bmp",
+                                                              textures[2] + ".bmp"}));
+    ASSERT_EQ(Edits().Edits().size(), 3u);
+
+    // Saved together: each texture is updated, the first edit's as well as
+    // the last's.
+    const auto paint = [&](std::size_t edit, unsigned char first) {
+        WriteFile(textures[edit] + ".bmp", TextureToBitmap(TestHeader(), TestTexture(first)));
+    };
+    for (std::size_t edit = 0; edit < 3; ++edit)
+        paint(edit, static_cast<unsigned char>(10 + edit));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return ReadFile(textures[0]) == TestTexture(10) && ReadFile(textures[1]) == TestTexture(11)
+               && ReadFile(textures[2]) == TestTexture(12);
+    }));
+
+    // Stop Editing lists each edit by its bitmap, and stopping one leaves
+    // the others going.
+    ASSERT_TRUE(Action("mStopEdit")->isEnabled());
+    QStringList listed;
+    for (QAction* action : form->findChild<QMenu*>("mStopEditFiles")->actions())
+        listed << action->text();
+    EXPECT_EQ(listed, (QStringList{QString::fromStdString("&1 " + textures[0] + ".bmp"),
+                                   QString::fromStdString("&2 " + textures[1] + ".bmp"),
+                                   QString::fromStdString("&3 " + textures[2] + ".bmp"), "", "Stop &All"}));
+    Action("mStopEdit2")->trigger();
+    EXPECT_EQ(form->StatusText().toStdString(),
+              "Stopped editing " + textures[1] + ".bmp: its saves no longer reach the texture");
+    paint(1, 20);
+    paint(0, 21);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(textures[0]) == TestTexture(21); }));
+    QTest::qWait(500);  // time enough for the watch
+    EXPECT_EQ(ReadFile(textures[1]), TestTexture(11)) << "a stopped edit reaches nothing";
+
+    // The paint program again, on the bitmap as it lies: not written anew.
+    const unsigned long long inode = InodeOf(textures[0] + ".bmp");
+    Open("mTexOpen", textures[0]);
+    ASSERT_TRUE(Choose("mEdit"));
+    EXPECT_EQ(LoggedCalls(log, 4).back(), textures[0] + ".bmp");
+    EXPECT_EQ(InodeOf(textures[0] + ".bmp"), inode);
+    EXPECT_EQ(Edits().Edits().size(), 2u);
+
+    Action("mStopEditAll")->trigger();
+    EXPECT_TRUE(Edits().Edits().empty());
+    EXPECT_FALSE(Action("mStopEdit")->isEnabled());
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// Edit Aircraft in Paint Program, from Tools and from the gallery: every
+// texture the aircraft has is written and followed, and a command set in
+// Preferences gets all the bitmaps in one call.
+TEST_F(LoopTest, EditAircraftFollowsEveryTextureOfTheAircraft)
+{
+    std::vector<std::string> textures;
+    for (const int slot : {0, 1, 2, 5})  // no .3af or .4af
+        textures.push_back(Put("c182" + SlotSuffix(slot), TestTexture(static_cast<unsigned char>(slot))));
+    const std::string log = folder / "painted.log";
+    preferences.SetPaintProgram(Logger(log));
+    Open("mTexOpen", Put("demo.r8", TestTexture()));
+    EXPECT_FALSE(Action("mEditAircraft")->isEnabled()) << "no aircraft's texture is on show";
+    Open("mTexOpen", textures[1]);
+    ASSERT_TRUE(Choose("mEditAircraft"));
+    const std::string all = textures[0] + ".bmp " + textures[1] + ".bmp " + textures[2] + ".bmp " + textures[3] + ".bmp";
+    EXPECT_EQ(LoggedCalls(log, 1), std::vector<std::string>{all});
+    EXPECT_EQ(form->StatusText().toStdString(), "Editing " + textures[0] + ".bmp and 3 more");
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        EXPECT_EQ(ReadFile(textures[i] + ".bmp"), TextureToBitmap(TestHeader(), ReadFile(textures[i])));
+
+    // The gallery's button: the same edits, started again, not doubled.
+    prompter.Answer({textures[0]});
+    ASSERT_TRUE(Choose("mAirShow"));
+    ASSERT_NE(form->Gallery(), nullptr);
+    QTest::mouseClick(form->Gallery()->findChild<QPushButton*>("EditAircraft"), Qt::LeftButton);
+    EXPECT_EQ(LoggedCalls(log, 2), (std::vector<std::string>{all, all}));
+    EXPECT_EQ(Edits().Edits().size(), 4u);
+
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        WriteFile(textures[i] + ".bmp", TextureToBitmap(TestHeader(), TestTexture(static_cast<unsigned char>(40 + i))));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (std::size_t i = 0; i < textures.size(); ++i)
+            if (ReadFile(textures[i]) != TestTexture(static_cast<unsigned char>(40 + i)))
+                return false;
+        return true;
+    }));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// Quit with edits going on says that later saves are lost; Enter and
+// Cancel keep the window and the edits, Quit quits.
+TEST_F(LoopTest, QuitWithEditsGoingOnAsksFirst)
+{
+    const std::string first = Put("c182.0af", TestTexture());
+    EditWithoutPaintProgram(first);
+    prompter.buttonAnswers = {PressEnter};
+    ASSERT_TRUE(Choose("mquit"));
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].text,
+              "1 texture is being edited in your paint program; saves made after quitting will not reach it.");
+    EXPECT_EQ(prompter.questions[0].title, "Quit");
+    EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Quit", "Cancel"}));
+    EXPECT_EQ(prompter.questions[0].defaultButton, 1);
+    EXPECT_TRUE(form->isVisible());
+    // The edit goes on.
+    WriteFile(first + ".bmp", TextureToBitmap(TestHeader(), TestTexture(4)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(first) == TestTexture(4); }));
+
+    EditWithoutPaintProgram(Put("c182.1af", TestTexture()));
+    prompter.buttonAnswers = {"Cancel", "Quit"};
+    ASSERT_TRUE(Choose("mquit"));
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(Choose("mquit"));
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(prompter.questions.size(), 3u);
+    EXPECT_EQ(prompter.questions[1].text,
+              "2 textures are being edited in your paint program; saves made after quitting will not reach them.");
+    EXPECT_EQ(prompter.questions[2].text, prompter.questions[1].text);
+}
+
+// Sets the environment for a test and puts it back after.
+class Environment {
+public:
+    void Set(const char* name, const std::string& value)
+    {
+        Keep(name);
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    void Unset(const char* name)
+    {
+        Keep(name);
+        qunsetenv(name);
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : kept_)
+            value ? qputenv(name, *value) : qunsetenv(name);
+    }
+
+private:
+    void Keep(const char* name)
+    {
+        kept_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> kept_;
+};
+
+// The whole loop as a user starts it: a texture opened by a name relative
+// to the folder the program started in, from which the program has since
+// moved, edited with the desktop's own program for bitmaps (the stand-in,
+// made the default for image/bmp in mimeapps.list, which refuses a name
+// that is not whole): one request for each file, two and then three edits
+// at once, and Quit answered both ways.
+TEST_F(LoopTest, ARelativeNameIsEditedWithTheDesktopsProgram)
+{
+    ASSERT_EQ(std::system("command -v xdg-open >/dev/null"), 0) << "xdg-open (xdg-utils) is needed";
+    Environment environment;
+    environment.Set("XDG_CONFIG_HOME", config / "xdg-config");
+    environment.Set("XDG_DATA_HOME", config / "xdg-data");
+    for (const char* desktop : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        environment.Unset(desktop);
+    // xdg-open hands a file to a desktop program only where a display is
+    // named; the stand-in needs none.
+    if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        environment.Set("DISPLAY", ":0");
+    std::filesystem::create_directories(config / "xdg-data/applications");
+    std::filesystem::create_directories(config / "xdg-config");
+    WriteText(config / "xdg-config/mimeapps.list", "[Default Applications]\nimage/bmp=pelvane-stand-in.desktop\n");
+    WriteText(config / "xdg-data/applications/pelvane-stand-in.desktop",
+              std::string("[Desktop Entry]\nType=Application\nName=Stand-in paint program\nMimeType=image/bmp;\n"
+                          "Exec=bash ")
+                  + PELVANE_PAINT_PROGRAM + " in-place 1078 99 %f\n");
+    preferences.SetPaintProgram(QString());
+
+    std::filesystem::create_directories(folder / "planes");
+    std::filesystem::create_directories(folder / "elsewhere");
+    std::vector<std::string> textures;
+    for (int slot = 0; slot < 3; ++slot)
+        textures.push_back(Put("planes/c182" + SlotSuffix(slot), TestTexture(static_cast<unsigned char>(slot + 1))));
+    const auto painted = [](std::size_t slot) {
+        Bytes texture = TestTexture(static_cast<unsigned char>(slot + 1));
+        texture[0] = 99;
+        return texture;
+    };
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder / "planes");
+    form->OpenFile("c182.1af");
+    std::filesystem::current_path(folder / "elsewhere");
+    ASSERT_TRUE(Choose("mEdit"));
+    const bool firstPainted = QTest::qWaitFor([&] { return ReadFile(textures[1]) == painted(1); }, 10000);
+    std::filesystem::current_path(here);
+    ASSERT_TRUE(firstPainted) << form->StatusText().toStdString();
+    EXPECT_TRUE(WaitForUpdate("c182.1af"));
+
+    // Two edits at once, then the aircraft's three.
+    form->OpenFile(textures[0]);
+    ASSERT_TRUE(Choose("mEdit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(textures[0]) == painted(0); }, 10000));
+    ASSERT_EQ(Edits().Edits().size(), 2u);
+    ASSERT_TRUE(Choose("mEditAircraft"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(textures[2]) == painted(2); }, 10000));
+    ASSERT_EQ(Edits().Edits().size(), 3u);
+    EXPECT_TRUE(prompter.messages.empty());
+
+    prompter.buttonAnswers = {"Cancel", "Quit"};
+    ASSERT_TRUE(Choose("mquit"));
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(Choose("mquit"));
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(prompter.questions.size(), 2u);
+    EXPECT_EQ(prompter.questions[0].text,
+              "3 textures are being edited in your paint program; saves made after quitting will not reach them.");
+}
+
+// The question about a bitmap already there is asked only when it holds
+// something else than this program last wrote to it or took back from it:
+// not after a repaint in other colours was matched and saved back, also in
+// a later run.
+TEST_F(LoopTest, ABitmapTakenBackIsReplacedWithoutAQuestion)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = texture + ".bmp";
+    EditWithoutPaintProgram(texture);
+    prompter.textureAnswers = {TextureAnswer::MatchColours};
+    WriteFile(bitmap, TrueColour(5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == Bytes(65536, 5); }));
+    // In the next run too.
+    Restart();
+    Open("mTexOpen", texture);
+    ASSERT_TRUE(Choose("mEdit"));
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), Bytes(65536, 5)));
+
+    // A repaint made while no edit followed it is not taken back: asked.
+    Action("mStopEdit1")->trigger();
+    WriteFile(bitmap, TrueColour(6));
+    prompter.buttonAnswers = {PressEnter};
+    ASSERT_TRUE(Choose("mEdit"));
+    EXPECT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(ReadFile(bitmap), TrueColour(6));
+}
+
+// After Save as Texture the views show the texture as written, in the
+// template's colours; after Cancel they show what they showed.
+TEST_F(LoopTest, TheViewsShowTheTextureSaveAsTextureWrote)
+{
+    const std::string painted = Put("painted.bmp", TrueColour(5));
+    const std::string texture = folder / "painted.r8";
+    Open("mBMPopen", painted);
+    ASSERT_TRUE(Choose("mTexView"));
+    const QImage before = form->View()->Picture();
+
+    prompter.textureAnswers = {TextureAnswer::Cancel};
+    prompter.Answer({texture});
+    ASSERT_TRUE(Choose("mTexSave"));
+    EXPECT_FALSE(Exists(texture));
+    EXPECT_EQ(CurrentImage(), TrueColour(5));
+    EXPECT_EQ(form->View()->Picture(), before);
+    EXPECT_EQ(form->TextureWindow()->Canvas()->Picture(), before);
+    EXPECT_EQ(form->StatusText().toStdString(), painted);
+
+    prompter.textureAnswers = {TextureAnswer::MatchColours};
+    prompter.Answer({texture});
+    ASSERT_TRUE(Choose("mTexSave"));
+    ASSERT_EQ(ReadFile(texture), Bytes(65536, 5));
+    EXPECT_EQ(CurrentPath(), texture);
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), Bytes(65536, 5)));
+    EXPECT_EQ(form->View()->Picture().pixelIndex(10, 10), 5);
+    EXPECT_EQ(form->TextureWindow()->Canvas()->Picture().pixel(10, 10), form->View()->Picture().pixel(10, 10));
+    EXPECT_NE(form->View()->Picture(), before);
+    EXPECT_TRUE(form->StatusText().startsWith(QString::fromStdString(texture + " saved as texture at ")))
+        << form->StatusText().toStdString();
+    ASSERT_EQ(prompter.messages.size(), 1u);  // the matched pixels counted
+}
+
+// The save dialogs keep a folder for each kind of file: a palette exported
+// elsewhere sends no texture or bitmap there. Save as Texture starts in the
+// folder of the texture the picture came from; Open BMP proposes the
+// bitmap of the texture on show when there is one.
+TEST_F(LoopTest, DialogsStartInTheFolderOfTheirKind)
+{
+    for (const char* name : {"textures", "bitmaps", "palettes"})
+        std::filesystem::create_directory(folder / name);
+    const std::string texture = Put("textures/demo.0af", TestTexture());
+    Open("mTexOpen", texture);
+    prompter.Answer({""});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    EXPECT_EQ(prompter.requests.back().fileName, "") << "no bitmap beside the texture";
+
+    prompter.Answer({folder / "bitmaps/demo.0af.bmp"});
+    ASSERT_TRUE(Choose("mBMPSave"));
+    EXPECT_TRUE(form->StatusText().startsWith(QString::fromStdString(folder / "bitmaps/demo.0af.bmp saved as bitmap at ")));
+    prompter.Answer({folder / "palettes/demo.0af.gpl"});
+    ASSERT_TRUE(Choose("mPalExport"));
+    EXPECT_TRUE(form->StatusText().startsWith(
+        QString::fromStdString("Palette exported to " + folder / "palettes/demo.0af.gpl at ")));
+
+    Restart();
+    Open("mTexOpen", texture);
+    const std::pair<const char*, std::string> saves[] = {
+        {"mTexSave", folder / "textures"},
+        {"mBMPSave", folder / "bitmaps"},
+        {"mPalExport", folder / "palettes"},
+    };
+    for (const auto& [action, expected] : saves) {
+        SCOPED_TRACE(action);
+        prompter.Answer({""});
+        ASSERT_TRUE(Choose(action));
+        EXPECT_EQ(prompter.requests.back().folder.toStdString(), expected);
+    }
+
+    WriteFile(texture + ".bmp", TextureToBitmap(TestHeader(), TestTexture()));
+    prompter.Answer({""});
+    ASSERT_TRUE(Choose("mBMPopen"));
+    EXPECT_EQ(prompter.requests.back().fileName, "demo.0af.bmp");
+    EXPECT_EQ(prompter.requests.back().folder.toStdString(), folder / "textures");
+}
+
+// The status strip at the window's own width keeps the texture's name and
+// what is said of it, shortening the folder; the whole text is its tooltip.
+TEST_F(LoopTest, TheStatusStripKeepsTheNameInView)
+{
+    const std::string deep = "a folder with a long name for repaints/another folder of aircraft";
+    std::filesystem::create_directories(folder / deep);
+    const std::string texture = Put(deep + "/c182.0af", Bytes(1000, 1));
+    Open("mTexOpen", texture);
+    const QString whole = QString::fromStdString(texture + " (1000 bytes; the header template expects 65536)");
+    ASSERT_EQ(form->StatusText(), whole);
+    const QString shown = form->ShownStatusText();
+    EXPECT_NE(shown, whole);
+    // The folder goes first, then the middle of what is said of the file.
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("\u2026/c182.0af (1000 bytes;"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("expects 65536)")) << shown.toStdString();
+    auto* label = form->findChild<QLabel*>("StatusBar1Text");
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_EQ(label->toolTip(), whole);
+
+    // A save taken back is shown whole, with its time.
+    WriteFile(texture, TestTexture());
+    Open("mTexOpen", texture);
+    preferences.SetPaintProgram(Painter("in-place", 1078, 7));
+    ASSERT_TRUE(Choose("mEdit"));
+    ASSERT_TRUE(WaitForUpdate("c182.0af"));
+    EXPECT_EQ(form->ShownStatusText(), form->StatusText());
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(MainWindowTest, StartsAsDesigned)
           "mBMPSave Save as BMP Ctrl+Shift+S", "mSep2 -", "mquit Quit Ctrl+Q"}},
         {"mAir Aircraft", {"mAirShow Show aircraft textures Ctrl+G"}},
         {"mTools Tools",
-         {"mEdit Edit in Paint Program Ctrl+E", "mRecent Open Recent", "mSep3 -",
+         {"mEdit Edit in Paint Program Ctrl+E", "mEditAircraft Edit Aircraft in Paint Program", "mStopEdit Stop Editing",
+          "mRecent Open Recent", "mSep3 -",
           "mTexView Texture View Ctrl+T", QString::fromUtf8("mPalExport Export Palette…"),
           QString::fromUtf8("mHeaderTemplate Header Template…"), QString::fromUtf8("mHistory Texture History…"), "mSep4 -",
           QString::fromUtf8("mPrefs Preferences…")}},
@@ -131,6 +132,8 @@ TEST_F(MainWindowTest, StartsAsDesigned)
         EXPECT_EQ(items, menus[m].second);
     }
     EXPECT_FALSE(Action("mEdit")->isEnabled());
+    EXPECT_FALSE(Action("mEditAircraft")->isEnabled());
+    EXPECT_FALSE(Action("mStopEdit")->isEnabled());
 }
 
 // Each menu has an Alt key of its own on the bar, and each item a key of
@@ -303,12 +306,13 @@ TEST_F(MainWindowTest, DialogsAskWithTheirTitlesAndFilters)
         EXPECT_EQ(prompter.requests[i].title, expected[i].title) << i;
         EXPECT_EQ(prompter.requests[i].filter, expected[i].filter) << i;
     }
-    // The open dialog keeps the last choice for its next use; the save
+    // The open dialog keeps the last choice of each kind of file for its
+    // next use (a texture's name is never proposed for a bitmap); the save
     // dialog proposes names made from the file opened, in its folder while
     // it has used none of its own.
     EXPECT_TRUE(prompter.requests[0].fileName.isEmpty());
     EXPECT_EQ(prompter.requests[1].folder.toStdString(), folder.path());
-    EXPECT_EQ(prompter.requests[1].fileName, "a.r8");
+    EXPECT_EQ(prompter.requests[1].fileName, "");
     EXPECT_EQ(prompter.requests[2].folder.toStdString(), folder.path());
     EXPECT_EQ(prompter.requests[2].fileName, "a.r8");
     // A cancel forgets nothing.
@@ -390,7 +394,8 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_EQ(ReadFile(bmp), bitmap);
 
     // ... and back: Open BMP, then Save as Texture twice and Save as BMP;
-    // the current image keeps its header throughout.
+    // the current image keeps its header throughout, and after Save as
+    // Texture is the texture written.
     prompter.Answer({bmp, folder / "back.r8", folder / "again.r8", folder / "again.bmp"});
     ASSERT_TRUE(Choose("mBMPopen"));
     EXPECT_EQ(CurrentImage(), bitmap);
@@ -400,7 +405,7 @@ TEST_F(MainWindowTest, TextureToBitmapAndBackByteForByte)
     EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.r8"), texture);
     EXPECT_EQ(ReadFile(folder / "again.bmp"), bitmap);
-    EXPECT_EQ(CurrentPath(), bmp);
+    EXPECT_EQ(CurrentPath(), folder / "again.r8");
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -499,7 +504,13 @@ TEST_F(MainWindowTest, SaveAsTextureAsksWritesAndTells)
             EXPECT_EQ(prompter.messages[0].title, "Save as Texture");
         }
         prompter.messages.clear();
-        EXPECT_EQ(CurrentImage(), c.file) << "the current image changed";
+        // The texture written is on show; nothing written changes nothing.
+        if (c.texture) {
+            EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), *c.texture));
+            EXPECT_EQ(CurrentPath(), out);
+        } else {
+            EXPECT_EQ(CurrentImage(), c.file) << "the current image changed";
+        }
     }
 }
 
@@ -1120,8 +1131,9 @@ TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->FullText().toStdString(), path);
     EXPECT_EQ(strip->toolTip().toStdString(), path);
-    // As much of the path's end as Liberation Sans at 8.25 points fits in.
-    EXPECT_EQ(strip->text(), u'…' + QString(39, u'f') + "/aircraft-with-a-long-name.0af");
+    // As much of the path's end as Liberation Sans at 8.25 points fits in: the
+    // folder gives way, the name stays whole.
+    EXPECT_EQ(strip->text(), u'…' + QString(40, u'f') + "/aircraft-with-a-long-name.0af");
     EXPECT_LE(strip->fontMetrics().horizontalAdvance(strip->text()), strip->contentsRect().width());
     // The label lies 2 pixels into the status bar and indents its text 3
     // more; the ellipsis starts a pixel into its own width.
@@ -1135,6 +1147,46 @@ TEST_F(MainWindowTest, TheStatusStripKeepsTheFileNameOfALongPath)
             }
     EXPECT_EQ(strip->geometry(), QRect(2, 3, 272, 12));
     EXPECT_EQ(firstInk, 2 + 3 + 1);
+}
+
+// The status strip's texts at its own width: a long folder gives way
+// first, so that the name and what is said of it stay; what is still too
+// long loses the notes after a first sentence that fits (a save's name and
+// time), or else its middle, never its start, where the texture's name is.
+TEST_F(MainWindowTest, TheStatusStripShortensTheFolderThenTheMiddle)
+{
+    auto* strip = form->findChild<ElidedLabel*>("StatusBar1Text");
+    ASSERT_NE(strip, nullptr);
+    const QString aircraft = "/home/pilot/flight simulator/aircraft/cessna 182 skylane";
+    const QString ellipsis = QString(QChar(0x2026));
+    struct Case {
+        QString text;
+        QString starts, ends;  // of the text shown
+    };
+    const Case cases[] = {
+        {"demo.0af updated from demo.0af.bmp at 14:02:11", "demo.0af updated from demo.0af.bmp at 14:02:11", ""},
+        {"Editing " + aircraft + "/c182.0af.bmp (its texture's folder cannot be written: " + aircraft + ": denied)",
+         "Editing " + ellipsis, ""},
+        {aircraft + "/c182.0af saved as texture at 14:02:11", ellipsis, "/c182.0af saved as texture at 14:02:11"},
+        {"demo.0af updated from demo.0af.bmp at 14:02:11. 65,536 of its 65,536 pixels had colours that the header "
+         "template's palette lacks; each took the nearest colour the palette has.",
+         "demo.0af updated from demo.0af.bmp at 14:02:11.", ellipsis},
+        {"/home/pilot/c182.0af (2,000 bytes; the header template expects 65,536, so the picture is shown only as far as "
+         "it goes and no further than that)",
+         ellipsis + "/c182.0af (2,000 bytes;", "no further than that)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        strip->SetFullText(c.text);
+        const QString shown = strip->text();
+        EXPECT_TRUE(shown.startsWith(c.starts)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.ends)) << shown.toStdString();
+        EXPECT_LE(strip->fontMetrics().horizontalAdvance(shown), strip->contentsRect().width());
+        EXPECT_EQ(strip->toolTip(), c.text);
+    }
+    // The edit's bitmap keeps its name, whatever the folder lost.
+    strip->SetFullText(cases[1].text);
+    EXPECT_TRUE(strip->text().contains("/c182.0af.bmp (")) << strip->text().toStdString();
 }
 
 // Every one-line label of the three windows, with its real text (a long

@@ -213,6 +213,11 @@ TEST_F(TextureViewTest, TheNearestNumberIsTheOneMatchColoursWrites)
                                      static_cast<unsigned char>(qRed(colour))});
     TextureView* view = OpenView();
     OpenBmp("one colour.bmp", BitmapFile(layout, pixels));
+    // What the view reads of the picture, before Save as Texture puts the
+    // texture written on show.
+    Hover(view, {3, 4});
+    const QString readout = view->Readout();
+    const std::bitset<256> used = view->Used();
     prompter.Answer({folder / "matched.r8"});
     prompter.textureAnswers = {TextureAnswer::MatchColours};
     ASSERT_TRUE(Choose("mTexSave"));
@@ -221,13 +226,16 @@ TEST_F(TextureViewTest, TheNearestNumberIsTheOneMatchColoursWrites)
     ASSERT_EQ(texture.size(), 65536u);
     const int written = texture[0];
     EXPECT_NE(written, rgbEntry);
-    Hover(view, {3, 4});
-    EXPECT_EQ(view->Readout(), QStringLiteral("x 3, y 4: RGB %1, %2, %3, nearest palette number %4")
-                                   .arg(qRed(colour))
-                                   .arg(qGreen(colour))
-                                   .arg(qBlue(colour))
-                                   .arg(written));
-    EXPECT_EQ(view->Used(), std::bitset<256>().set(static_cast<std::size_t>(written)));
+    EXPECT_EQ(readout, QStringLiteral("x 3, y 4: RGB %1, %2, %3, nearest palette number %4")
+                           .arg(qRed(colour))
+                           .arg(qGreen(colour))
+                           .arg(qBlue(colour))
+                           .arg(written));
+    EXPECT_EQ(used, std::bitset<256>().set(static_cast<std::size_t>(written)));
+    // The texture written is on show now, at that number.
+    Hover(view, {5, 6});
+    EXPECT_TRUE(view->Readout().startsWith(QStringLiteral("x 5, y 6: number %1, RGB ").arg(written)))
+        << view->Readout().toStdString();
 }
 
 // An 8-bit bitmap whose palette is the template's in reverse: its own

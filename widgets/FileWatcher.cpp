@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include <QFileInfo>
 
 namespace pelvane {
@@ -17,16 +19,32 @@ FileWatcher::FileWatcher(QObject* parent, std::chrono::milliseconds quietTime) :
 
 void FileWatcher::Watch(const QStringList& paths)
 {
+    // A file watched before keeps what was seen of it, so that a change
+    // not yet told when another file is added or taken off is still told.
+    std::map<QString, Stamp> stamps, seen;
+    std::set<QString> noticed;
+    for (const QString& path : paths) {
+        const auto before = stamps_.find(path);
+        if (before == stamps_.end()) {
+            stamps[path] = StampOf(path);
+            continue;
+        }
+        stamps[path] = before->second;
+        if (const auto it = seen_.find(path); it != seen_.end())
+            seen[path] = it->second;
+        if (noticed_.contains(path))
+            noticed.insert(path);
+    }
     if (!watcher_.files().isEmpty())
         watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty())
         watcher_.removePaths(watcher_.directories());
-    stamps_.clear();
-    seen_.clear();
-    noticed_.clear();
-    quiet_.stop();
+    stamps_ = std::move(stamps);
+    seen_ = std::move(seen);
+    noticed_ = std::move(noticed);
+    if (noticed_.empty())
+        quiet_.stop();
     for (const QString& path : paths) {
-        stamps_[path] = StampOf(path);
         watcher_.addPath(QFileInfo(path).absolutePath());
         if (QFileInfo::exists(path))
             watcher_.addPath(path);

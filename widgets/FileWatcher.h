@@ -30,6 +30,8 @@ public:
     explicit FileWatcher(QObject* parent = nullptr, std::chrono::milliseconds quietTime = DefaultQuietTime);
 
     // Watches these files instead of those watched before; none need exist.
+    // A file watched before and still in the list goes on as it was: a
+    // change seen but not yet told is told all the same.
     void Watch(const QStringList& paths);
     QStringList Watched() const;
 

@@ -11,7 +11,7 @@ StatusStrip::StatusStrip(const QString& name, int height, QWidget* parent) : QSt
     setFixedHeight(height);
     // A label rather than a status message: menus clear status messages
     // when the pointer passes over them.
-    text_ = new ElidedLabel(this);
+    text_ = new ElidedLabel(this, ElidedLabel::Keep::Name);
     text_->setObjectName(name + QStringLiteral("Text"));
     text_->setIndent(3);
     addWidget(text_, 1);
@@ -25,6 +25,11 @@ void StatusStrip::SetText(const QString& text)
 QString StatusStrip::Text() const
 {
     return text_->FullText();
+}
+
+QString StatusStrip::ShownText() const
+{
+    return text_->text();
 }
 
 }  // namespace pelvane

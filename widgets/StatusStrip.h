@@ -1,5 +1,7 @@
-// The main window's one-line status strip: a single text, whose end (where
-// a file's name is) stays in view.
+// The main window's one-line status strip: a single text. A text too long
+// for it keeps a file's name in view: the folder is shortened first, then
+// the notes after the first sentence, or the middle; the whole text is its
+// tooltip.
 #pragma once
 
 #include <QStatusBar>
@@ -16,6 +18,8 @@ public:
 
     void SetText(const QString& text);
     QString Text() const;
+    // The text as the strip shows it.
+    QString ShownText() const;
 
 private:
     ElidedLabel* text_;
