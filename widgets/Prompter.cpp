@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "widgets/TextureQuestionBox.h"
+
 namespace pelvane {
 
 QStringList NameFilters(const QString& filter)
@@ -148,38 +150,20 @@ int QtPrompter::Ask(QWidget* parent, const QString& text, const QString& title, 
     return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
-namespace {
-
-QString Caption(const TextureQuestion& question, TextureAnswer answer)
-{
-    switch (answer) {
-    case TextureAnswer::OwnSize:
-        return QStringLiteral("Save at %1 \u00D7 %2").arg(question.width).arg(question.height);
-    case TextureAnswer::MatchColours:
-        return QStringLiteral("Match colours");
-    case TextureAnswer::MatchAndDither:
-        return QStringLiteral("Match and dither");
-    case TextureAnswer::KeepNumbers:
-        return QStringLiteral("Keep numbers");
-    case TextureAnswer::AcceptDamaged:
-        return QStringLiteral("Save Anyway");
-    case TextureAnswer::Cancel:
-        break;
-    }
-    return QStringLiteral("Cancel");
-}
-
-}  // namespace
-
 TextureAnswer QtPrompter::AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title)
 {
+    if (question.preview) {
+        TextureQuestionBox box(question, title, parent);
+        box.exec();
+        return box.Answer();
+    }
     // Cancel is the last button, which Escape presses, wherever the
     // question puts it; the question's first answer is the default.
     std::vector<TextureAnswer> shown = question.answers;
     std::stable_partition(shown.begin(), shown.end(), [](TextureAnswer a) { return a != TextureAnswer::Cancel; });
     QStringList buttons;
     for (const TextureAnswer answer : shown)
-        buttons << Caption(question, answer);
+        buttons << TextureAnswerCaption(question, answer);
     const auto first = std::find(shown.begin(), shown.end(), question.answers.front());
     const int chosen = Ask(parent, QString::fromStdString(question.text), title, buttons,
                            static_cast<int>(first - shown.begin()));
