@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <thread>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "picture/TemplateNumbers.h"
@@ -137,25 +139,33 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
     Show(question.answers.front());
     UpdatePicture();
     // Each answer's texture is made once, in the order of the buttons; the
-    // answer chosen takes it as made, or waits for it.
-    worker_ = std::thread([this, answers = preview_->Answers()] {
+    // answer chosen takes it as made, or waits for the one being made.
+    std::thread([preview = preview_, stop = stop_, answers = preview_->Answers()] {
         for (const TextureAnswer answer : answers) {
-            if (stop_)
+            if (*stop)
                 return;
             try {
-                preview_->Made(answer);
+                preview->Made(answer);
             } catch (const std::exception&) {
                 return;  // the answer chosen makes it again, and reports the failure
             }
-            QMetaObject::invokeMethod(this, [this, answer] { Made(answer); }, Qt::QueuedConnection);
         }
+    }).detach();
+    look_ = new QTimer(this);
+    look_->setInterval(LookEvery);
+    connect(look_, &QTimer::timeout, this, [this] {
+        if (ShownIsReady() != shownReady_)
+            UpdatePicture();
+        const std::vector<TextureAnswer> answers = preview_->Answers();
+        if (std::all_of(answers.begin(), answers.end(), [&](TextureAnswer a) { return preview_->IsMade(a); }))
+            look_->stop();
     });
+    look_->start();
 }
 
 TextureQuestionBox::~TextureQuestionBox()
 {
-    stop_ = true;
-    worker_.join();
+    *stop_ = true;
 }
 
 TextureAnswer TextureQuestionBox::Shown() const
@@ -175,15 +185,10 @@ bool TextureQuestionBox::ShownIsReady() const
     return Shown() == TextureAnswer::Cancel || preview_->IsMade(Shown());
 }
 
-void TextureQuestionBox::Made(TextureAnswer answer)
-{
-    if (answer == Shown())
-        UpdatePicture();
-}
-
 void TextureQuestionBox::UpdatePicture()
 {
     const bool ready = ShownIsReady();
+    shownReady_ = ready;
     working_->setVisible(!ready);
     // Until its texture is made, an answer's tab shows the picture as painted.
     QImage shown = ready && Shown() != TextureAnswer::Cancel

@@ -3,12 +3,12 @@
 // its tab, zoomed to fit or from 1x to 16x, the pixels whose colour the
 // palette lacks marked on request. The textures are made on another
 // thread while the box is open, the default answer's first, and are the
-// very ones the answer chosen writes.
+// very ones the answer chosen writes. The box shows at once, and each
+// texture as soon as it is made.
 #pragma once
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <QDialog>
@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QScrollArea;
 class QTabBar;
+class QTimer;
 
 namespace pelvane {
 
@@ -47,13 +48,14 @@ public:
     void Show(TextureAnswer shown);
     // False while the texture on show is still being made.
     bool ShownIsReady() const;
+    // How often the box looks whether the texture on show is made.
+    static constexpr int LookEvery = 20;  // milliseconds
     PixelCanvas* Canvas() const { return canvas_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Made(TextureAnswer answer);
     void UpdatePicture();
     void UpdateScale();
 
@@ -69,8 +71,12 @@ private:
     QScrollArea* scroller_;
     PixelCanvas* canvas_;
 
-    std::atomic<bool> stop_{false};
-    std::thread worker_;
+    bool shownReady_ = false;  // as last shown
+    QTimer* look_;
+    // Tells the thread making the textures that nobody waits for more: it
+    // finishes the one it is making, which the answer chosen may take, and
+    // ends. It holds the preview until then, so the box never waits for it.
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace pelvane
