@@ -154,7 +154,7 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
     look_ = new QTimer(this);
     look_->setInterval(LookEvery);
     connect(look_, &QTimer::timeout, this, [this] {
-        if (ShownIsReady() != shownReady_)
+        if (Ready() != shownReady_)
             UpdatePicture();
         const std::vector<TextureAnswer> answers = preview_->Answers();
         if (std::all_of(answers.begin(), answers.end(), [&](TextureAnswer a) { return preview_->IsMade(a); }))
@@ -182,12 +182,17 @@ void TextureQuestionBox::Show(TextureAnswer shown)
 
 bool TextureQuestionBox::ShownIsReady() const
 {
+    return shownReady_;
+}
+
+bool TextureQuestionBox::Ready() const
+{
     return Shown() == TextureAnswer::Cancel || preview_->IsMade(Shown());
 }
 
 void TextureQuestionBox::UpdatePicture()
 {
-    const bool ready = ShownIsReady();
+    const bool ready = Ready();
     shownReady_ = ready;
     working_->setVisible(!ready);
     // Until its texture is made, an answer's tab shows the picture as painted.

@@ -46,7 +46,8 @@ public:
     // answer whose texture it is.
     TextureAnswer Shown() const;
     void Show(TextureAnswer shown);
-    // False while the texture on show is still being made.
+    // False while the texture on show is still being made, and until the
+    // box shows it once made.
     bool ShownIsReady() const;
     // How often the box looks whether the texture on show is made.
     static constexpr int LookEvery = 20;  // milliseconds
@@ -56,6 +57,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The texture on show is made.
+    bool Ready() const;
     void UpdatePicture();
     void UpdateScale();
 
