@@ -84,10 +84,12 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
     scroller_->setAlignment(Qt::AlignCenter);
     scroller_->setMinimumSize(320, 320);
 
+    tabBar_->setUsesScrollButtons(false);
+    tabBar_->setExpanding(false);
     auto* controls = new QHBoxLayout;
-    controls->addWidget(tabBar_);
-    controls->addStretch();
     controls->addWidget(markLacking_);
+    controls->addWidget(working_);
+    controls->addStretch();
     controls->addWidget(zoomLabel);
     controls->addWidget(zoom_);
 
@@ -118,9 +120,11 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
-    layout->addLayout(controls);
-    layout->addWidget(working_);
+    layout->addWidget(tabBar_);
+    layout->setSpacing(4);
     layout->addWidget(scroller_, 1);
+    layout->addLayout(controls);
+    layout->addSpacing(6);
     layout->addLayout(buttons);
     resize(640, 640);
 
