@@ -410,13 +410,6 @@ std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QR
     if (palette.isEmpty())
         return entries;
     Matcher matcher(palette);
-    // Every colour's search at once, shared between the cores, as
-    // MatchPicture's.
-    std::vector<std::uint32_t> rgb;
-    rgb.reserve(colours.size());
-    for (const QRgb colour : colours)
-        rgb.push_back(Rgb(colour));
-    matcher.Prepare(rgb, SearchOnAllCoresFrom);
     entries.reserve(colours.size());
     for (const QRgb colour : colours)
         entries.push_back(matcher.Nearest(Rgb(colour)).entry);
