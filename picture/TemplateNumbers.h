@@ -20,7 +20,8 @@ QList<QRgb> ColourTable(const std::vector<Colour>& colours);
 // them; any other picture gives the numbers Save as Texture's Match
 // colours writes (MatchPicture without dithering): a colour the palette
 // holds keeps its entry, any other takes the entry nearest by CIEDE2000.
-// An empty palette gives nothing.
+// An empty palette gives nothing. Throws std::bad_alloc when memory runs
+// out.
 Bytes TemplateNumbers(const QImage& picture, const QList<QRgb>& palette);
 
 // How the windows pick out some pixels: `colours` (QImage::Format_RGB32)

@@ -189,7 +189,8 @@ void TextureView::SetPicture(const QImage& picture)
         noNumbers_ = tr("over %L1 pixels, too many to read their palette numbers").arg(NumbersUpTo);
     else if (!palette_.isEmpty()) {
         try {
-            numbers_ = TemplateNumbers(picture, palette_);
+            // In 32 bits already, unless its own numbers may be the palette's.
+            numbers_ = TemplateNumbers(picture.format() == QImage::Format_Indexed8 ? picture : colours_, palette_);
         } catch (const std::bad_alloc&) {
             noNumbers_ = tr("too large for the memory left to read its palette numbers");
         }

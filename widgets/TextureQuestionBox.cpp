@@ -83,6 +83,9 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
     scroller_->setWidget(canvas_);
     scroller_->setAlignment(Qt::AlignCenter);
     scroller_->setMinimumSize(320, 320);
+    scroller_->setAccessibleName(tr("Preview"));
+    canvas_->setAccessibleName(tr("Preview"));
+    canvas_->setAccessibleDescription(tr("The picture as the tab chosen above makes it"));
 
     tabBar_->setUsesScrollButtons(false);
     tabBar_->setExpanding(false);
