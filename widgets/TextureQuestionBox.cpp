@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "picture/TemplateNumbers.h"
+#include "widgets/Look.h"
 #include "widgets/PixelCanvas.h"
 
 namespace pelvane {
@@ -130,6 +131,8 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
     layout->addSpacing(6);
     layout->addLayout(buttons);
     resize(640, 640);
+    // Whole on a small screen, or at a large scale.
+    KeepOnScreen(this);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this] { UpdatePicture(); });
     connect(markLacking_, &QCheckBox::toggled, this, [this] { UpdatePicture(); });
