@@ -15,7 +15,7 @@
 #include "core/Conversions.h"
 #include "picture/Pictures.h"
 #include "textureview/PaletteSwatches.h"
-#include "textureview/PixelCanvas.h"
+#include "widgets/PixelCanvas.h"
 #include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
 #include "picture/Settings.h"

@@ -1,5 +1,6 @@
 // Showing textures through the scratch file against Qt decoding the same
 // bitmaps from memory, which is the limit.
+#include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
 #include <string>
@@ -9,7 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +27,7 @@
 #include "mainwindow/Preferences.h"
 #include "widgets/FileWatcher.h"
 #include "widgets/Prompter.h"
+#include "widgets/TextureQuestionBox.h"
 #include "widgets/Look.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
@@ -154,6 +159,92 @@ void BM_QtDecodeTrueColourFromMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QtDecodeTrueColourFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Save as Texture's colours question on a photograph (python3-skimage's
+// astronaut.png, or the file PELVANE_BENCH_PHOTO names) scaled to `side` x
+// `side` pixels: from the bitmap's bytes to the question on screen, with
+// its preview (on screen, and showing the default answer's texture), or
+// without a preview, as a plain question box. Closing the box is not timed.
+Bytes PhotographBitmap(int side)
+{
+    const char* named = std::getenv("PELVANE_BENCH_PHOTO");
+    QImage photograph(named ? named : "/usr/lib/python3/dist-packages/skimage/data/astronaut.png");
+    if (photograph.isNull())
+        return {};
+    photograph = photograph.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_RGB888);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    photograph.save(&buffer, "BMP");
+    return Bytes(data.begin(), data.end());
+}
+
+enum class Until { Shown, PreviewReady };
+
+void QuestionAppears(benchmark::State& state, bool withPreview, Until until = Until::Shown)
+{
+    const int side = static_cast<int>(state.range(0));
+    const Bytes bitmap = PhotographBitmap(side);
+    if (bitmap.empty()) {
+        state.SkipWithError("no photograph: install python3-skimage or set PELVANE_BENCH_PHOTO");
+        return;
+    }
+    const HeaderTemplate headerTemplate(tools::MakeHeader(side, side, tools::RampPalette()), "header2");
+    QtPrompter prompter;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        double appeared = 0;
+        // Looks for the box on screen, ready, then closes it.
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible())
+                return;
+            if (auto* preview = qobject_cast<TextureQuestionBox*>(box);
+                preview && until == Until::PreviewReady && !preview->ShownIsReady())
+                return;
+            box->repaint();
+            appeared = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            poll.stop();
+            box->close();
+        });
+        clock.start();
+        poll.start();
+        std::weak_ptr<TexturePreview> preview;
+        SaveAsTexture(bitmap, headerTemplate, nullptr, [&](const TextureQuestion& question) {
+            TextureQuestion asked = question;
+            preview = question.preview;
+            if (!withPreview)
+                asked.preview.reset();
+            return prompter.AskTexture(nullptr, asked, QStringLiteral("Save as Texture"));
+        });
+        state.SetIterationTime(appeared);
+        // The texture being made when the box closed is finished on its
+        // own thread; the next question is timed without it.
+        while (!preview.expired())
+            QThread::msleep(5);
+    }
+}
+
+void BM_QuestionWithPreviewOnScreen(benchmark::State& state)
+{
+    QuestionAppears(state, true);
+}
+BENCHMARK(BM_QuestionWithPreviewOnScreen)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_QuestionWithPreviewMatched(benchmark::State& state)
+{
+    QuestionAppears(state, true, Until::PreviewReady);
+}
+BENCHMARK(BM_QuestionWithPreviewMatched)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_QuestionWithoutPreview(benchmark::State& state)
+{
+    QuestionAppears(state, false);
+}
+BENCHMARK(BM_QuestionWithoutPreview)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A prompter for a run with nobody at the screen: every dialog cancelled.
 class NobodyPrompter : public Prompter {

@@ -194,12 +194,14 @@ Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate, s
 }
 
 // The texture that `output` holds, when it is a regular file that may be
-// one of its own size; none otherwise, also when it cannot be read.
+// one of the template's size or of its own; none otherwise, also when it
+// cannot be read.
 std::optional<Bytes> ExistingTexture(const std::string& output, const HeaderTemplate& headerTemplate)
 {
     struct stat st {};
     if (::stat(output.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-        || !headerTemplate.OwnSquareSide(static_cast<std::size_t>(st.st_size)))
+        || (static_cast<std::size_t>(st.st_size) != headerTemplate.TextureLength()
+            && !headerTemplate.OwnSquareSide(static_cast<std::size_t>(st.st_size))))
         return std::nullopt;
     try {
         return ReadWholeFile(output);

@@ -165,8 +165,11 @@ bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& docu
         const TextureAssessment assessment = AssessForTexture(existing, document.Template());
         if (assessment.kind != TextureAssessment::Kind::ByColour || image.size() < HeaderSize)
             return false;
-        const Bytes texture = MakeTexture(existing, assessment, TextureAnswer::MatchColours).texture;
-        return std::equal(image.begin() + HeaderSize, image.end(), texture.begin(), texture.end());
+        // Against the texture, so that colours it holds at several numbers
+        // keep its numbers, as the texture saved from the bitmap did.
+        const Bytes shown(image.begin() + HeaderSize, image.end());
+        const Bytes texture = MakeTexture(existing, assessment, TextureAnswer::MatchColours, &shown).texture;
+        return texture == shown;
     };
     if (!existing.empty() && !Remembered(path, existing) && !holdsTheTexture()) {
         const QString text =

@@ -59,8 +59,11 @@ double Ciede2000(const cmsCIELab& a, const cmsCIELab& b)
 
 // A colour whose nearest entry is this close (CIEDE2000; about where two
 // colours side by side start to look different) takes that entry alone:
-// dithering it would add speckle to hide a difference nobody sees.
-constexpr double CloseEnough = 2.5;
+// dithering it would add speckle to hide a difference nobody sees. A paint
+// program's own palette a unit or three off the template's stays well
+// inside it; 2.5 left photographs' near colours undithered and their
+// error seen from a step back larger (bench/colour_quality.sh).
+constexpr double CloseEnough = 2.1;
 
 struct Match {
     unsigned char entry = 0;
@@ -304,32 +307,38 @@ bool Flat(const Pixels& pixels, int x, int y)
     return true;
 }
 
-// A pixel left out of error diffusion: one whose colour the palette holds,
-// or has an entry close to whatever its neighbours, or that lies in flat
-// paint, which takes its nearest entry however far that is. Only paint of
+// A pixel that keeps its nearest entry in error diffusion: one whose
+// colour the palette holds, or has an entry close to (Close), whatever its
+// neighbours, or that lies in flat paint, which takes its nearest entry
+// however far that is (FlatPaint). Only paint of
 // exactly one colour counts as flat: a photograph's smooth gradients vary
 // by a step or less from pixel to pixel too, and taking them for flat
 // paint bands them (bench/colour_quality.sh: the dithered error seen from
 // a step back grows from 1.22 to 1.51 on a game's palette).
-bool TakesItsNearestEntry(const Pixels& pixels, Matcher& matcher, int x, int y, unsigned char& entry)
+enum Kept : unsigned char { Dithered, Close, FlatPaint };
+Kept TakesItsNearestEntry(const Pixels& pixels, Matcher& matcher, int x, int y, unsigned char& entry)
 {
     const std::size_t p = static_cast<std::size_t>(y) * pixels.width + x;
     if (pixels.exact[p] >= 0) {
         entry = static_cast<unsigned char>(pixels.exact[p]);
-        return true;
+        return Close;
     }
     const Match match = matcher.Nearest(pixels.colours[p]);
     entry = match.entry;
-    return match.close || Flat(pixels, x, y);
+    return match.close ? Close : Flat(pixels, x, y) ? FlatPaint : Dithered;
 }
 
 // Floyd and Steinberg's error diffusion in serpentine order, in sRGB
 // values, which is also how a picture averages when seen from a step
 // back. Pixels the palette holds exactly or nearly, and flat paint, take
-// their entry and neither pass on error nor take any: their colour is as
-// right as it can be, or meant as one, and error pushed into them would
-// speckle them. Their share goes to the neighbours that do take error,
-// so that what is lost next to them is still made up.
+// their entry and take no error: their colour is as right as it can be,
+// or meant as one, and error pushed into them would speckle them. Their
+// share goes to the neighbours that do take error, so that what is lost
+// next to them is still made up. A pixel the palette nearly holds passes
+// on the little it misses by, as any dithered pixel does (taking a
+// photograph's near colours as exact left its error seen from a step back
+// 4% larger); flat paint passes nothing, so that no field's difference
+// speckles the paint round it.
 void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher, std::vector<unsigned char>& numbers)
 {
     const int width = pixels.width, height = pixels.height;
@@ -350,7 +359,7 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
         for (int i = 0; i < width; ++i) {
             const int x = forward ? i : width - 1 - i;
             const std::size_t p = static_cast<std::size_t>(y) * width + x;
-            if (fixed[p])
+            if (fixed[p] == FlatPaint)
                 continue;
             const std::uint32_t colour = pixels.colours[p];
             const Error& carried = here[static_cast<std::size_t>(x) + 1];
@@ -361,6 +370,7 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
                 wanted[c] = std::clamp(own + carried[c], 0.0f, 255.0f);
                 rounded = rounded << 8 | static_cast<std::uint32_t>(std::lround(wanted[c]));
             }
+            const bool close = fixed[p] == Close;
             // The entry nearest as a person sees it, while the error carried is
             // small. Where the palette lacks colours round a paint, that entry
             // can miss the same way pixel after pixel and the error only
@@ -368,7 +378,9 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
             // always pays it back, so it takes over there.
             const bool largeError =
                 std::max({std::abs(carried[0]), std::abs(carried[1]), std::abs(carried[2])}) > LargeError;
-            const unsigned char entry = largeError ? NearestInSrgb(wanted, palette) : matcher.Nearest(rounded).entry;
+            const unsigned char entry = close        ? numbers[p]
+                                        : largeError ? NearestInSrgb(wanted, palette)
+                                                     : matcher.Nearest(rounded).entry;
             numbers[p] = entry;
 
             // The neighbours still to come, with Floyd and Steinberg's shares.

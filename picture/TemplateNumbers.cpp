@@ -1,6 +1,7 @@
 #include "picture/TemplateNumbers.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/Bitmap.h"
 #include "picture/ColourMatch.h"
@@ -28,8 +29,14 @@ Bytes TemplateNumbers(const QImage& picture, const QList<QRgb>& palette)
         return numbers;
     }
     // The very numbers Match colours writes: each distinct colour matched
-    // once, by CIEDE2000, without dithering.
-    MatchedPicture matched = MatchPicture(picture, palette, Dithering::None);
+    // once, by CIEDE2000, without dithering. A picture in 32 bits is read
+    // as it is; Qt gives a null picture when memory runs out converting.
+    const QImage source = picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_RGB32
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull())
+        throw std::bad_alloc();
+    MatchedPicture matched = MatchPicture(source, palette, Dithering::None);
     return Bytes(matched.numbers.begin(), matched.numbers.end());
 }
 

@@ -114,18 +114,22 @@ int NumberOf(const std::unordered_map<QRgb, int>& first, QRgb colour)
     return found == first.end() ? Missing : found->second;
 }
 
-// An 8-bit bitmap's colours are its palette entries. Each keeps its number
+// An 8-bit picture's colours are its palette entries (`own` of them its
+// file's; the rest black, as the picture shows them). Each keeps its number
 // where the template has its colour there, so that a template's duplicate
-// colours keep theirs; else it takes the first entry of its colour. A
-// number past the bitmap's palette is black, as the picture shows it.
-void ColoursOfPaletteEntries(TextureAssessment& a, const BitmapInfo& bitmap)
+// colours keep theirs; else it takes the first entry of its colour.
+void ColoursOfPaletteEntries(TextureAssessment& a, std::size_t own)
 {
     const std::unordered_map<QRgb, int> first = FirstNumbers(a.templatePalette);
-    const QList<QRgb> table = a.picture.colorTable();
+    QList<QRgb> table = a.picture.colorTable();
+    table.resize(256, qRgb(0, 0, 0));
+    for (QRgb& colour : table)
+        colour |= 0xFF000000u;
+    a.picture.setColorTable(table);
     a.colours.assign(table.begin(), table.end());
     a.numbers.resize(a.colours.size());
     for (std::size_t i = 0; i < a.numbers.size(); ++i) {
-        if (i < bitmap.palette.size() && i < a.templatePalette.size() && a.templatePalette[i] == bitmap.palette[i])
+        if (i < own && i < a.templatePalette.size() && RgbOf(a.templatePalette[i]) == a.colours[i])
             a.numbers[i] = static_cast<int>(i);
         else
             a.numbers[i] = NumberOf(first, a.colours[i]);
@@ -325,6 +329,14 @@ std::vector<std::string> TextureNotes(const TextureAssessment& a, const MadeText
                                                      "%1 of its %2 pixels had colours that the header template's "
                                                      "palette lacks; each took the nearest colour the palette has."),
                                    pixels));
+    if (made.equalColourPixels > 0)
+        notes.push_back(Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
+                                                     "%1 of its %2 pixels have a colour that the header template's "
+                                                     "palette holds at several numbers; each kept the number the "
+                                                     "texture it replaces had there where that number has its "
+                                                     "colour, and took the first number of its colour elsewhere."),
+                                   {WithThousands(made.equalColourPixels),
+                                    WithThousands(std::uint64_t(a.width) * std::uint64_t(a.height))}));
     if (a.pixelsPastPalette == 1 && !made.numbersKept)
         notes.push_back(Translated(QT_TRANSLATE_NOOP("pelvane::SaveAsTexture",
                                                      "1 pixel uses a number past the bitmap's own palette of %1 "
@@ -373,6 +385,51 @@ std::optional<HeaderTemplate> OwnSizeTemplate(const TextureAssessment& a, const 
             return std::nullopt;
     }
     return HeaderTemplate(headerTemplate.AtSize(side, side), headerTemplate.Place());
+}
+
+// Where the template holds a colour at several numbers, the pixels of
+// that colour whose number the picture does not give (as an 8-bit
+// picture's own number of the colour does) keep the number that the
+// texture they replace, `old`, has there when that number has their
+// colour, and take the first number of it otherwise, as they already
+// have. Gives how many pixels were so chosen among equal colours.
+std::size_t ChooseAmongEqualColours(Bytes& texture, const TextureAssessment& a, const Bytes& old)
+{
+    const int width = a.picture.width(), height = a.picture.height();
+    if (old.size() != texture.size() || old.size() != TextureLengthOf(width, height))
+        return 0;
+    std::unordered_map<QRgb, int> held;
+    for (const Colour& c : a.templatePalette)
+        ++held[RgbOf(c)];
+    std::array<bool, 256> several{};
+    for (std::size_t n = 0; n < a.templatePalette.size() && n < several.size(); ++n)
+        several[n] = held[RgbOf(a.templatePalette[n])] > 1;
+    if (std::none_of(several.begin(), several.end(), [](bool b) { return b; }))
+        return 0;
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t(3);
+    std::size_t chosen = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = stride * static_cast<std::size_t>(height - 1 - y);
+        const uchar* numbers = a.indexed ? a.picture.constScanLine(y) : nullptr;
+        for (int x = 0; x < width; ++x) {
+            unsigned char& number = texture[row + static_cast<std::size_t>(x)];
+            if (!several[number])
+                continue;
+            const std::size_t colour =
+                numbers ? numbers[x]
+                        : a.colourOfPixel[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)
+                                          + static_cast<std::size_t>(x)];
+            // A colour matched to its nearest, or dithered, is not the
+            // template's colour; an 8-bit picture's own number is kept.
+            if (a.colours[colour] != RgbOf(a.templatePalette[number]) || (numbers && a.numbers[colour] == int(colour)))
+                continue;
+            const unsigned char was = old[row + static_cast<std::size_t>(x)];
+            if (was < a.templatePalette.size() && RgbOf(a.templatePalette[was]) == a.colours[colour])
+                number = was;
+            ++chosen;
+        }
+    }
+    return chosen;
 }
 
 }  // namespace
@@ -428,16 +485,24 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
         a.width = a.templateWidth;
         a.height = a.templateHeight;
     }
+    // An 8-bit bitmap's numbers can be kept; a picture of another format
+    // with a palette (a PNG, say) keeps the template's numbers of its
+    // colours as a bitmap does.
     a.hasNumbers = scale == 1 && decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
-    if (a.hasNumbers)
-        ColoursOfPaletteEntries(a, *decoded.bitmap);
+    a.indexed = a.hasNumbers || (scale == 1 && !decoded.bitmap && a.picture.format() == QImage::Format_Indexed8);
+    if (a.indexed)
+        ColoursOfPaletteEntries(a, a.hasNumbers ? decoded.bitmap->palette.size()
+                                                : static_cast<std::size_t>(a.picture.colorCount()));
     else
         DistinctColoursOfPixels(a);
     a.kind = a.missingPixels > 0 ? Kind::ColoursMissing : Kind::ByColour;
     return a;
 }
 
-MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureAnswer answer)
+namespace {
+
+// The texture the answer makes, before numbers are chosen among equal colours.
+MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, TextureAnswer answer)
 {
     MadeTexture made;
     if (a.kind == Kind::AfterHeader) {
@@ -487,13 +552,102 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
     }
     const std::size_t width = static_cast<std::size_t>(picture.width());
     made.texture = TextureOf(picture.width(), picture.height(), [&](int x, int y) {
-        const std::size_t colour = a.hasNumbers ? picture.constScanLine(y)[x]
+        const std::size_t colour = a.indexed ? picture.constScanLine(y)[x]
                                                 : a.colourOfPixel[static_cast<std::size_t>(y) * width
                                                                   + static_cast<std::size_t>(x)];
         made.changedPixels += changed[colour];
         return number[colour];
     });
     return made;
+}
+
+}  // namespace
+
+MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureAnswer answer,
+                        const Bytes* existingTexture)
+{
+    MadeTexture made = MakeTextureByNumber(image, a, answer);
+    if (existingTexture && a.kind != Kind::AfterHeader && !made.numbersKept)
+        made.equalColourPixels = ChooseAmongEqualColours(made.texture, a, *existingTexture);
+    return made;
+}
+
+
+TexturePreview::TexturePreview(TextureAssessment assessment, const Bytes* existingTexture)
+    : assessment_(std::move(assessment))
+{
+    if (existingTexture)
+        existing_ = *existingTexture;
+    const TextureAssessment& a = assessment_;
+    const QImage& picture = a.picture;
+    lacking_.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()));
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* row = picture.constScanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::size_t colour = a.indexed ? row[x] : a.colourOfPixel[lacking_.size()];
+            lacking_.push_back(a.numbers[colour] == Missing);
+        }
+    }
+}
+
+std::vector<TextureAnswer> TexturePreview::Answers() const
+{
+    std::vector<TextureAnswer> answers = {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither};
+    if (assessment_.hasNumbers)
+        answers.push_back(TextureAnswer::KeepNumbers);
+    return answers;
+}
+
+std::size_t TexturePreview::Slot(TextureAnswer answer)
+{
+    switch (answer) {
+    case TextureAnswer::MatchColours:
+        return 0;
+    case TextureAnswer::MatchAndDither:
+        return 1;
+    case TextureAnswer::KeepNumbers:
+        return 2;
+    default:
+        throw std::invalid_argument("only Match colours, Match and dither and Keep numbers make a texture");
+    }
+}
+
+const MadeTexture& TexturePreview::Made(TextureAnswer answer)
+{
+    const std::size_t slot = Slot(answer);
+    std::call_once(once_[slot], [&] {
+        made_[slot] = MakeTexture(Bytes(), assessment_, answer, existing_ ? &*existing_ : nullptr);
+        done_[slot] = true;
+    });
+    return made_[slot];
+}
+
+bool TexturePreview::IsMade(TextureAnswer answer) const
+{
+    return done_[Slot(answer)];
+}
+
+QImage TexturePreview::Picture(TextureAnswer answer)
+{
+    const Bytes& texture = Made(answer).texture;
+    const int width = assessment_.width, height = assessment_.height;
+    QImage picture(width, height, QImage::Format_Indexed8);
+    if (picture.isNull())
+        throw std::bad_alloc();
+    QList<QRgb> table;
+    for (const Colour& c : assessment_.templatePalette)
+        table.push_back(RgbOf(c));
+    table.resize(256, qRgb(0, 0, 0));
+    picture.setColorTable(table);
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t(3);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(texture.data() + stride * static_cast<std::size_t>(height - 1 - y), width, picture.scanLine(y));
+    return picture;
+}
+
+QImage TexturePreview::Painted() const
+{
+    return assessment_.picture;
 }
 
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
@@ -546,7 +700,8 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
                                    {assessment.shortfall});
         return result;
     case Kind::ColoursMissing: {
-        const TextureQuestion question = QuestionFor(assessment);
+        TextureQuestion question = QuestionFor(assessment);
+        question.preview = std::make_shared<TexturePreview>(std::move(assessment), existingTexture);
         answer = ask(question);
         // An answer the question did not offer makes nothing, as Cancel.
         if (answer == TextureAnswer::Cancel
@@ -554,10 +709,14 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
             result.refusal = TextureResult::Refusal::Cancelled;
             return result;
         }
-        break;
+        // The texture the preview showed for the answer, made once.
+        const MadeTexture& made = question.preview->Made(answer);
+        result.notes = TextureNotes(question.preview->Assessment(), made);
+        result.texture = made.texture;
+        return result;
     }
     }
-    MadeTexture made = MakeTexture(image, assessment, answer);
+    MadeTexture made = MakeTexture(image, assessment, answer, existingTexture);
     result.notes = TextureNotes(assessment, made);
     result.texture = std::move(made.texture);
     return result;

@@ -9,9 +9,13 @@
 // colour numbers.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,10 @@ struct TextureAssessment {
     Kind kind = Kind::AfterHeader;
     bool isPicture = false;  // false: bytes that no decoder takes
     bool hasNumbers = false;  // an 8-bit bitmap, whose colour numbers can be kept
+    // The picture's pixels are numbers of `colours` (QImage::Format_Indexed8):
+    // an 8-bit bitmap's, or those of a picture of another format with a
+    // palette.
+    bool indexed = false;
     int width = 0, height = 0;  // the picture's, once taken to the template's size
     // 2, 3 or 4 for a picture painted at that many times the template's
     // size both ways, whose blocks were averaged into pixels; else 1.
@@ -59,7 +67,7 @@ struct TextureAssessment {
     QImage picture;
     std::vector<QRgb> colours;
     std::vector<int> numbers;
-    std::vector<std::uint32_t> colourOfPixel;  // top row first; empty for an 8-bit bitmap, whose pixels say it
+    std::vector<std::uint32_t> colourOfPixel;  // top row first; empty for an indexed picture, whose pixels say it
 };
 
 // Looks at the image against the header template.
@@ -71,6 +79,8 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
 // size than the template's: the texture is made at the picture's size.
 // AcceptDamaged takes a bitmap whose pixels are not all in its file.
 enum class TextureAnswer { MatchColours, MatchAndDither, KeepNumbers, Cancel, OwnSize, AcceptDamaged };
+
+class TexturePreview;
 
 struct TextureQuestion {
     // "1,234 of the 65,536 pixels have colours that the header template's
@@ -89,6 +99,10 @@ struct TextureQuestion {
         OtherSize,       // a square picture of another size: Cancel or OwnSize
     };
     Kind kind = Kind::ColoursMissing;
+    // For the colours question: the texture each answer makes, shown
+    // before the answer is given and kept for the answer chosen. Null for
+    // the other questions.
+    std::shared_ptr<TexturePreview> preview;
 };
 
 struct MadeTexture {
@@ -99,10 +113,53 @@ struct MadeTexture {
     std::size_t changedPixels = 0;
     bool numbersKept = false;
     bool dithered = false;
+    // The pixels of a colour that the template holds at several numbers,
+    // whose number was chosen among them: the one the replaced texture had
+    // there where that number has the colour, else the first.
+    std::size_t equalColourPixels = 0;
 };
 // The texture for an assessed image and the answer (MatchColours where no
-// question was asked; never Cancel).
-MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& assessment, TextureAnswer answer);
+// question was asked; never Cancel). `existingTexture`, the texture about
+// to be replaced (or null), gives the numbers of colours the template
+// holds at several numbers, where the picture does not give them itself.
+MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& assessment, TextureAnswer answer,
+                        const Bytes* existingTexture = nullptr);
+
+// What each answer to the colours question makes of an assessed picture,
+// worked out when first wanted and then kept, so that the pictures shown
+// with the question are the textures the answers write, made once. Any
+// thread may ask; a texture being made on one is waited for on another.
+class TexturePreview {
+public:
+    // `existingTexture` as MakeTexture takes it; copied.
+    TexturePreview(TextureAssessment assessment, const Bytes* existingTexture);
+
+    const TextureAssessment& Assessment() const { return assessment_; }
+    // The answers the question offers that make a texture, in its order:
+    // MatchColours, MatchAndDither, and KeepNumbers for an 8-bit bitmap.
+    std::vector<TextureAnswer> Answers() const;
+    // The texture `answer` makes (one of Answers()).
+    const MadeTexture& Made(TextureAnswer answer);
+    bool IsMade(TextureAnswer answer) const;
+    // That texture as a picture: its numbers on the template's palette,
+    // top row first (QImage::Format_Indexed8).
+    QImage Picture(TextureAnswer answer);
+    // The picture as it was painted (taken to the template's size), and a
+    // byte for each of its pixels, top row first: 1 where the template's
+    // palette lacks the pixel's colour, else 0.
+    QImage Painted() const;
+    const std::vector<unsigned char>& Lacking() const { return lacking_; }
+
+private:
+    static std::size_t Slot(TextureAnswer answer);
+
+    TextureAssessment assessment_;
+    std::optional<Bytes> existing_;
+    std::vector<unsigned char> lacking_;
+    std::once_flag once_[3];
+    MadeTexture made_[3];
+    std::atomic<bool> done_[3] = {false, false, false};
+};
 
 // What Save as Texture gives: the texture to write and what to tell the
 // user of it, or why nothing is to be written.
@@ -142,7 +199,8 @@ using TextureAsk = std::function<TextureAnswer(const TextureQuestion&)>;
 // otherwise only when the size question is answered OwnSize (its default
 // is Cancel). Writes nothing: the caller writes the texture.
 // `existingTexture` is the texture about to be replaced, or null when there
-// is none. Throws FailureCode only for a failure of the machine (memory),
+// is none; pixels of a colour that the template holds at several numbers
+// keep its numbers (see MakeTexture). Throws FailureCode only for a failure of the machine (memory),
 // never for what the image is.
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
                             const TextureAsk& ask);

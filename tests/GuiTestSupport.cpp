@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "BitmapWriter.h"
 #include "tools/BitmapHeader.h"
 
 namespace pelvane::testing {
@@ -165,6 +166,18 @@ Bytes TestHeader()
 Bytes TestTexture(unsigned char first)
 {
     return Counting(256 * 256, first);
+}
+
+Bytes TrueColourOf(const Bytes& texture)
+{
+    const tools::Palette palette = tools::RampPalette();
+    ColourPicture colours(256, std::vector<Colour>(256));
+    for (std::size_t y = 0; y < 256; ++y)
+        for (std::size_t x = 0; x < 256; ++x) {
+            const auto& entry = palette[texture[(255 - y) * 256 + x]];
+            colours[y][x] = {entry.red, entry.green, entry.blue};
+        }
+    return TrueColourBitmap(colours);
 }
 
 QString WithoutMnemonic(QString caption)

@@ -114,6 +114,10 @@ void RealDoubleClick(QWidget* widget, Qt::MouseButton button = Qt::LeftButton);
 Bytes TestHeader();
 // A 256 x 256 texture whose pixels count up from `first`.
 Bytes TestTexture(unsigned char first = 0);
+// A 24-bit bitmap of a 256 x 256 texture in the test template's colours,
+// as a paint program saves a texture it was given: the numbers of the
+// template's duplicate colours are gone.
+Bytes TrueColourOf(const Bytes& texture);
 
 // While it lives, the process may map only `headroom` more bytes, so that
 // a large allocation fails as it would on a machine short of memory.

@@ -257,6 +257,22 @@ TEST(MatchPicture, DitheringSharesErrorAsWorkedByHand)
     EXPECT_EQ(dithered.numbers, (std::vector<unsigned char>{0, 0, 1, 0}));
 }
 
+// A pixel close enough to an entry keeps it, and what it misses by is
+// made up by the dithered pixels after it: columns of grey 3, which takes
+// black, between columns of grey 128 keep the picture's mean grey, seen
+// from a step back.
+TEST(MatchPicture, WhatAClosePixelMissesIsMadeUpAroundIt)
+{
+    const QImage picture = Painted(64, 64, [](int x, int) { return GreyOf(x % 2 == 0 ? 3 : 128); });
+    const MatchedPicture dithered = MatchPicture(picture, {Black, White}, Dithering::WhereItHelps);
+    double sum = 0;
+    for (std::size_t p = 0; p < dithered.numbers.size(); ++p) {
+        EXPECT_TRUE(p % 2 == 1 || dithered.numbers[p] == 0) << "a close pixel was dithered";
+        sum += dithered.numbers[p] == 1 ? 255 : 0;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(dithered.numbers.size()), (3 + 128) / 2.0, 0.5);
+}
+
 TEST(MatchPicture, SamePictureSameNumbers)
 {
     std::minstd_rand random(17);

@@ -593,6 +593,29 @@ TEST_F(Convert, SquareTexturesOfTheirOwnSize)
     EXPECT_EQ(RunWith({"to-bmp", "--own-size", name}).status, 2);
 }
 
+// A texture converted over one that exists keeps its numbers of a colour
+// the template holds at several: the simulator may tell them apart.
+TEST_F(Convert, EqualColoursKeepTheNumbersOfTheTextureReplaced)
+{
+    tools::Palette twoBlacks = palette;
+    twoBlacks[3] = twoBlacks[5] = {0, 0, 0};
+    WriteFile("header-blacks", tools::MakeHeader(4, 2, twoBlacks));
+    ColourPicture colours(2, std::vector<Colour>(4, Colour{0, 0, 0}));
+    colours[1] = {{1, 254, 7}, {2, 253, 7}, {6, 249, 7}, {7, 248, 7}};
+    WriteFile("blacks.bmp", TrueColourBitmap(colours));
+    WriteFile("t.r8", Texture({{5, 1, 3, 5}, {1, 2, 6, 7}}));
+    const Outcome replaced = RunWith({"to-texture", "--template", "header-blacks", "-o", "t.r8", "blacks.bmp"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(replaced.err, "pelvane-convert: blacks.bmp: note: 4 of its 8 pixels have a colour that the header "
+                            "template's palette holds at several numbers; each kept the number the texture it "
+                            "replaces had there where that number has its colour, and took the first number of its "
+                            "colour elsewhere.\n");
+    EXPECT_EQ(ReadFile("t.r8"), Texture({{5, 3, 3, 5}, {1, 2, 6, 7}}));
+    // With no texture there, each takes the first.
+    EXPECT_EQ(RunWith({"to-texture", "--template", "header-blacks", "-o", "new.r8", "blacks.bmp"}).err, "");
+    EXPECT_EQ(ReadFile("new.r8"), Texture({{3, 3, 3, 3}, {1, 2, 6, 7}}));
+}
+
 TEST_F(Convert, TemplateIsLookedForAsAtStart)
 {
     fs::remove("header2");

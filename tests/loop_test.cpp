@@ -287,6 +287,22 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A paint program saving the texture in 24 bits loses the numbers of the
+// template's duplicate colours: they come back from the texture replaced.
+TEST_F(LoopTest, EqualColoursKeepTheTexturesNumbers)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    EditWithoutPaintProgram(texture);
+    WriteFile(texture + ".bmp", TrueColourOf(TestTexture()));
+    ASSERT_TRUE(WaitForStatus(
+        "demo.0af updated from demo.0af.bmp. 5,888 of its 65,536 pixels have a colour that the header template's "
+        "palette holds at several numbers; each kept the number the texture it replaces had there where that number "
+        "has its colour, and took the first number of its colour elsewhere."))
+        << form->StatusText().toStdString();
+    EXPECT_EQ(ReadFile(texture), TestTexture());
+    EXPECT_TRUE(prompter.textureQuestions.empty());
+}
+
 // A bitmap already beside the texture that shows another picture, such as
 // a repaint not yet put back, is not written over unasked; Enter keeps it
 // and starts nothing. One that gives the texture as it is, as an earlier
@@ -309,6 +325,8 @@ TEST_F(LoopTest, ABitmapAlreadyBesideTheTextureIsNotLostUnasked)
         {"a repaint, edited as it is", repaint, "Edit It As It Is", 9},
         {"a repaint, replaced", repaint, "Replace It", 0},
         {"the texture's own picture, written otherwise", sameInOtherWords, {}, 0},
+        // Its duplicate colours' numbers are gone, but the texture has them.
+        {"the texture's own picture in 24 bits", TrueColourOf(TestTexture()), {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -512,6 +512,18 @@ TEST_F(MainWindowTest, SaveAsTextureAsksWritesAndTells)
             EXPECT_EQ(CurrentImage(), c.file) << "the current image changed";
         }
     }
+    // Saved over a texture, the template's duplicate colours (its blacks, and
+    // some shades the ramps share) keep its numbers.
+    const std::string counting = Put("counting.r8", TestTexture());
+    prompter.Answer({Put("counting.bmp", TrueColourOf(TestTexture())), counting});
+    Choose("mBMPopen");
+    Choose("mTexSave");
+    EXPECT_EQ(ReadFile(counting), TestTexture());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              saved + "5,888 of its 65,536 pixels have a colour that the header template's palette holds at several "
+                      "numbers; each kept the number the texture it replaces had there where that number has its "
+                      "colour, and took the first number of its colour elsewhere.");
 }
 
 // Damaged and RLE bitmaps, each shown, saved as a texture with Save

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -491,6 +495,81 @@ TEST(SaveAsTexture, PicturesPaintedAtWholeMultiplesAreTakenAtTheTexturesSize)
         {"five times", Bitmap(same, Blocks(picture, 5)), {}, {}, {}, {}, std::nullopt, {},
          "This bitmap is 20 \u00D7 10 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
          "saved."},
+    };
+    for (const Case& c : cases)
+        Check(c, fourByTwo);
+}
+
+// An 8-bit picture in the template's colours as an indexed PNG.
+Bytes IndexedPng(const Picture& picture, const tools::Palette& palette)
+{
+    QImage image(static_cast<int>(picture[0].size()), static_cast<int>(picture.size()), QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (const auto& c : palette)
+        table << qRgb(c.red, c.green, c.blue);
+    image.setColorTable(table);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return Bytes(data.begin(), data.end());
+}
+
+// Where the template holds a colour at several numbers, a pixel of it
+// keeps the number the texture it replaces had there, when that number
+// has its colour, and takes the first otherwise; an 8-bit picture's own
+// number of the colour wins, and matched or dithered colours are no
+// template colour. The note counts the pixels so chosen.
+TEST(SaveAsTexture, EqualColoursKeepTheReplacedTexturesNumbers)
+{
+    tools::Palette palette = TestTemplatePalette();
+    palette[3] = palette[5] = palette[9] = {0, 0, 0};
+    palette[4] = palette[6] = {255, 255, 255};
+    const HeaderTemplate fourByTwo(tools::MakeHeader(4, 2, palette), "header2");
+    const Picture painted = {{3, 5, 9, 1}, {4, 6, 9, 2}};
+    const Bytes old = Texture({{9, 1, 5, 1}, {6, 4, 7, 2}});
+    const Bytes kept = Texture({{9, 3, 5, 1}, {6, 4, 3, 2}});
+    const Bytes first = Texture({{3, 3, 3, 1}, {4, 4, 3, 2}});
+    const Bytes odd = Texture({{9, 3, 5, 3}, {6, 4, 3, 2}});  // the pixel at 3, 0 matched to black
+    const Bytes otherLength(5, 9);
+    ColourPicture colours = InColours(painted, palette);
+    ColourPicture oddColours = colours;
+    oddColours[0][3] = {1, 2, 3};
+    BitmapLayout same;
+    same.palette = Colours(palette, 0, 256);
+    BitmapLayout turned;
+    turned.palette.assign(same.palette.rbegin(), same.palette.rend());
+    Picture turnedPicture = painted;
+    for (Bytes& row : turnedPicture)
+        for (unsigned char& n : row)
+            n = static_cast<unsigned char>(255 - n);
+    const std::string six = "6 of its 8 pixels have a colour that the header template's palette holds at several "
+                            "numbers; each kept the number the texture it replaces had there where that number has "
+                            "its colour, and took the first number of its colour elsewhere.";
+    const std::string oneMissing = "1 of the 8 pixels have colours that the header template's palette lacks.";
+    const Case cases[] = {
+        {"24-bit", TrueColourBitmap(colours), {}, {}, {}, {}, kept, {six}, {}, nullptr, true, &old},
+        {"24-bit, no texture replaced", TrueColourBitmap(colours), {}, {}, {}, {}, first},
+        {"24-bit, a file of another length replaced", TrueColourBitmap(colours), {}, {}, {}, {}, first, {}, {},
+         nullptr, true, &otherLength},
+        {"8-bit in the template's palette", Bitmap(same, painted), {}, {}, {}, {}, Texture(painted), {}, {}, nullptr,
+         true, &old},
+        {"8-bit, palette turned round", Bitmap(turned, turnedPicture), {}, {}, {}, {}, kept, {six}, {}, nullptr, true,
+         &old},
+        {"indexed PNG in the template's palette", IndexedPng(painted, palette), {}, {}, {}, {}, Texture(painted)},
+        {"24-bit, a colour matched", TrueColourBitmap(oddColours), oneMissing, {}, MatchOnly, Match, odd,
+         {"1 of its 8 pixels had colours that the header template's palette lacks; each took the nearest colour the "
+          "palette has.",
+          six},
+         {}, nullptr, true, &old},
+        {"24-bit, a colour dithered", TrueColourBitmap(oddColours), oneMissing, {}, MatchOnly, Dither, odd,
+         {"1 of its 8 pixels had colours that the header template's palette lacks; they were dithered from the "
+          "colours the palette has.",
+          six},
+         {}, nullptr, true, &old},
     };
     for (const Case& c : cases)
         Check(c, fourByTwo);

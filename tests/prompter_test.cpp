@@ -1,9 +1,11 @@
 // The real Qt prompter: the file dialog and message box it shows for each
 // request, answered by a timer that finds the open dialog.
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -15,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include "BitmapWriter.h"
 #include "GuiTestSupport.h"
+#include "core/HeaderTemplate.h"
+#include "widgets/PixelCanvas.h"
 #include "widgets/Prompter.h"
+#include "widgets/TextureQuestionBox.h"
 
 using namespace pelvane;
 using pelvane::testing::TempFolder;
@@ -484,6 +490,120 @@ TEST_F(PrompterTest, TextureQuestionsGiveTheAnswerOfTheButtonChosen)
         EXPECT_EQ(title, "Save as Texture");
         shownButtons.sort();
         EXPECT_EQ(shownButtons, c.buttons);
+    }
+}
+
+// An 8-bit bitmap of greys running across and down, which the template's
+// palette has only sixteen of: every answer makes another texture.
+Bytes GreyRamps()
+{
+    pelvane::testing::BitmapLayout layout;
+    for (unsigned char v = 0;; ++v) {
+        layout.palette.push_back({v, v, v});
+        if (v == 255)
+            break;
+    }
+    pelvane::testing::Picture picture(256, Bytes(256));
+    for (std::size_t y = 0; y < 256; ++y)
+        for (std::size_t x = 0; x < 256; ++x)
+            picture[y][x] = static_cast<unsigned char>((x + y / 2) % 256);
+    return pelvane::testing::Bitmap(layout, picture);
+}
+
+QPushButton* ButtonOf(QWidget* box, const QString& caption)
+{
+    for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text() == caption)
+            return button;
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    return nullptr;
+}
+
+// The texture's colours, top row first, as the preview shows them.
+QImage ColoursOf(const Bytes& texture, const std::vector<Colour>& palette)
+{
+    QImage colours(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const Colour c = palette[texture[static_cast<std::size_t>(255 - y) * 256 + static_cast<std::size_t>(x)]];
+            colours.setPixel(x, y, qRgb(c.red, c.green, c.blue));
+        }
+    return colours;
+}
+
+// The colours question shows what each answer makes before it is given:
+// each tab's picture is the texture that answer then writes, and Enter
+// still gives Match colours, Escape Cancel.
+TEST_F(PrompterTest, ThePreviewShowsTheTexturesTheAnswersWrite)
+{
+    const HeaderTemplate headerTemplate(pelvane::testing::TestHeader(), "header2");
+    const Bytes image = GreyRamps();
+    const auto click = [](const QString& caption) {
+        return [caption](TextureQuestionBox* box) { QTest::mouseClick(ButtonOf(box, caption), Qt::LeftButton); };
+    };
+    const auto key = [](Qt::Key k) { return [k](TextureQuestionBox* box) { QTest::keyClick(box, k); }; };
+    const struct {
+        const char* name;
+        std::function<void(TextureQuestionBox*)> answer;
+        TextureAnswer chosen;
+    } cases[] = {
+        {"Enter", key(Qt::Key_Return), TextureAnswer::MatchColours},
+        {"Match and dither", click("Match and dither"), TextureAnswer::MatchAndDither},
+        {"Keep numbers", click("Keep numbers"), TextureAnswer::KeepNumbers},
+        {"Escape", key(Qt::Key_Escape), TextureAnswer::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<TextureAnswer, QImage> shown;
+        QImage painted, marked;
+        TextureAnswer firstShown{};
+        QStringList buttons;
+        TextureAnswer chosen{};
+        TextureResult result;
+        WhileOpen<TextureQuestionBox>(
+            [&] {
+                result = SaveAsTexture(image, headerTemplate, nullptr, [&](const TextureQuestion& question) {
+                    chosen = prompter.AskTexture(&owner, question, "Save as Texture");
+                    return chosen;
+                });
+            },
+            [&](TextureQuestionBox* box) {
+                EXPECT_EQ(box->windowTitle(), "Save as Texture");
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    buttons << button->text();
+                firstShown = box->Shown();
+                for (const TextureAnswer answer :
+                     {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither, TextureAnswer::KeepNumbers}) {
+                    box->Show(answer);
+                    QTRY_VERIFY(box->ShownIsReady());
+                    shown[answer] = box->Canvas()->Picture();
+                }
+                box->Show(TextureAnswer::Cancel);
+                painted = box->Canvas()->Picture();
+                box->findChild<QCheckBox*>("MarkLacking")->setChecked(true);
+                marked = box->Canvas()->Picture();
+                box->Show(TextureAnswer::MatchColours);
+                c.answer(box);
+            });
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(firstShown, TextureAnswer::MatchColours);
+        EXPECT_EQ(buttons, (QStringList{"Match colours", "Match and dither", "Keep numbers", "Cancel"}));
+        ASSERT_EQ(shown.size(), 3u);
+        // Three different textures, so that each comparison below says something.
+        EXPECT_NE(shown[TextureAnswer::MatchColours], shown[TextureAnswer::MatchAndDither]);
+        EXPECT_NE(shown[TextureAnswer::MatchColours], shown[TextureAnswer::KeepNumbers]);
+        // Marked, the greys the palette lacks stay as painted; black, which
+        // it has, is muted.
+        EXPECT_EQ(painted.pixel(0, 0), qRgb(0, 0, 0));
+        EXPECT_NE(marked.pixel(0, 0), painted.pixel(0, 0));
+        EXPECT_EQ(painted.pixel(1, 0), qRgb(1, 1, 1));
+        EXPECT_EQ(marked.pixel(1, 0), painted.pixel(1, 0));
+        if (c.chosen == TextureAnswer::Cancel) {
+            EXPECT_EQ(result.refusal, TextureResult::Refusal::Cancelled);
+            continue;
+        }
+        ASSERT_TRUE(result.Made());
+        EXPECT_EQ(ColoursOf(result.texture, headerTemplate.Palette()), shown[c.chosen]);
     }
 }
 

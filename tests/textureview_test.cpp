@@ -28,7 +28,7 @@
 #include "gallery/Form3.h"
 #include "widgets/PictureBox.h"
 #include "textureview/PaletteSwatches.h"
-#include "textureview/PixelCanvas.h"
+#include "widgets/PixelCanvas.h"
 #include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
 #include "tools/HeaderCommand.h"
@@ -472,6 +472,80 @@ TEST_F(TextureViewTest, FollowsTheCurrentImage)
     Press(form.get(), QKeyCombination(Qt::CTRL, Qt::Key_T));
     EXPECT_EQ(form->TextureWindow(), view);
     EXPECT_EQ(form->findChildren<TextureView*>().size(), 1);
+}
+
+// The toggle picks out the pixels whose colour the palette lacks, muting
+// every other, and the line under the picture counts them.
+TEST_F(TextureViewTest, MarkColoursThePaletteLacksMutesTheOthersAndCountsThem)
+{
+    QImage image(3, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 102, 0));  // entry 41 exactly
+    image.setPixel(1, 0, qRgb(250, 98, 7));   // not in the palette
+    image.setPixel(2, 0, qRgb(250, 98, 7));
+    TextureView* view = OpenView();
+    OpenBmp("p.png", Png(image));
+    auto* mark = view->findChild<QAction*>("mMarkLacking");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->text(), "Mark Colours the Palette Lacks");
+    EXPECT_TRUE(mark->isCheckable());
+    EXPECT_FALSE(mark->isChecked());
+    EXPECT_EQ(view->Readout(), "3 \u00D7 1 pixels, 1 of the palette's 256 colours");
+    QTest::mouseClick(view->findChild<QToolButton*>("mMarkLackingButton"), Qt::LeftButton);
+    EXPECT_TRUE(mark->isChecked());
+    EXPECT_EQ(view->LackingPixels(), 2u);
+    EXPECT_EQ(view->Readout(),
+              "3 \u00D7 1 pixels, 1 of the palette's 256 colours; 2 pixels have colours the palette lacks");
+    QImage shown = view->Canvas()->Picture();
+    EXPECT_NE(shown.pixel(0, 0), qRgb(255, 102, 0));
+    EXPECT_EQ(shown.pixel(1, 0), qRgb(250, 98, 7));
+    EXPECT_EQ(shown.pixel(2, 0), qRgb(250, 98, 7));
+    // Pointing at a swatch picks out its pixels; leaving it, the marks again.
+    view->Swatches()->hovered(41);
+    EXPECT_EQ(view->Canvas()->Picture().pixel(0, 0), qRgb(255, 102, 0));
+    view->Swatches()->hovered(-1);
+    EXPECT_EQ(view->Canvas()->Picture(), shown);
+    // The marks follow the picture: a texture's colours are all the palette's.
+    OpenTexture(TestTexture());
+    EXPECT_EQ(view->Readout(),
+              "256 \u00D7 256 pixels, 256 of the palette's 256 colours; no pixel has a colour the palette lacks");
+    OpenBmp("p.png", Png(image));
+    QTest::mouseClick(view->findChild<QToolButton*>("mMarkLackingButton"), Qt::LeftButton);
+    EXPECT_FALSE(mark->isChecked());
+    EXPECT_EQ(view->Canvas()->Picture(), image);
+    EXPECT_EQ(view->Readout(), "3 \u00D7 1 pixels, 1 of the palette's 256 colours");
+}
+
+// A picture too large to read its pixels' numbers is shown without them,
+// saying so; one too large for the memory left to show is no crash.
+TEST_F(TextureViewTest, APictureTooLargeForItsNumbersIsShownWithoutThem)
+{
+    TextureView* view = OpenView();
+    {
+        QImage large(4097, 4096, QImage::Format_Indexed8);
+        large.setColorTable(ColourTable(std::vector<Colour>(256)));
+        large.fill(0);
+        view->SetPicture(large);
+    }
+    EXPECT_EQ(view->Readout(),
+              "4097 \u00D7 4096 pixels, over 16,777,216 pixels, too many to read their palette numbers");
+    EXPECT_EQ(view->Used(), std::bitset<256>());
+    QImage limit(4096, 4096, QImage::Format_Indexed8);
+    limit.setColorTable(ColourTable(state.HeaderTemplate.Palette()));
+    limit.fill(41);
+    view->SetPicture(limit);
+    EXPECT_EQ(view->Readout().section(',', 0, 0), "4096 \u00D7 4096 pixels");
+    EXPECT_EQ(view->Readout().section(',', 1), " 1 of the palette's 256 colours");
+    if (!MemoryCap::Possible())
+        GTEST_SKIP() << "a sanitizer's runtime needs large mappings";
+    view->SetPicture(QImage());
+    QImage huge(11000, 11000, QImage::Format_Indexed8);
+    ASSERT_FALSE(huge.isNull());
+    huge.setColorTable(ColourTable(std::vector<Colour>(256)));
+    {
+        const MemoryCap cap(std::size_t(64) << 20);
+        view->SetPicture(huge);
+    }
+    EXPECT_EQ(view->Readout(), "11000 \u00D7 11000 pixels, too large for the memory left to show it");
 }
 
 TEST_F(TextureViewTest, RemembersPlaceSizeAndZoom)

@@ -18,7 +18,7 @@
 #include "core/Palette.h"
 #include "picture/TemplateNumbers.h"
 #include "textureview/PaletteSwatches.h"
-#include "textureview/PixelCanvas.h"
+#include "widgets/PixelCanvas.h"
 #include "widgets/Look.h"
 #include "picture/Settings.h"
 
@@ -117,6 +117,15 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
             zoomOut_ = action;
     }
     bar->insertWidget(1, zoomText_);
+    markLacking_ = new QAction(tr("Mark Colours the Palette Lacks"), this);
+    markLacking_->setObjectName(QStringLiteral("mMarkLacking"));
+    markLacking_->setCheckable(true);
+    markLacking_->setToolTip(tr("Mute every pixel whose colour the header template's palette has"));
+    connect(markLacking_, &QAction::toggled, this, &TextureView::MarkLacking);
+    auto* markButton = new QToolButton(this);
+    markButton->setObjectName(QStringLiteral("mMarkLackingButton"));
+    markButton->setDefaultAction(markLacking_);
+    bar->addWidget(markButton);
     bar->addStretch();
 
     auto* side = new QVBoxLayout;
@@ -181,13 +190,30 @@ void TextureView::SetPicture(const QImage& picture)
 {
     picture_ = picture;
     colours_ = picture.convertToFormat(QImage::Format_RGB32);
-    numbers_ = palette_.isEmpty() ? Bytes() : TemplateNumbers(picture, palette_);
+    numbers_.clear();
+    noNumbers_.clear();
+    const std::size_t pixels = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+    if (!picture.isNull() && colours_.isNull())
+        noNumbers_ = tr("too large for the memory left to show it");
+    else if (pixels > NumbersUpTo)
+        noNumbers_ = tr("over %L1 pixels, too many to read their palette numbers").arg(NumbersUpTo);
+    else if (!palette_.isEmpty()) {
+        try {
+            // In 32 bits already, unless its own numbers may be the palette's.
+            numbers_ = TemplateNumbers(picture.format() == QImage::Format_Indexed8 ? picture : colours_, palette_);
+        } catch (const std::bad_alloc&) {
+            noNumbers_ = tr("too large for the memory left to read its palette numbers");
+        }
+    }
     counts_.fill(0);
     for (const unsigned char number : numbers_)
         ++counts_[number];
+    lackingPixels_ = 0;
+    for (std::size_t p = 0; p < numbers_.size(); ++p)
+        lackingPixels_ += Lacks(p);
     swatches_->SetUsed(Used());
-    highlighted_ = -1;
-    canvas_->SetPicture(colours_);
+    highlighted_ = -2;  // none yet: the next line shows the picture
+    HighlightPixels(-1);
     if (fitting_)
         Fit();
     ShowSummary();
@@ -354,30 +380,50 @@ void TextureView::ShowSummary()
         return;
     }
     QString text = tr("%1 × %2 pixels").arg(picture_.width()).arg(picture_.height());
-    if (!palette_.isEmpty())
+    if (!noNumbers_.isEmpty())
+        text += QStringLiteral(", ") + noNumbers_;
+    else if (!palette_.isEmpty())
         text += tr(", %1 of the palette's 256 colours").arg(Used().count());
+    if (MarkingLacking() && noNumbers_.isEmpty())
+        text += lackingPixels_ == 0   ? tr("; no pixel has a colour the palette lacks")
+                : lackingPixels_ == 1 ? tr("; 1 pixel has a colour the palette lacks")
+                                      : tr("; %L1 pixels have colours the palette lacks").arg(lackingPixels_);
     readout_->setText(text);
+}
+
+bool TextureView::Lacks(std::size_t pixel) const
+{
+    const QRgb colour = reinterpret_cast<const QRgb*>(colours_.constBits())[pixel];
+    return (colour & 0xFFFFFFu) != (palette_[numbers_[pixel]] & 0xFFFFFFu);
+}
+
+bool TextureView::MarkingLacking() const
+{
+    return markLacking_->isChecked();
+}
+
+void TextureView::MarkLacking(bool on)
+{
+    markLacking_->setChecked(on);
+    const int entry = highlighted_;
+    highlighted_ = -2;
+    HighlightPixels(std::max(entry, -1));
+    ShowSummary();
 }
 
 void TextureView::HighlightPixels(int entry)
 {
-    if (entry == highlighted_ || numbers_.empty())
+    if (entry == highlighted_)
         return;
     highlighted_ = entry;
+    if (numbers_.empty())
+        return canvas_->SetPicture(colours_);
+    if (entry < 0 && MarkingLacking())
+        return canvas_->SetPicture(MutedExcept(colours_, [&](std::size_t p) { return Lacks(p); }));
     if (entry < 0)
         return canvas_->SetPicture(colours_);
-    // The entry's pixels keep their colour; every other pixel turns a
-    // muted grey of its own lightness.
-    QImage shown = colours_.copy();
-    const unsigned char* number = numbers_.data();
-    for (int y = 0; y < shown.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
-        for (int x = 0; x < shown.width(); ++x, ++number)
-            if (*number != entry) {
-                const int grey = 64 + qGray(row[x]) / 4;
-                row[x] = qRgb(grey, grey, grey);
-            }
-    }
+    // The entry's pixels keep their colour.
+    const QImage shown = MutedExcept(colours_, [&](std::size_t p) { return numbers_[p] == entry; });
     canvas_->SetPicture(shown);
 }
 

@@ -27,6 +27,10 @@ class SettingsFile;
 class TextureView : public QWidget {
     Q_OBJECT
 public:
+    // The largest picture whose pixels' palette numbers are worked out for
+    // the readout, the swatches and the marks: 4096 x 4096 pixels. A larger
+    // one is shown without them.
+    static constexpr std::size_t NumbersUpTo = std::size_t(4096) * 4096;
     // The zoom steps that Zoom In and Zoom Out go through.
     static constexpr std::array<int, 8> ZoomSteps = {1, 2, 3, 4, 6, 8, 12, 16};
 
@@ -56,6 +60,11 @@ public:
     QString Readout() const;
     // The template entries the picture's pixels stand for.
     std::bitset<256> Used() const;
+    // The pixels whose colour the template's palette lacks.
+    std::size_t LackingPixels() const { return lackingPixels_; }
+    // Whether those pixels are marked: every other pixel is muted.
+    bool MarkingLacking() const;
+    void MarkLacking(bool on);
     PixelCanvas* Canvas() const { return canvas_; }
     PaletteSwatches* Swatches() const { return swatches_; }
     QScrollArea* Scroller() const { return scroller_; }
@@ -79,8 +88,10 @@ private:
     void ShowPixel(QPoint pixel);
     void ShowEntry(int entry);
     void ShowSummary();
-    // Pixels of other entries than `entry` are dimmed; -1 shows all alike.
+    // Pixels of other entries than `entry` are dimmed; -1 shows all alike,
+    // or the pixels whose colour the palette lacks marked.
     void HighlightPixels(int entry);
+    bool Lacks(std::size_t pixel) const;
     void SaveSettings() const;
 
     const SettingsFile& settings_;
@@ -89,6 +100,9 @@ private:
     QImage colours_;            // the same in 32 bits, for fast painting
     Bytes numbers_;             // the template entry of each pixel, top row first
     std::array<std::size_t, 256> counts_{};  // pixels of each entry
+    std::size_t lackingPixels_ = 0;
+    // Why the picture is shown without its pixels' numbers, or empty.
+    QString noNumbers_;
     bool fitting_ = false;
     int highlighted_ = -1;
 
@@ -100,6 +114,7 @@ private:
     QLabel* readout_;
     QAction* zoomIn_ = nullptr;
     QAction* zoomOut_ = nullptr;
+    QAction* markLacking_ = nullptr;
 };
 
 }  // namespace pelvane

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "widgets/TextureQuestionBox.h"
+
 namespace pelvane {
 
 QStringList NameFilters(const QString& filter)
@@ -149,38 +151,20 @@ int QtPrompter::Ask(QWidget* parent, const QString& text, const QString& title, 
     return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
-namespace {
-
-QString Caption(const TextureQuestion& question, TextureAnswer answer)
-{
-    switch (answer) {
-    case TextureAnswer::OwnSize:
-        return QCoreApplication::translate("pelvane::Prompter", "Save at %1 × %2").arg(question.width).arg(question.height);
-    case TextureAnswer::MatchColours:
-        return QCoreApplication::translate("pelvane::Prompter", "Match colours");
-    case TextureAnswer::MatchAndDither:
-        return QCoreApplication::translate("pelvane::Prompter", "Match and dither");
-    case TextureAnswer::KeepNumbers:
-        return QCoreApplication::translate("pelvane::Prompter", "Keep numbers");
-    case TextureAnswer::AcceptDamaged:
-        return QCoreApplication::translate("pelvane::Prompter", "Save Anyway");
-    case TextureAnswer::Cancel:
-        break;
-    }
-    return QCoreApplication::translate("pelvane::Prompter", "Cancel");
-}
-
-}  // namespace
-
 TextureAnswer QtPrompter::AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title)
 {
+    if (question.preview) {
+        TextureQuestionBox box(question, title, parent);
+        box.exec();
+        return box.Answer();
+    }
     // Cancel is the last button, which Escape presses, wherever the
     // question puts it; the question's first answer is the default.
     std::vector<TextureAnswer> shown = question.answers;
     std::stable_partition(shown.begin(), shown.end(), [](TextureAnswer a) { return a != TextureAnswer::Cancel; });
     QStringList buttons;
     for (const TextureAnswer answer : shown)
-        buttons << Caption(question, answer);
+        buttons << TextureAnswerCaption(question, answer);
     const auto first = std::find(shown.begin(), shown.end(), question.answers.front());
     const int chosen = Ask(parent, QString::fromStdString(question.text), title, buttons,
                            static_cast<int>(first - shown.begin()));

@@ -65,7 +65,8 @@ public:
     int Ask(QWidget* parent, const QString& text, const QString& title, const QStringList& buttons,
             int defaultButton) override;
     // The answers' buttons read "Match colours", "Match and dither", "Keep
-    // numbers" and "Cancel".
+    // numbers" and "Cancel"; a question with a preview shows it
+    // (TextureQuestionBox).
     TextureAnswer AskTexture(QWidget* parent, const TextureQuestion& question, const QString& title) override;
     std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& text) override;

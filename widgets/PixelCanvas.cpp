@@ -1,4 +1,4 @@
-#include "textureview/PixelCanvas.h"
+#include "widgets/PixelCanvas.h"
 
 #include <algorithm>
 #include <cmath>

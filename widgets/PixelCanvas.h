@@ -1,4 +1,5 @@
-// The texture view's drawing surface: a picture at any scale, each pixel a
+// The drawing surface of the texture view and of the preview in Save as
+// Texture's question: a picture at any scale, each pixel a
 // sharp square, with a grid between the pixels from GridScale on.
 #pragma once
 
