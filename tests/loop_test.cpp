@@ -28,9 +28,9 @@
 #include "core/Conversions.h"
 #include "gallery/Form3.h"
 #include "mainwindow/PaintEdits.h"
-#include "textureview/PixelCanvas.h"
 #include "textureview/TextureView.h"
 #include "widgets/FileWatcher.h"
+#include "widgets/PixelCanvas.h"
 #include "widgets/PictureBox.h"
 
 using namespace pelvane;
@@ -294,8 +294,9 @@ TEST_F(LoopTest, EqualColoursKeepTheTexturesNumbers)
     const std::string texture = Put("demo.0af", TestTexture());
     EditWithoutPaintProgram(texture);
     WriteFile(texture + ".bmp", TrueColourOf(TestTexture()));
-    ASSERT_TRUE(WaitForStatus(
-        "demo.0af updated from demo.0af.bmp. 5,888 of its 65,536 pixels have a colour that the header template's "
+    ASSERT_TRUE(WaitForUpdate(
+        "demo.0af",
+        "5,888 of its 65,536 pixels have a colour that the header template's "
         "palette holds at several numbers; each kept the number the texture it replaces had there where that number "
         "has its colour, and took the first number of its colour elsewhere."))
         << form->StatusText().toStdString();
