@@ -575,7 +575,7 @@ TEST_F(PrompterTest, ThePreviewShowsTheTexturesTheAnswersWrite)
                 for (const TextureAnswer answer :
                      {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither, TextureAnswer::KeepNumbers}) {
                     box->Show(answer);
-                    QTRY_VERIFY(box->ShownIsReady());
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return box->ShownIsReady(); }));
                     shown[answer] = box->Canvas()->Picture();
                 }
                 box->Show(TextureAnswer::Cancel);

@@ -65,7 +65,7 @@ TEST_F(ScaleTest, EveryWindowOpensWithinTheScreen)
     // A place and size kept from a larger screen give way too.
     view->setGeometry(QRect(QPoint(700, 500), QSize(1200, 900)));
     view->close();
-    QTRY_VERIFY(!form->TextureWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TextureWindow(); }));
     ASSERT_TRUE(Choose("mTexView"));
     view = form->TextureWindow();
     ASSERT_TRUE(view && QTest::qWaitForWindowExposed(view));

@@ -272,7 +272,7 @@ TEST_F(TextureViewTest, LargeBitmapsShowWholeAndReadToTheirLastPixel)
         Press(view, QKeyCombination(Qt::CTRL, Qt::Key_0));
         EXPECT_EQ(view->Zoom(), 1);
         EXPECT_EQ(view->Scroller()->horizontalScrollBar()->maximum(), side - view->Scroller()->viewport()->width());
-        QTRY_VERIFY(view->Scroller()->horizontalScrollBar()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->Scroller()->horizontalScrollBar()->isVisible(); }));
         Hover(view, {side - 1, 0});
         EXPECT_EQ(view->Readout(), QStringLiteral("x %1, y 0: number 255, RGB 255, 204, 224").arg(side - 1));
         Hover(view, {0, side - 1});
@@ -555,7 +555,7 @@ TEST_F(TextureViewTest, RemembersPlaceSizeAndZoom)
     view->setGeometry(QRect(QPoint(40, 50), QSize(520, 430)));
     view->SetZoom(6);
     view->close();
-    QTRY_VERIFY(!form->TextureWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TextureWindow(); }));
     // Kept in the one settings file, beside what the main window keeps.
     EXPECT_EQ(QSettings(QString::fromStdString(config / "pelvane.conf"), QSettings::IniFormat)
                   .value(QStringLiteral("TextureView/zoom"))
@@ -568,7 +568,7 @@ TEST_F(TextureViewTest, RemembersPlaceSizeAndZoom)
     EXPECT_FALSE(view->Fitting());
     view->Fit();
     view->close();
-    QTRY_VERIFY(!form->TextureWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TextureWindow(); }));
     view = OpenView();
     EXPECT_TRUE(view->Fitting());
 }
@@ -667,7 +667,7 @@ TEST_F(TextureViewTest, EscapeClosesIt)
     QPointer<TextureView> view = OpenView();
     ASSERT_TRUE(view);
     Press(view, Qt::Key_Escape);
-    QTRY_VERIFY(view.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }));
     EXPECT_EQ(form->TextureWindow(), nullptr);
 }
 
