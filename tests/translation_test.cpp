@@ -55,8 +55,9 @@ TEST_F(GermanWindows, MenusReadGermanWithAKeyOfTheirOwn)
     ASSERT_EQ(QLocale().language(), QLocale::German) << "run under LANG=de_DE.UTF-8";
     EXPECT_EQ(Captions(), QStringList({"&Datei", "&Textur öffnen", "&BMP öffnen", "Als Textur &speichern",
                                        "Als BM&P speichern", "B&eenden", "&Flugzeug", "&Texturen des Flugzeugs zeigen",
-                                       "&Extras", "Im Malprogramm &bearbeiten", "&Zuletzt geöffnet", "Textur&ansicht",
-                                       "Palette e&xportieren…", "Textur&verlauf…", "&Einstellungen…", "&Hilfe",
+                                       "&Extras", "Im Malprogramm &bearbeiten", "&Flugzeug im Malprogramm bearbeiten",
+                                       "Bearbeitung &stoppen", "&Zuletzt geöffnet", "Textur&ansicht",
+                                       "Palette e&xportieren…", "&Header-Vorlage…", "Textur&verlauf…", "&Einstellungen…", "&Hilfe",
                                        "Ü&ber..."}));
     // Each menu's key is its own on the bar, each item's within its menu.
     QStringList menuKeys;
@@ -138,7 +139,8 @@ TEST_F(EnglishWindows, MenusAndMessagesReadAsTheFirstRelease)
     ASSERT_NE(QLocale().language(), QLocale::German) << "run under LANG=C";
     EXPECT_EQ(Captions(), QStringList({"&File", "&Open Texture", "Open &BMP", "&Save as Texture", "Save &as BMP",
                                        "&Quit", "&Aircraft", "&Show aircraft textures", "&Tools",
-                                       "&Edit in Paint Program", "Open &Recent", "Texture &View", "Export Pa&lette…",
+                                       "&Edit in Paint Program", "Edit &Aircraft in Paint Program", "&Stop Editing",
+                                       "Open &Recent", "Texture &View", "Export Pa&lette…", "Header &Template…",
                                        "Texture &History…", "&Preferences…", "&Help", "&About..."}));
     prompter.Answer({Put("picture.bmp", TextureToBitmap(TestHeader(), TestTexture()))});
     ASSERT_TRUE(Choose("mTexOpen"));

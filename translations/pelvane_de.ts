@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>TemplateChoice</name>
+    <message>
+        <source>Header Template</source>
+        <translation>Header-Vorlage</translation>
+    </message>
+    <message>
+        <source>%1; in use instead: %2</source>
+        <translation>%1; stattdessen in Gebrauch: %2</translation>
+    </message>
+    <message>
+        <source>Header template: %1 (chosen; the usual lookup finds none)</source>
+        <translation>Header-Vorlage: %1 (gewählt; die übliche Suche findet keine)</translation>
+    </message>
+    <message>
+        <source>Header template: %1 (chosen, not the usual lookup&apos;s)</source>
+        <translation>Header-Vorlage: %1 (gewählt, nicht die der üblichen Suche)</translation>
+    </message>
+    <message>
+        <source>Choose a Header Template</source>
+        <translation>Header-Vorlage wählen</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>%1 holds another header template. Replace it with this one?</source>
+        <translation>%1 enthält eine andere Header-Vorlage. Durch diese ersetzen?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Keep It</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Pelvane can make a header template with its own palette for you (in %1), or you can choose a template file. Without one, only bitmaps open; a template can be chosen later in Tools, Header Template…</source>
+        <translation>Pelvane kann Ihnen eine Header-Vorlage mit seiner eigenen Palette erstellen (in %1), oder Sie wählen eine Vorlagendatei. Ohne Vorlage lassen sich nur Bitmaps öffnen; eine Vorlage kann später unter Extras, Header-Vorlage… gewählt werden.</translation>
+    </message>
+    <message>
+        <source>your data folder</source>
+        <translation>Ihrem Datenordner</translation>
+    </message>
+    <message>
+        <source>Make One for Me</source>
+        <translation>Für mich erstellen</translation>
+    </message>
+    <message>
+        <source>Choose a File…</source>
+        <translation>Datei wählen…</translation>
+    </message>
+    <message>
+        <source>Go On Without One</source>
+        <translation>Ohne Vorlage weiter</translation>
+    </message>
+</context>
+<context>
     <name>pelvane::Failures</name>
     <message>
         <source>Error %1: %2</source>
@@ -172,6 +231,62 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
         <source>Export Palette</source>
         <translation>Palette exportieren</translation>
     </message>
+    <message>
+        <source>Edit &amp;Aircraft in Paint Program</source>
+        <translation>&amp;Flugzeug im Malprogramm bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Editing</source>
+        <translation>Bearbeitung &amp;stoppen</translation>
+    </message>
+    <message>
+        <source>Header &amp;Template…</source>
+        <translation>&amp;Header-Vorlage…</translation>
+    </message>
+    <message>
+        <source>%1 saved as texture at %2</source>
+        <translation>%1 um %2 als Textur gespeichert</translation>
+    </message>
+    <message>
+        <source>%1; it cannot be shown: %2</source>
+        <translation>%1; sie kann nicht angezeigt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 saved as bitmap at %2</source>
+        <translation>%1 um %2 als Bitmap gespeichert</translation>
+    </message>
+    <message>
+        <source>%1 has no textures to edit</source>
+        <translation>%1 hat keine Texturen zum Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Stop &amp;All</source>
+        <translation>&amp;Alle stoppen</translation>
+    </message>
+    <message>
+        <source>Palette exported to %1 at %2</source>
+        <translation>Palette um %2 nach %1 exportiert</translation>
+    </message>
+    <message>
+        <source>Header template: %1</source>
+        <translation>Header-Vorlage: %1</translation>
+    </message>
+    <message>
+        <source>1 texture is being edited in your paint program; saves made after quitting will not reach it.</source>
+        <translation>1 Textur wird in Ihrem Malprogramm bearbeitet; was nach dem Beenden gespeichert wird, erreicht sie nicht mehr.</translation>
+    </message>
+    <message>
+        <source>%1 textures are being edited in your paint program; saves made after quitting will not reach them.</source>
+        <translation>%1 Texturen werden in Ihrem Malprogramm bearbeitet; was nach dem Beenden gespeichert wird, erreicht sie nicht mehr.</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::Form2</name>
@@ -229,6 +344,10 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
     <message>
         <source> (not shown)</source>
         <translation> (nicht angezeigt)</translation>
+    </message>
+    <message>
+        <source>Edit &amp;Aircraft in Paint Program</source>
+        <translation>&amp;Flugzeug im Malprogramm bearbeiten</translation>
     </message>
 </context>
 <context>
@@ -331,20 +450,40 @@ Wird die Datei ersetzt, geht dieses Bild verloren.</translation>
         <translation>%1 wurde nicht aktualisiert: %2 konnte nicht zurückgelesen werden</translation>
     </message>
     <message>
-        <source>%1 reloaded</source>
-        <translation>%1 neu geladen</translation>
-    </message>
-    <message>
         <source>%1 was not updated from %2</source>
         <translation>%1 wurde nicht aus %2 aktualisiert</translation>
     </message>
     <message>
-        <source>%1 updated from %2</source>
-        <translation>%1 aus %2 aktualisiert</translation>
-    </message>
-    <message>
         <source>. </source>
         <translation>. </translation>
+    </message>
+    <message>
+        <source>Editing %1 and %2 more%3</source>
+        <translation>%1 und %2 weitere werden bearbeitet%3</translation>
+    </message>
+    <message>
+        <source>Stopped editing %1: its saves no longer reach the texture</source>
+        <translation>Bearbeitung von %1 gestoppt: ihre Speicherungen erreichen die Textur nicht mehr</translation>
+    </message>
+    <message>
+        <source>Stopped editing %1</source>
+        <translation>Bearbeitung von %1 gestoppt</translation>
+    </message>
+    <message>
+        <source>Stopped editing 1 bitmap</source>
+        <translation>Bearbeitung von 1 Bitmap gestoppt</translation>
+    </message>
+    <message>
+        <source>Stopped editing %1 bitmaps</source>
+        <translation>Bearbeitung von %1 Bitmaps gestoppt</translation>
+    </message>
+    <message>
+        <source>%1 reloaded at %2</source>
+        <translation>%1 um %2 neu geladen</translation>
+    </message>
+    <message>
+        <source>%1 updated from %2 at %3</source>
+        <translation>%1 um %3 aus %2 aktualisiert</translation>
     </message>
 </context>
 <context>
@@ -491,6 +630,132 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
         <source>This bitmap cannot be read: %1. Nothing was saved.</source>
         <translation>Diese Bitmap kann nicht gelesen werden: %1. Es wurde nichts gespeichert.</translation>
     </message>
+    <message>
+        <source>%1 of its %2 pixels have a colour that the header template&apos;s palette holds at several numbers; each kept the number the texture it replaces had there where that number has its colour, and took the first number of its colour elsewhere.</source>
+        <translation>%1 ihrer %2 Pixel haben eine Farbe, die die Palette der Header-Vorlage unter mehreren Nummern führt; jedes behielt die Nummer, die die ersetzte Textur dort hatte, wo diese Nummer seine Farbe hat, und bekam sonst die erste Nummer seiner Farbe.</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::TemplateDialog</name>
+    <message>
+        <source>Header Template</source>
+        <translation>Header-Vorlage</translation>
+    </message>
+    <message>
+        <source>In use:</source>
+        <translation>In Gebrauch:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source>Problem:</source>
+        <translation>Problem:</translation>
+    </message>
+    <message>
+        <source>Header template palette</source>
+        <translation>Palette der Header-Vorlage</translation>
+    </message>
+    <message>
+        <source>The template&apos;s 256 colours, 16 to a row; the line below reads the one under the pointer</source>
+        <translation>Die 256 Farben der Vorlage, 16 je Zeile; die Zeile darunter beschreibt die Farbe unter dem Zeiger</translation>
+    </message>
+    <message>
+        <source>A texture of another square size, 16 to 2048 pixels a side, is shown and saved at its own size with this palette.</source>
+        <translation>Eine Textur einer anderen quadratischen Größe, 16 bis 2048 Pixel je Seite, wird in ihrer eigenen Größe mit dieser Palette angezeigt und gespeichert.</translation>
+    </message>
+    <message>
+        <source>&amp;Choose…</source>
+        <translation>&amp;Wählen…</translation>
+    </message>
+    <message>
+        <source>&amp;Make from a Bitmap&apos;s Palette…</source>
+        <translation>Aus der Palette einer Bitmap &amp;erstellen…</translation>
+    </message>
+    <message>
+        <source>&amp;Install for Me</source>
+        <translation>Für mich &amp;installieren</translation>
+    </message>
+    <message>
+        <source>Use &amp;This Folder&apos;s</source>
+        <translation>Die &amp;dieses Ordners verwenden</translation>
+    </message>
+    <message>
+        <source>Use Mi&amp;ne</source>
+        <translation>&amp;Meine verwenden</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>%1 (found by the usual lookup)</source>
+        <translation>%1 (von der üblichen Suche gefunden)</translation>
+    </message>
+    <message>
+        <source>%1 (chosen)</source>
+        <translation>%1 (gewählt)</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels; a texture of %3 bytes</source>
+        <translation>%1 × %2 Pixel; eine Textur von %3 Bytes</translation>
+    </message>
+    <message>
+        <source>Point at a colour to read its number.</source>
+        <translation>Zeigen Sie auf eine Farbe, um ihre Nummer zu lesen.</translation>
+    </message>
+    <message>
+        <source>Palette number %1: RGB %2, %3, %4</source>
+        <translation>Palettennummer %1: RGB %2, %3, %4</translation>
+    </message>
+    <message>
+        <source>Choose a Bitmap for Its Palette</source>
+        <translation>Bitmap für ihre Palette wählen</translation>
+    </message>
+    <message>
+        <source>Bitmap files</source>
+        <translation>Bitmap-Dateien</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>Save the Header Template as</source>
+        <translation>Header-Vorlage speichern unter</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::TextureQuestionBox</name>
+    <message>
+        <source>As painted</source>
+        <translation>Wie gemalt</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>&amp;Zoom:</source>
+        <translation>&amp;Zoom:</translation>
+    </message>
+    <message>
+        <source>Mar&amp;k colours the palette lacks</source>
+        <translation>Farben, die der Palette fehlen, &amp;markieren</translation>
+    </message>
+    <message>
+        <source>Making this texture…</source>
+        <translation>Diese Textur wird erstellt…</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>The picture as the tab chosen above makes it</source>
+        <translation>Das Bild, wie es die oben gewählte Registerkarte macht</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::TextureSaving</name>
@@ -588,6 +853,38 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
     <message>
         <source>, %1 of the palette&apos;s 256 colours</source>
         <translation>, %1 der 256 Farben der Palette</translation>
+    </message>
+    <message>
+        <source>Mark Colours the Palette Lacks</source>
+        <translation>Farben markieren, die der Palette fehlen</translation>
+    </message>
+    <message>
+        <source>Mute every pixel whose colour the header template&apos;s palette has</source>
+        <translation>Jedes Pixel abblenden, dessen Farbe die Palette der Header-Vorlage hat</translation>
+    </message>
+    <message>
+        <source>too large for the memory left to show it</source>
+        <translation>zu groß für den freien Speicher, um es anzuzeigen</translation>
+    </message>
+    <message>
+        <source>over %L1 pixels, too many to read their palette numbers</source>
+        <translation>über %L1 Pixel, zu viele, um ihre Palettennummern zu lesen</translation>
+    </message>
+    <message>
+        <source>too large for the memory left to read its palette numbers</source>
+        <translation>zu groß für den freien Speicher, um seine Palettennummern zu lesen</translation>
+    </message>
+    <message>
+        <source>; no pixel has a colour the palette lacks</source>
+        <translation>; kein Pixel hat eine Farbe, die der Palette fehlt</translation>
+    </message>
+    <message>
+        <source>; 1 pixel has a colour the palette lacks</source>
+        <translation>; 1 Pixel hat eine Farbe, die der Palette fehlt</translation>
+    </message>
+    <message>
+        <source>; %L1 pixels have colours the palette lacks</source>
+        <translation>; %L1 Pixel haben Farben, die der Palette fehlen</translation>
     </message>
 </context>
 </TS>
