@@ -103,8 +103,13 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     UpdateActions();
     // The program starts all the same, as it did before templates were
     // checked; the strip keeps its end in view, so what is wrong comes last.
+    QStringList problems;
     if (const std::optional<FailureCode>& problem = state_.HeaderTemplate.Problem())
-        StatusBar1->SetText(QString::fromStdString(problem->Description));
+        problems << QString::fromStdString(problem->Description);
+    if (const QString problem = preferences_.File().Problem(); !problem.isEmpty())
+        problems << problem;
+    if (!problems.isEmpty())
+        StatusBar1->SetText(problems.join(QStringLiteral(" ")));
 }
 
 Form1::~Form1() = default;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <QObject>
@@ -60,8 +61,11 @@ signals:
 private:
     // Writes `document`'s image as the bitmap to edit at `path`; false when
     // the user cancels.
-    bool WriteBitmapToEdit(const std::string& path, const Document& document);
-    bool StartPaintProgram(const QString& bitmap) const;
+    // `foreign`, when given, is another user's bitmap at the texture's own
+    // bitmap name, owned as `owner` says, which the edit may start from.
+    bool WriteBitmapToEdit(const std::string& path, const Document& document, const Bytes* foreign = nullptr,
+                           const std::string& owner = {});
+    bool StartPaintProgram(const std::string& bitmap) const;
     void BitmapSaved();
     void TakeBack();
 
@@ -75,6 +79,7 @@ private:
         std::string bitmap;   // the file the paint program edits
         std::string texture;  // where its saves go back; empty for a picture edited as itself
         HeaderTemplate headerTemplate;
+        std::set<std::string> told;  // the failures shown in a box already
     };
     std::optional<Edit> edit_;
     // The answer to Save as Texture's question, kept for the rest of the edit.

@@ -13,6 +13,11 @@ std::string LocalName(const QUrl& url)
     return QByteArray::fromPercentEncoding(encoded).toStdString();
 }
 
+QUrl UrlOf(const std::string& path)
+{
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
 std::vector<std::string> DroppedFiles(const QMimeData* data)
 {
     std::vector<std::string> files;

@@ -25,6 +25,9 @@ inline QString FromPath(const std::string& path)
 // A local file's name with its own bytes: read from the address still
 // percent-encoded, so that a name that is not UTF-8 keeps its bytes.
 std::string LocalName(const QUrl& url);
+// The address of a local file by its own bytes, percent-encoded: the
+// inverse of LocalName.
+QUrl UrlOf(const std::string& path);
 
 // The local files among dropped data; text and remote addresses are none.
 std::vector<std::string> DroppedFiles(const QMimeData* data);
