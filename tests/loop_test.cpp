@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -26,6 +27,8 @@
 #include "core/OwnFiles.h"
 #include "gallery/Form3.h"
 #include "widgets/FileWatcher.h"
+#include "widgets/MatchProgressBox.h"
+#include "picture/ColourMatch.h"
 #include "widgets/PictureBox.h"
 
 using namespace pelvane;
@@ -524,6 +527,31 @@ TEST_F(LoopTest, ATextureFolderThatCannotBeWrittenIsSaidOnce)
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(ReadFile(texture), TestTexture());
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
+}
+
+// A long colour match in a window shows a progress box, whose Cancel
+// stops the match.
+TEST_F(LoopTest, ALongMatchCanBeCancelledInItsProgressBox)
+{
+    QImage painted(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            painted.setPixel(x, y, qRgb(x, y, (x * 7 + y) % 256));
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette << qRgb(i, i, i);
+    MatchProgressBox box(form.get(), std::chrono::milliseconds(0));
+    QTimer canceller;
+    bool seen = false;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (auto* shown = form->findChild<QProgressDialog*>(QStringLiteral("MatchProgress")); shown && shown->isVisible()) {
+            seen = true;
+            shown->cancel();
+        }
+    });
+    canceller.start(0);
+    EXPECT_THROW(MatchPicture(painted, palette, Dithering::None, SearchOnAllCoresFrom, box.Progress()), MatchCancelled);
+    EXPECT_TRUE(seen);
 }
 
 // A picture opened as itself is edited where it lies, and reloaded.
