@@ -290,9 +290,13 @@ void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const
         QImage picture = DecodePicture(file, path);
         Opened(Document(path, Document::Kind::Bitmap, std::move(file), std::move(picture), state_.HeaderTemplate));
     } catch (const FailureCode& failure) {
+        // The number alone told the user nothing: the failure names the
+        // file and what went wrong with it.
         const QString text = failure.Number == NotAPicture
                                  ? QStringLiteral("Not a valid BMP file!")
-                                 : QStringLiteral(" Unknown Error... %1").arg(failure.Number);
+                                 : QStringLiteral(" Unknown Error... %1\n\n%2")
+                                       .arg(failure.Number)
+                                       .arg(QString::fromStdString(failure.Description));
         prompter_.ShowMessage(this, text, ErrorTitle);
     }
 }

@@ -1082,4 +1082,20 @@ TEST(StartProgram, ArgumentsKeepTheirBytes)
     EXPECT_EQ(FileArgument("/x/-n.0af.bmp"), "/x/-n.0af.bmp");
 }
 
+// However many data folders the environment lists, the message names a
+// few places and counts the rest, so that its box fits on a screen.
+TEST(HeaderTemplate, ManyPlacesAreCountedNotListed)
+{
+    const std::string tail = ". To make one, run \"pelvane-header --install\" or install the pelvane package.";
+    std::vector<std::string> places;
+    for (int i = 0; i < 6000; ++i)
+        places.push_back("/d" + std::to_string(i) + "/pelvane/header2");
+    EXPECT_EQ(NoTemplateAt(places).Description,
+              "No header template was found. Looked for \"/d0/pelvane/header2\", \"/d1/pelvane/header2\", "
+              "\"/d2/pelvane/header2\", \"/d3/pelvane/header2\", \"/d4/pelvane/header2\" and 5995 more places"
+                  + tail);
+    places.resize(6);
+    EXPECT_EQ(NoTemplateAt(places).Description.find("more places"), std::string::npos) << "six are all named";
+}
+
 }  // namespace

@@ -78,7 +78,7 @@ int ExportTemplatePalette(const std::string& paletteFile, const std::string& tem
         ExportPalette(paletteFile, FindHeaderTemplate(templatePath.empty() ? TemplatePlaces(CurrentFolder(), folders)
                                                                            : std::vector<std::string>{templatePath}));
     } catch (const FailureCode& e) {
-        err << "pelvane-header: " << e.Description << "\n";
+        err << "pelvane-header: " << EscapeControls(e.Description) << "\n";
         return 1;
     }
     return 0;
@@ -203,7 +203,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
         ReplaceFile(options.output, MakeHeader(options.width, options.height, palette));
         if (install)
-            out << "pelvane-header: wrote " << options.output << "\n";
+            out << "pelvane-header: wrote " << EscapeControls(options.output) << "\n";
     } catch (const FailureCode& e) {
         err << "pelvane-header: " << EscapeControls(e.Description) << "\n";
         return 1;
