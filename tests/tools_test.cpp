@@ -172,7 +172,8 @@ TEST(HeaderCommand, ExportPaletteEscapesControlsInNames)
     EXPECT_EQ(RunHeaderCommand({"--export-palette", folder / "out.gpl", missing}, out, err, {}), 1);
     EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << err.str();
     EXPECT_NE(err.str().find(folder / "tem\\x1b[2Jplate\\x0afake"), std::string::npos) << err.str();
-    EXPECT_EQ(std::count(err.str().begin(), err.str().end(), '\n'), 1);
+    const std::string said = err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
 }
 
 // Pixels of each drawing worked out by hand, (x, y) from the top left;
