@@ -174,10 +174,12 @@ void Form1::CreateMenus()
 
     auto* recent = new RecentMenu(preferences_, this);
     findChild<QAction*>(QStringLiteral("mRecent"))->setMenu(recent);
-    connect(recent, &RecentMenu::chosen, this, [this](const QString& path) { OpenFile(ToPath(path)); });
+    connect(recent, &RecentMenu::chosen, this, [this](const QString& path) { OpenFile(PathOfText(path)); });
     connect(recent, &RecentMenu::gone, this, [this](const QString& path) {
         prompter_.ShowMessage(
-            this, QStringLiteral("%1 is no longer there; it was taken off the list.").arg(QDir::toNativeSeparators(path)),
+            this,
+            QStringLiteral("%1 is no longer there; it was taken off the list.")
+                .arg(QDir::toNativeSeparators(FromPath(PathOfText(path)))),
             QStringLiteral("Open Recent"));
     });
 }
@@ -239,7 +241,7 @@ void Form1::Opened(Document document, bool keepAsRecent)
     history_->Opened(document_);
     StatusBar1->SetText(FromPath(document_.Path()));
     if (keepAsRecent)
-        preferences_.AddRecentFile(FromPath(document_.Path()));
+        preferences_.AddRecentFile(TextOfPath(document_.Path()));
 }
 
 void Form1::OpenTexture()

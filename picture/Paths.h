@@ -29,6 +29,12 @@ std::string LocalName(const QUrl& url);
 // inverse of LocalName.
 QUrl UrlOf(const std::string& path);
 
+// A path as text that gives its bytes back (PathOfText): the path itself
+// when it is UTF-8, else its file address, percent-encoded, for a name
+// that no text could hold. For what is kept as text, such as recent files.
+QString TextOfPath(const std::string& path);
+std::string PathOfText(const QString& text);
+
 // The local files among dropped data; text and remote addresses are none.
 std::vector<std::string> DroppedFiles(const QMimeData* data);
 

@@ -675,6 +675,22 @@ TEST_F(LoopTest, FoldersAndRecentFilesAreRememberedBetweenRuns)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A file whose name is not UTF-8 is kept in Open Recent by its own bytes,
+// and opens from there.
+TEST_F(LoopTest, RecentFilesKeepNamesThatAreNotUtf8)
+{
+    const std::string odd = Put("bad\xff.0af", TestTexture(7));
+    const std::string plain = Put("plain.0af", TestTexture(1));
+    form->OpenFile(odd);
+    form->OpenFile(plain);
+    Restart();
+    form->findChild<QMenu*>("mRecentFiles")->aboutToShow();
+    form->findChild<QAction*>("mRecent2")->trigger();
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(CurrentPath(), odd);
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(7)));
+}
+
 // The settings file lies in the user's config folder, where the freedesktop
 // rules put it.
 TEST(PreferencesFile, IsPelvaneIniInTheUsersConfigFolder)
