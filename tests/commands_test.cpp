@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -322,6 +324,39 @@ Outcome RunProgram(std::vector<std::string> argv, const std::string& folder, std
         return std::string(bytes.begin(), bytes.end());
     };
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text(out), text(err)};
+}
+
+// A settings file that is a pipe nobody writes, or a sparse file of
+// gigabytes, neither hangs pelvane-convert nor fills its memory: it is
+// ignored, with one line that says why.
+TEST_F(ToolCommandTest, ASettingsFileThatIsNoRegularFileIsIgnored)
+{
+    const std::string ini = folder / "config/pelvane/pelvane.ini";
+    std::filesystem::create_directories(folder / "config/pelvane");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    struct Case {
+        std::function<void()> make;
+        std::string why;
+    };
+    const Case cases[] = {
+        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "it is a named pipe, not a regular file"},
+        {[&] { WriteFile(ini, {}); std::filesystem::resize_file(ini, std::uint64_t(3) << 30); },
+         "it is larger than 1 MiB, far more than any settings file holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(ini);
+        c.make();
+        const Outcome run = RunProgram({PELVANE_CONVERT_PROGRAM, "--version"}, folder.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "pelvane-convert: The settings file " + ini + " is ignored: " + c.why + ".\n");
+    }
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // pelvane-header started in a folder without arguments writes header2 there.
