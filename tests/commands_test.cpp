@@ -359,6 +359,27 @@ TEST_F(ToolCommandTest, ASettingsFileThatIsNoRegularFileIsIgnored)
         ::unsetenv("XDG_CONFIG_HOME");
 }
 
+// pelvane-convert counts a long colour match on a line of a terminal (a
+// pseudo-terminal that script(1) gives it), and clears the line after.
+// (Errors that go to a file get no such line: the other tests' runs.)
+TEST_F(ToolCommandTest, ALongMatchIsCountedOnATerminal)
+{
+    const std::string convert = PELVANE_CONVERT_PROGRAM;
+    WriteFile(folder / "header1024", tools::MakeHeader(1024, 1024, tools::RampPalette()));
+    ColourPicture many(1024, std::vector<Colour>(1024));
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            many[y][x] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y % 256),
+                          static_cast<unsigned char>((x >> 8) * 64 + (y >> 8) * 16 + (x + y) % 16)};
+    WriteFile(folder / "many.bmp", TrueColourBitmap(many));
+    const std::string command = convert + " to-texture --template header1024 --dither -o out.r8 many.bmp";
+    const Outcome onTerminal = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"}, folder.path());
+    EXPECT_EQ(onTerminal.status, 0) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\rpelvane-convert: many.bmp: matching colours, "), std::string::npos) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\r\033[K"), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "out.r8").size(), 1024u * 1024u);
+}
+
 // pelvane-header started in a folder without arguments writes header2 there.
 TEST_F(ToolCommandTest, TheProgramWritesHeader2InItsCurrentFolder)
 {
