@@ -91,6 +91,10 @@ void PaintEdits::Start(const Document& document)
                                   + QStringLiteral("/pelvane");
             QDir().mkpath(cache);
             edit.bitmap = ToPath(cache) + "/" + FileName(edit.bitmap);
+            // A copy of the user's own there may be a repaint of his: that
+            // is what the question is about then.
+            if (LookAtFile(edit.bitmap).kind != FoundFile::Kind::Missing)
+                foreign.reset();
             if (!WriteBitmapToEdit(edit.bitmap, document, foreign ? &*foreign : nullptr, found.what))
                 return;
         }
@@ -157,12 +161,12 @@ bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& docu
                                          {QStringLiteral("Edit It As It Is"), QStringLiteral("Replace It"),
                                           QStringLiteral("Cancel")},
                                          2);
-        if (chosen == 0 && !foreign)
-            return true;
         if (chosen != 0 && chosen != 1)
             return false;
         if (chosen == 0) {
-            ReplaceFile(path, existing);
+            // Another user's picture is edited as the user's own copy.
+            if (foreign)
+                ReplaceFile(path, existing);
             return true;
         }
     }
