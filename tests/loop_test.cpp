@@ -747,6 +747,21 @@ TEST(PreferencesFile, OnlyARegularFileOfAtMostOneMebibyteIsRead)
     EXPECT_EQ(std::filesystem::file_size(large), std::uint64_t(3) << 30);
 }
 
+// The window says once, in its status strip, that its settings file is
+// ignored, and starts all the same.
+TEST_F(LoopTest, TheWindowSaysItsSettingsFileIsIgnored)
+{
+    const std::string pipe = config / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Preferences ignored(QString::fromStdString(pipe));
+    form = std::make_unique<Form1>(state, prompter, ignored);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->StatusText().toStdString(),
+              "The settings file " + pipe + " is ignored: it is a named pipe, not a regular file.");
+    form.reset();
+}
+
 TEST_F(LoopTest, RecentFilesKeepTheLastTen)
 {
     for (int i = 0; i < 12; ++i)
