@@ -437,7 +437,7 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
     return a;
 }
 
-MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureAnswer answer)
+MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureAnswer answer, const MatchProgress& progress)
 {
     MadeTexture made;
     if (a.kind == Kind::AfterHeader) {
@@ -463,7 +463,8 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
     for (const Colour& c : a.templatePalette)
         palette.push_back(RgbOf(c));
     if (answer == TextureAnswer::MatchAndDither) {
-        const MatchedPicture matched = MatchPicture(picture, palette, Dithering::WhereItHelps);
+        const MatchedPicture matched =
+            MatchPicture(picture, palette, Dithering::WhereItHelps, SearchOnAllCoresFrom, progress);
         made.dithered = true;
         made.changedPixels = matched.changedPixels;
         made.texture = TextureOf(picture.width(), picture.height(), [&](int x, int y) {
@@ -478,7 +479,8 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
     for (std::size_t i = 0; i < a.colours.size(); ++i)
         if (a.numbers[i] == Missing)
             lacking.push_back(a.colours[i]);
-    const std::vector<int> nearest = lacking.empty() ? std::vector<int>{} : NearestEntries(lacking, palette);
+    const std::vector<int> nearest =
+        lacking.empty() ? std::vector<int>{} : NearestEntries(lacking, palette, progress);
     std::vector<unsigned char> number(a.colours.size());
     std::vector<unsigned char> changed(a.colours.size());
     for (std::size_t i = 0, next = 0; i < a.colours.size(); ++i) {
@@ -497,7 +499,7 @@ MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureA
 }
 
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
-                            const TextureAsk& ask)
+                            const TextureAsk& ask, const MatchProgress& progress)
 {
     TextureAssessment assessment = AssessForTexture(image, headerTemplate);
     TextureResult result;
@@ -557,7 +559,13 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
         break;
     }
     }
-    MadeTexture made = MakeTexture(image, assessment, answer);
+    MadeTexture made;
+    try {
+        made = MakeTexture(image, assessment, answer, progress);
+    } catch (const MatchCancelled&) {
+        result.refusal = TextureResult::Refusal::Cancelled;
+        return result;
+    }
     result.notes = TextureNotes(assessment, made);
     result.texture = std::move(made.texture);
     return result;

@@ -102,7 +102,9 @@ struct MadeTexture {
 };
 // The texture for an assessed image and the answer (MatchColours where no
 // question was asked; never Cancel).
-MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& assessment, TextureAnswer answer);
+// Throws MatchCancelled when `progress` cancels the colour match.
+MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& assessment, TextureAnswer answer,
+                        const MatchProgress& progress = {});
 
 // What Save as Texture gives: the texture to write and what to tell the
 // user of it, or why nothing is to be written.
@@ -144,7 +146,9 @@ using TextureAsk = std::function<TextureAnswer(const TextureQuestion&)>;
 // `existingTexture` is the texture about to be replaced, or null when there
 // is none. Throws FailureCode only for a failure of the machine (memory),
 // never for what the image is.
+// A long colour match tells `progress` how far it has come; when that
+// cancels it, the result is Cancelled.
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
-                            const TextureAsk& ask);
+                            const TextureAsk& ask, const MatchProgress& progress = {});
 
 }  // namespace pelvane
