@@ -51,8 +51,9 @@ public:
 
     // Starts an edit of `document`, beside the edits going on: a texture
     // through its bitmap, written beside it (or in the user's cache folder
-    // when that folder cannot be written), a picture of its own where it
-    // lies. A document already being edited has the paint program started
+    // when that folder cannot be written or something other than the
+    // user's own regular file has the bitmap's name), a picture of its own
+    // where it lies. A document already being edited has the paint program started
     // on its bitmap again, which is not written anew. A bitmap already
     // there that holds something else than this program last wrote to it
     // or took back from it, and shows another picture, is not written over
