@@ -1,6 +1,9 @@
 #include "convert/ConvertCommand.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <unistd.h>
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
@@ -250,7 +253,21 @@ Bytes ToTexture(const std::string& input, const std::string& output, const Heade
                                  "--match-colours gives its pixels the nearest colour the palette has");
         return unanswered ? TextureAnswer::Cancel : missingColours;
     };
-    TextureResult result = SaveAsTexture(image, headerTemplate, existing ? &*existing : nullptr, ask);
+    // Nothing for a short run; on a terminal, a line that counts a long one.
+    const bool terminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
+    const auto started = std::chrono::steady_clock::now();
+    bool counting = false;
+    const auto progress = [&](int done, int total) {
+        if (!terminal || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500))
+            return true;
+        err << "\rpelvane-convert: " << EscapeControls(input) << ": matching colours, " << (100LL * done / std::max(total, 1))
+            << "%" << std::flush;
+        counting = true;
+        return true;
+    };
+    TextureResult result = SaveAsTexture(image, headerTemplate, existing ? &*existing : nullptr, ask, progress);
+    if (counting)
+        err << "\r\033[K" << std::flush;
     switch (result.refusal) {
     case TextureResult::Refusal::None:
         break;

@@ -9,6 +9,7 @@
 #include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/History.h"
+#include "core/Text.h"
 #include "picture/Settings.h"
 #include "convert/ConvertCommand.h"
 
@@ -25,9 +26,12 @@ int main(int argc, char** argv)
     } catch (const pelvane::FailureCode&) {
         // A folder removed under us: the template is looked for as "./header2".
     }
+    const pelvane::SettingsFile settings(pelvane::PreferencesFile());
+    if (const QString problem = settings.Problem(); !problem.isEmpty())
+        std::cerr << "pelvane-convert: " << pelvane::EscapeControls(problem.toStdString()) << "\n";
     return pelvane::convert::RunConvertCommand(
         std::vector<std::string>(argv + 1, argv + argc), startFolder,
         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME")),
         pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")), std::cout, std::cerr,
-        pelvane::HistoryLimitsFrom(pelvane::SettingsFile(pelvane::PreferencesFile())));
+        pelvane::HistoryLimitsFrom(settings));
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
+#include "core/OwnFiles.h"
 
 namespace pelvane {
 
@@ -78,6 +80,44 @@ Bytes ReadRegularFileStart(const std::string& path, std::size_t limit)
     if (!S_ISREG(st.st_mode))
         throw FailureCode(EINVAL, "Cannot read \"" + path + "\": it is not a regular file");
     Bytes bytes = ReadUpTo(file.Descriptor(), std::min(static_cast<std::size_t>(st.st_size), limit), Deadline(PipeWait), path);
+    file.Close();
+    return bytes;
+}
+
+Bytes ReadRegularFile(const std::string& path, bool ownOnly, const FileLimits& limits)
+{
+    const auto refused = [&](const struct stat& st) {
+        const std::string what = WhatIs(st);
+        return S_ISREG(st.st_mode) ? FailureCode(EPERM, "Cannot read \"" + path + "\": it is " + what + ", not yours")
+                                   : FailureCode(EINVAL, "Cannot read \"" + path + "\": it is " + what
+                                                             + ", not a regular file");
+    };
+    // Looked at first, so that no pipe or device is even opened; checked
+    // again once open, as something else may have taken the name meanwhile.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        throw FailureCode::FromErrno(errno, "Cannot read", path);
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+    if (S_ISLNK(st.st_mode)) {
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (!SystemFollows(st, folder))
+            throw refused(st);
+        if (::stat(path.c_str(), &st) != 0)
+            throw FailureCode::FromErrno(errno, "Cannot read", path);
+        flags &= ~O_NOFOLLOW;
+    }
+    if (!S_ISREG(st.st_mode) || (ownOnly && st.st_uid != ::geteuid())) {
+        throw refused(st);
+    }
+    FileHandle file(path, flags, "Cannot read");
+    if (::fstat(file.Descriptor(), &st) != 0)
+        throw FailureCode::FromErrno(errno, "Cannot read", path);
+    if (!S_ISREG(st.st_mode) || (ownOnly && st.st_uid != ::geteuid()))
+        throw refused(st);
+    if (static_cast<std::uint64_t>(st.st_size) > limits.readLimit)
+        throw TooLarge(path, limits.readLimit);
+    Bytes bytes = ReadUpTo(file.Descriptor(), static_cast<std::size_t>(st.st_size), Deadline(limits.pipeWait), path);
     file.Close();
     return bytes;
 }

@@ -112,9 +112,15 @@ Bytes HeaderTemplate::AtSize(int width, int height) const
 
 FailureCode NoTemplateAt(const std::vector<std::string>& places)
 {
+    // Thousands of data folders would make a box far taller than any
+    // screen: the first few places name where to look, the rest a count.
+    constexpr std::size_t Named = 5;
+    const std::size_t named = places.size() <= Named + 1 ? places.size() : Named;
     std::string looked;
-    for (const std::string& place : places)
-        looked += (looked.empty() ? "" : ", ") + ("\"" + place + "\"");
+    for (std::size_t i = 0; i < named; ++i)
+        looked += (looked.empty() ? "" : ", ") + ("\"" + places[i] + "\"");
+    if (named < places.size())
+        looked += " and " + std::to_string(places.size() - named) + " more places";
     return FailureCode(ENOENT, "No header template was found. Looked for " + looked
                                    + ". To make one, run \"pelvane-header --install\" or install the pelvane package.");
 }

@@ -77,7 +77,8 @@ private:
 std::size_t TextureLengthOf(int width, int height);
 
 // "No header template was found. Looked for "a", "b". To make one, ...":
-// no template at any of these places (ENOENT).
+// no template at any of these places (ENOENT). Past six places, the first
+// five are named and the others counted ("and 5995 more places").
 FailureCode NoTemplateAt(const std::vector<std::string>& places);
 // ""place" cannot be the header template: reason": the file at this place
 // is no usable template (EINVAL).

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "core/OwnFiles.h"
+
 namespace pelvane {
 
 namespace {
@@ -23,22 +25,6 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Whether the system itself would follow this link in `folder`: not
-// another user's link in a sticky folder that everyone may write to,
-// unless the folder is that user's (the rule of fs.protected_symlinks).
-// Following such a link would let anyone who may write the folder choose
-// which of our files a save replaces.
-bool SystemFollows(const struct stat& link, const std::string& folder)
-{
-    if (link.st_uid == ::geteuid())
-        return true;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
-        return false;
-    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    return !shared || link.st_uid == st.st_uid;
 }
 
 struct LinkTarget {

@@ -117,8 +117,16 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     UpdateActions();
     // The program starts all the same with a template that will not do, as
     // it did before templates were checked, and the strip says what is
-    // wrong with it. A template other than the usual lookup's is named too.
-    StatusBar1->SetText(TemplateStatus(state_, preferences_.File()));
+    // wrong with it. A template other than the usual lookup's is named too,
+    // and a settings file that is ignored; the strip keeps its end in view,
+    // so what is wrong comes last.
+    QStringList problems;
+    if (const QString status = TemplateStatus(state_, preferences_.File()); !status.isEmpty())
+        problems << status;
+    if (const QString problem = preferences_.File().Problem(); !problem.isEmpty())
+        problems << problem;
+    if (!problems.isEmpty())
+        StatusBar1->SetText(problems.join(QStringLiteral(" ")));
 }
 
 Form1::~Form1() = default;
@@ -192,10 +200,12 @@ void Form1::CreateMenus()
 
     auto* recent = new RecentMenu(preferences_, this);
     findChild<QAction*>(QStringLiteral("mRecent"))->setMenu(recent);
-    connect(recent, &RecentMenu::chosen, this, [this](const QString& path) { OpenFile(ToPath(path)); });
+    connect(recent, &RecentMenu::chosen, this, [this](const QString& path) { OpenFile(PathOfText(path)); });
     connect(recent, &RecentMenu::gone, this, [this](const QString& path) {
         prompter_.ShowMessage(
-            this, tr("%1 is no longer there; it was taken off the list.").arg(QDir::toNativeSeparators(path)),
+            this,
+            tr("%1 is no longer there; it was taken off the list.")
+                .arg(QDir::toNativeSeparators(FromPath(PathOfText(path)))),
             tr("Open Recent"));
     });
 }
@@ -268,7 +278,7 @@ void Form1::Opened(Document document, bool keepAsRecent)
     history_->Opened(document_);
     StatusBar1->SetText(FromPath(document_.Path()));
     if (keepAsRecent)
-        preferences_.AddRecentFile(FromPath(document_.Path()));
+        preferences_.AddRecentFile(TextOfPath(document_.Path()));
 }
 
 void Form1::RequireTemplate() const
@@ -338,9 +348,13 @@ void Form1::OpenBmpFile(const std::string& path, const std::function<Bytes(const
         QImage picture = DecodePicture(file, path);
         Opened(Document(path, Document::Kind::Bitmap, std::move(file), std::move(picture), state_.HeaderTemplate));
     } catch (const FailureCode& failure) {
+        // The number alone told the user nothing: the failure names the
+        // file and what went wrong with it.
         const QString text = failure.Number == NotAPicture
                                  ? tr("Not a valid BMP file!")
-                                 : tr(" Unknown Error... %1").arg(failure.Number);
+                                 : tr(" Unknown Error... %1\n\n%2")
+                                       .arg(failure.Number)
+                                       .arg(QString::fromStdString(failure.Description));
         prompter_.ShowMessage(this, text, ErrorTitle);
     }
 }

@@ -18,7 +18,9 @@
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/Names.h"
+#include "core/OwnFiles.h"
 #include "core/ReplaceFile.h"
+#include "core/StartProgram.h"
 #include "mainwindow/Preferences.h"
 #include "picture/Paths.h"
 #include "picture/Pictures.h"
@@ -40,6 +42,13 @@ QString EditTitle()
 QString NameOf(const std::string& path)
 {
     return FromPath(FileName(path));
+}
+
+// The folder that holds `path`.
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The time a save was taken back, as the status strip gives it.
@@ -67,7 +76,7 @@ PaintEdits::PaintEdits(const TextureLoader& loader, Prompter& prompter, Preferen
       window_(window),
       watcher_(new FileWatcher(this))
 {
-    connect(watcher_, &FileWatcher::changed, this, &PaintEdits::BitmapsSaved);
+    connect(watcher_, &FileWatcher::changedFiles, this, &PaintEdits::BitmapsSaved);
 }
 
 void PaintEdits::Start(const Document& document)
@@ -77,9 +86,12 @@ void PaintEdits::Start(const Document& document)
 
 void PaintEdits::Start(const std::vector<Document>& documents)
 {
-    QStringList bitmaps;
+    std::vector<std::string> bitmaps;
     QString note;
     bool added = false;
+    // A texture folder that cannot be written is said once here, for each
+    // such folder, rather than at each save the paint program makes.
+    std::set<std::string> foldersTold;
     const auto follow = [&] {
         if (!added)
             return;
@@ -95,7 +107,7 @@ void PaintEdits::Start(const std::vector<Document>& documents)
                                                                      : edit.bitmap == document.Path();
             });
             if (going != edits_.end()) {
-                bitmaps << FromPath(going->bitmap);
+                bitmaps.push_back(going->bitmap);
                 continue;
             }
             QString itsNote;
@@ -104,9 +116,19 @@ void PaintEdits::Start(const std::vector<Document>& documents)
                 continue;
             if (note.isEmpty())
                 note = itsNote;
-            bitmaps << FromPath(edit->bitmap);
+            bitmaps.push_back(edit->bitmap);
+            const std::string texture = edit->texture;
             edits_.push_back(std::move(*edit));
             added = true;
+            if (texture.empty() || !foldersTold.insert(FolderOf(texture)).second)
+                continue;
+            if (const std::string problem = FolderWriteProblem(texture); !problem.empty())
+                prompter_.ShowMessage(window_,
+                                      tr("The folder of %1 cannot be written (%2), so the paint program's saves "
+                                         "cannot be put back as %1. The view shows each of them: save it elsewhere "
+                                         "with Save as Texture.")
+                                          .arg(NameOf(texture), QString::fromStdString(problem)),
+                                      EditTitle());
         }
     } catch (...) {
         // The edits started before are followed all the same.
@@ -114,10 +136,12 @@ void PaintEdits::Start(const std::vector<Document>& documents)
         throw;
     }
     follow();
-    if (bitmaps.isEmpty())
+    if (bitmaps.empty())
         return;
-    emit status(bitmaps.size() == 1 ? tr("Editing %1%2").arg(bitmaps.front(), note)
-                                    : tr("Editing %1 and %2 more%3").arg(bitmaps.front(), QString::number(bitmaps.size() - 1), note));
+    const QString first = FromPath(bitmaps.front());
+    emit status(bitmaps.size() == 1
+                    ? tr("Editing %1%2").arg(first, note)
+                    : tr("Editing %1 and %2 more%3").arg(first, QString::number(bitmaps.size() - 1), note));
     StartPaintProgram(bitmaps);
 }
 
@@ -129,32 +153,60 @@ std::optional<PaintEdits::Edit> PaintEdits::Prepare(const Document& document, QS
         edit.bitmap = AbsolutePath(document.Path());
         return edit;
     }
-    // Beside the texture, by the name pelvane-convert gives it.
+    // Beside the texture, by the name pelvane-convert gives it, when
+    // nothing is there or the user's own file; else in the cache folder.
     edit.texture = AbsolutePath(document.Path());
     edit.bitmap = BitmapNameFor(edit.texture);
-    try {
-        if (!WriteBitmapToEdit(edit.bitmap, document))
-            return std::nullopt;
-    } catch (const FailureCode& failure) {
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                              + QStringLiteral("/pelvane");
-        QDir().mkpath(cache);
-        edit.bitmap = AbsolutePath(ToPath(cache) + "/" + FileName(edit.bitmap));
-        if (!WriteBitmapToEdit(edit.bitmap, document))
-            return std::nullopt;
-        note = tr(" (its texture's folder cannot be written: %1)").arg(QString::fromStdString(failure.Description));
+    const FoundFile found = LookAtFile(edit.bitmap);
+    std::optional<Bytes> foreign;
+    if (found.kind == FoundFile::Kind::Missing || found.kind == FoundFile::Kind::Own) {
+        try {
+            if (!WriteBitmapToEdit(edit.bitmap, document))
+                return std::nullopt;
+        } catch (const FailureCode& failure) {
+            const std::string folderProblem = FolderWriteProblem(edit.bitmap);
+            note = folderProblem.empty()
+                       ? tr(" (%1 cannot be written beside its texture: %2)")
+                             .arg(NameOf(edit.bitmap), QString::fromStdString(failure.Description))
+                       : tr(" (its texture's folder cannot be written: %1)").arg(QString::fromStdString(folderProblem));
+        }
+    } else {
+        note = tr(" (%1 beside its texture is %2)").arg(NameOf(edit.bitmap), QString::fromStdString(found.what));
+        if (found.kind == FoundFile::Kind::Foreign) {
+            try {
+                foreign = ReadRegularFile(edit.bitmap, false);
+            } catch (const FailureCode&) {
+            }
+        }
     }
+    if (note.isEmpty())
+        return edit;
+    const QString cache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/pelvane");
+    QDir().mkpath(cache);
+    edit.bitmap = AbsolutePath(ToPath(cache) + "/" + FileName(edit.bitmap));
+    // A copy of the user's own there may be a repaint of his: that is what
+    // the question is about then.
+    if (LookAtFile(edit.bitmap).kind != FoundFile::Kind::Missing)
+        foreign.reset();
+    if (!WriteBitmapToEdit(edit.bitmap, document, foreign ? &*foreign : nullptr, found.what))
+        return std::nullopt;
     return edit;
 }
 
-bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& document)
+bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& document, const Bytes* foreign,
+                                   const std::string& owner)
 {
     Bytes existing;
-    try {
-        existing = ReadWholeFile(path);
-    } catch (const FailureCode& failure) {
-        if (failure.Number != ENOENT)
-            throw;
+    if (foreign) {
+        existing = *foreign;
+    } else {
+        try {
+            existing = ReadRegularFile(path, true);
+        } catch (const FailureCode& failure) {
+            if (failure.Number != ENOENT)
+                throw;
+        }
     }
     // Nothing is lost when no file is there, or the one there is what this
     // program last wrote or took back, or gives the texture as it is.
@@ -171,55 +223,77 @@ bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& docu
         const Bytes texture = MakeTexture(existing, assessment, TextureAnswer::MatchColours, &shown).texture;
         return texture == shown;
     };
-    if (!existing.empty() && !Remembered(path, existing) && !holdsTheTexture()) {
+    // Another user's bitmap is not the file at `path`: what this program
+    // wrote there says nothing of it.
+    if (!existing.empty() && (foreign || !Remembered(path, existing)) && !holdsTheTexture()) {
+        // A line to each file's name, so that no name is wrapped.
         const QString text =
-            // A line to each file's name, so that no name is wrapped.
-            tr("%1 is already there and shows another picture\nthan %2: perhaps a repaint not yet "
-               "saved as the texture.\n\nReplacing it loses that picture.")
-                .arg(NameOf(path), NameOf(document.Path()));
+            foreign ? tr("%1 is already there beside %2, and it is %3:\nit shows another picture than %2.\n\nEither "
+                         "way the edit is a copy in your cache folder,\nand that file stays as it is.")
+                          .arg(NameOf(path), NameOf(document.Path()), QString::fromStdString(owner))
+                    : tr("%1 is already there and shows another picture\nthan %2: perhaps a repaint not yet "
+                         "saved as the texture.\n\nReplacing it loses that picture.")
+                          .arg(NameOf(path), NameOf(document.Path()));
         const int chosen =
             prompter_.Ask(window_, text, EditTitle(), {tr("Edit It As It Is"), tr("Replace It"), tr("Cancel")}, 2);
-        if (chosen == 0)
-            return true;
-        if (chosen != 1)
+        if (chosen != 0 && chosen != 1)
             return false;
+        if (chosen == 0) {
+            // Another user's picture is edited as the user's own copy.
+            if (foreign) {
+                ReplaceFile(path, existing);
+                Remember(path, existing);
+            }
+            return true;
+        }
     }
     ReplaceFile(path, image);
     Remember(path, image);
     return true;
 }
 
-Bytes PaintEdits::ReadBitmapBack(const std::string& path) const
+Bytes PaintEdits::ReadBitmapBack(const Edit& edit) const
 {
-    return ReadWholeFile(path);
+    // The user's own bitmap alone: another user's file put in its place is
+    // never taken for the user's repaint.
+    return ReadRegularFile(edit.bitmap, !edit.texture.empty());
 }
 
-void PaintEdits::StartPaintProgram(const QStringList& bitmaps) const
+void PaintEdits::StartPaintProgram(const std::vector<std::string>& bitmaps) const
 {
-    QStringList failed;
+    // Each bitmap's whole name by its own bytes, which a name that is not
+    // UTF-8 would not keep as text, and never taken for an option.
+    std::vector<std::string> failed;
     const QString command = preferences_.PaintProgram().trimmed();
     if (command.isEmpty()) {
         // The desktop's own program: one request for each file, by a
         // whole file:/// URL. A platform with no desktop services of its
         // own (offscreen, say) asks xdg-open, as the desktop would.
-        for (const QString& bitmap : bitmaps) {
-            const QUrl url = QUrl::fromLocalFile(bitmap);
+        for (const std::string& bitmap : bitmaps) {
+            const QUrl url = UrlOf(FileArgument(AbsolutePath(bitmap)));
             if (!QDesktopServices::openUrl(url)
-                && !QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}))
-                failed << bitmap;
+                && !StartDetached({"xdg-open", url.toString(QUrl::FullyEncoded).toStdString()}))
+                failed.push_back(bitmap);
         }
     } else {
         // The command gets every bitmap in one call.
-        QStringList arguments = QProcess::splitCommand(command);
-        const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
-        if (program.isEmpty() || !QProcess::startDetached(program, arguments << bitmaps))
+        std::vector<std::string> arguments;
+        for (const QString& argument : QProcess::splitCommand(command))
+            arguments.push_back(ToPath(argument));
+        if (arguments.empty() || arguments.front().empty()) {
             failed = bitmaps;
+        } else {
+            for (const std::string& bitmap : bitmaps)
+                arguments.push_back(FileArgument(AbsolutePath(bitmap)));
+            if (!StartDetached(arguments))
+                failed = bitmaps;
+        }
     }
-    if (failed.isEmpty())
+    if (failed.empty())
         return;
     QStringList shown;
-    for (const QString& bitmap : failed)
-        shown << QDir::toNativeSeparators(bitmap);
+    for (const std::string& bitmap : failed)
+        shown << QDir::toNativeSeparators(FromPath(bitmap));
     prompter_.ShowMessage(window_,
                           tr("The paint program could not be started. Open %1 in it yourself, or "
                              "choose another in Tools, Preferences\u2026")
@@ -270,27 +344,27 @@ PaintEdits::Edit* PaintEdits::Find(const std::string& bitmap)
 
 void PaintEdits::Follow()
 {
-    QStringList bitmaps;
+    std::vector<std::string> bitmaps;
     for (const Edit& edit : edits_)
-        bitmaps << FromPath(edit.bitmap);
+        bitmaps.push_back(edit.bitmap);
     watcher_->Watch(bitmaps);
 }
 
 void PaintEdits::Remember(const std::string& bitmap, const Bytes& bytes)
 {
-    preferences_.SetEditedBitmap(FromPath(bitmap), Fingerprint(bytes));
+    preferences_.SetEditedBitmap(TextOfPath(bitmap), Fingerprint(bytes));
 }
 
 bool PaintEdits::Remembered(const std::string& bitmap, const Bytes& bytes) const
 {
-    const QByteArray known = preferences_.EditedBitmap(FromPath(bitmap));
+    const QByteArray known = preferences_.EditedBitmap(TextOfPath(bitmap));
     return !known.isEmpty() && known == Fingerprint(bytes);
 }
 
-void PaintEdits::BitmapsSaved(const QStringList& paths)
+void PaintEdits::BitmapsSaved(const std::vector<std::string>& paths)
 {
-    for (const QString& path : paths)
-        waiting_.insert(ToPath(path));
+    for (const std::string& path : paths)
+        waiting_.insert(path);
     // Save as Texture's question runs the event loop while it waits; a save
     // made meanwhile waits for the answer rather than asking again.
     if (takingBack_)
@@ -302,7 +376,17 @@ void PaintEdits::BitmapsSaved(const QStringList& paths)
         try {
             TakeBack(bitmap);
         } catch (const FailureCode& failure) {
-            emit failed(failure);
+            // One box for each new failure of an edit: a bitmap that has
+            // gone, or a texture's folder that cannot be written, would
+            // otherwise stop the user at every save.
+            Edit* edit = Find(bitmap);
+            if (edit && (failure.Number == ENOENT || !edit->told.insert(failure.Description).second
+                         || (!edit->texture.empty() && !FolderWriteProblem(edit->texture).empty())))
+                emit status((edit->texture.empty() ? tr("%1 was not reloaded: %2").arg(NameOf(edit->bitmap))
+                                                   : tr("%1 was not updated: %2").arg(NameOf(edit->texture)))
+                                .arg(QString::fromStdString(failure.Description)));
+            else
+                emit failed(failure);
         } catch (const std::bad_alloc&) {
             emit failed(NotEnoughMemory());
         }
@@ -321,7 +405,7 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     Bytes image;
     QImage picture;
     try {
-        image = ReadBitmapBack(edit.bitmap);
+        image = ReadBitmapBack(edit);
         picture = DecodePicture(image, edit.bitmap);
     } catch (const FailureCode&) {
         emit status(edit.texture.empty() ? tr("%1 could not be read back").arg(bitmapName)

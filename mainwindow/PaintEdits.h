@@ -51,8 +51,9 @@ public:
 
     // Starts an edit of `document`, beside the edits going on: a texture
     // through its bitmap, written beside it (or in the user's cache folder
-    // when that folder cannot be written), a picture of its own where it
-    // lies. A document already being edited has the paint program started
+    // when that folder cannot be written or something other than the
+    // user's own regular file has the bitmap's name), a picture of its own
+    // where it lies. A document already being edited has the paint program started
     // on its bitmap again, which is not written anew. A bitmap already
     // there that holds something else than this program last wrote to it
     // or took back from it, and shows another picture, is not written over
@@ -89,21 +90,27 @@ private:
         HeaderTemplate headerTemplate;
         // The answer to Save as Texture's question, kept for the rest of the edit.
         std::optional<TextureAnswer> answer = {};
+        std::set<std::string> told = {};  // the failures shown in a box already
     };
 
     // The edit of `document`, with its bitmap written; nothing when the
     // user cancels. `note` says where the bitmap went when not beside the
-    // texture.
+    // texture: beside it only when nothing is there or the user's own
+    // regular file, else in the user's cache folder.
     std::optional<Edit> Prepare(const Document& document, QString& note);
     // The file operations on an edit's bitmap: writing `document`'s image
     // as the bitmap to edit at `path` (false when the user cancels), and
-    // reading back what the paint program saved.
-    bool WriteBitmapToEdit(const std::string& path, const Document& document);
-    Bytes ReadBitmapBack(const std::string& path) const;
-    // Starts the paint program on these bitmaps; the ones it could not be
-    // started on are named in a message.
-    void StartPaintProgram(const QStringList& bitmaps) const;
-    void BitmapsSaved(const QStringList& paths);
+    // reading back what the paint program saved, the user's own file alone
+    // for an edit that goes back to a texture.
+    // `foreign`, when given, is another user's bitmap at the texture's own
+    // bitmap name, owned as `owner` says, which the edit may start from.
+    bool WriteBitmapToEdit(const std::string& path, const Document& document, const Bytes* foreign = nullptr,
+                           const std::string& owner = {});
+    Bytes ReadBitmapBack(const Edit& edit) const;
+    // Starts the paint program on these bitmaps, each named by its own
+    // bytes; the ones it could not be started on are named in a message.
+    void StartPaintProgram(const std::vector<std::string>& bitmaps) const;
+    void BitmapsSaved(const std::vector<std::string>& paths);
     void TakeBack(const std::string& bitmap);
     Edit* Find(const std::string& bitmap);
     // The watch follows the edits' bitmaps.

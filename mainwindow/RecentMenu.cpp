@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
+
+#include "picture/Paths.h"
 
 #include "mainwindow/Preferences.h"
 #include "widgets/Look.h"
@@ -27,10 +30,15 @@ void RecentMenu::Fill()
     }
     for (int i = 0; i < files.size(); ++i) {
         const QString path = files[i];
-        QAction* action = addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(path)));
+        // Kept as text that gives a name's bytes back, also a name that is
+        // not UTF-8, which is shown as well as text can show it.
+        const std::string name = PathOfText(path);
+        QAction* action =
+            addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QDir::toNativeSeparators(FromPath(name))));
         action->setObjectName(QStringLiteral("mRecent%1").arg(i + 1));
-        connect(action, &QAction::triggered, this, [this, path] {
-            if (QFileInfo::exists(path))
+        connect(action, &QAction::triggered, this, [this, path, name] {
+            struct stat st {};
+            if (::stat(name.c_str(), &st) == 0)
                 return emit chosen(path);
             preferences_.RemoveRecentFile(path);
             emit gone(path);

@@ -10,6 +10,7 @@
 #include "core/FileReading.h"
 #include "core/History.h"
 #include "widgets/KeepingHistory.h"
+#include "widgets/MatchProgressBox.h"
 #include "widgets/Prompter.h"
 
 namespace pelvane {
@@ -39,6 +40,7 @@ std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, con
 {
     const QString title = QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture");
     const std::optional<Bytes> existing = ExistingTexture(target);
+    MatchProgressBox progress(parent);
     const TextureResult result = SaveAsTexture(
         image, state.HeaderTemplate, existing ? &*existing : nullptr, [&](const TextureQuestion& question) {
             // An answer kept for the rest of an edit in the paint program,
@@ -52,7 +54,8 @@ std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, con
             if (kept && answer != TextureAnswer::Cancel && question.kind == TextureQuestion::Kind::ColoursMissing)
                 *kept = answer;
             return answer;
-        });
+        },
+        progress.Progress());
     if (result.refusal == TextureResult::Refusal::Cancelled
         || (kept && result.refusal == TextureResult::Refusal::Incomplete))
         return std::nullopt;

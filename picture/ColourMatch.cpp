@@ -96,7 +96,9 @@ public:
     // every core when at least `threadsFrom` colours need it. A search reads
     // only the palette, so the threads share nothing but the list of
     // colours, and each writes its own part of the results.
-    void Prepare(const std::vector<std::uint32_t>& colours, std::size_t threadsFrom)
+    // Between batches of searches, `progress` is told how many are done.
+    void Prepare(const std::vector<std::uint32_t>& colours, std::size_t threadsFrom,
+                 const MatchProgress& progress = {})
     {
         std::vector<std::uint32_t> unknown;
         for (std::size_t i = 0; i < colours.size(); ++i)
@@ -104,28 +106,35 @@ public:
                 Remember(rgb, {});  // its place in the table, filled in below
                 unknown.push_back(rgb);
             }
-        const std::size_t count = unknown.size();
-        std::vector<Match> found(count);
+        std::vector<Match> found(unknown.size());
         const auto search = [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i)
                 found[i] = Search(ToLab(unknown[i]));
         };
         const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        // This thread searches the first share, and whatever no helper took.
-        const std::size_t share = count >= threadsFrom && cores > 1 ? (count + cores - 1) / cores : count;
-        std::size_t left = count;
-        std::vector<std::jthread> helpers;
-        for (std::size_t from = share; from < count; from += share)
-            try {
-                helpers.emplace_back(search, from, std::min(from + share, count));
-            } catch (const std::system_error&) {
-                left = from;  // no more threads to be had
-                break;
-            }
-        search(0, share);
-        search(left, count);
-        helpers.clear();  // joins them
-        for (std::size_t i = 0; i < count; ++i)
+        // In batches when someone is told of the progress, so that a
+        // picture of millions of colours can be cancelled part way.
+        const std::size_t batch = progress ? std::size_t(1) << 14 : unknown.size();
+        for (std::size_t start = 0; start < unknown.size(); start += batch) {
+            const std::size_t end = std::min(start + batch, unknown.size()), count = end - start;
+            // This thread searches the first share, and whatever no helper took.
+            const std::size_t share = count >= threadsFrom && cores > 1 ? (count + cores - 1) / cores : count;
+            std::size_t left = end;
+            std::vector<std::jthread> helpers;
+            for (std::size_t from = start + share; from < end; from += share)
+                try {
+                    helpers.emplace_back(search, from, std::min(from + share, end));
+                } catch (const std::system_error&) {
+                    left = from;  // no more threads to be had
+                    break;
+                }
+            search(start, start + share);
+            search(left, end);
+            helpers.clear();  // joins them
+            if (progress && !progress(static_cast<int>(end), static_cast<int>(unknown.size())))
+                throw MatchCancelled{};
+        }
+        for (std::size_t i = 0; i < unknown.size(); ++i)
             Find(unknown[i]).match = found[i];
     }
 
@@ -226,7 +235,8 @@ struct Pixels {
     std::vector<int> exact;
 };
 
-Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& matcher, std::size_t threadsFrom)
+Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& matcher, std::size_t threadsFrom,
+                  const MatchProgress& progress)
 {
     Pixels pixels;
     pixels.width = picture.width();
@@ -266,7 +276,7 @@ Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& ma
     }
     // Every colour's search at once, shared between the cores; the loop
     // below then only looks them up.
-    matcher.Prepare(pixels.colours, threadsFrom);
+    matcher.Prepare(pixels.colours, threadsFrom, progress);
     for (p = 0; p < count; ++p)
         pixels.exact[p] = p > 0 && pixels.colours[p] == pixels.colours[p - 1] ? pixels.exact[p - 1]
                                                                              : exactEntry(pixels.colours[p]);
@@ -339,7 +349,8 @@ Kept TakesItsNearestEntry(const Pixels& pixels, Matcher& matcher, int x, int y, 
 // photograph's near colours as exact left its error seen from a step back
 // 4% larger); flat paint passes nothing, so that no field's difference
 // speckles the paint round it.
-void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher, std::vector<unsigned char>& numbers)
+void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher, std::vector<unsigned char>& numbers,
+             const MatchProgress& progress)
 {
     const int width = pixels.width, height = pixels.height;
     std::vector<unsigned char> fixed(pixels.colours.size());
@@ -354,6 +365,9 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
     using Error = std::array<float, 3>;
     std::vector<Error> here(static_cast<std::size_t>(width) + 2), below(here.size());
     for (int y = 0; y < height; ++y) {
+        // The error carried makes new colours to search for on the way.
+        if (progress && y % 64 == 63 && !progress(y, height))
+            throw MatchCancelled{};
         const bool forward = y % 2 == 0;
         const int step = forward ? 1 : -1;
         for (int i = 0; i < width; ++i) {
@@ -416,12 +430,18 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
 
 }  // namespace
 
-std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette)
+std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette,
+                                const MatchProgress& progress)
 {
     std::vector<int> entries;
     if (palette.isEmpty())
         return entries;
     Matcher matcher(palette);
+    std::vector<std::uint32_t> rgbs;
+    rgbs.reserve(colours.size());
+    for (const QRgb colour : colours)
+        rgbs.push_back(Rgb(colour));
+    matcher.Prepare(rgbs, SearchOnAllCoresFrom, progress);
     entries.reserve(colours.size());
     for (const QRgb colour : colours)
         entries.push_back(matcher.Nearest(Rgb(colour)).entry);
@@ -429,7 +449,7 @@ std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QR
 }
 
 MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering,
-                            std::size_t threadsFrom)
+                            std::size_t threadsFrom, const MatchProgress& progress)
 {
     if (palette.isEmpty())
         throw FailureCode(EINVAL, "there is no palette to match the picture's colours to");
@@ -437,13 +457,13 @@ MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, D
     if (picture.isNull())
         return matched;
     Matcher matcher(palette);
-    const Pixels pixels = ReadPixels(picture, palette, matcher, threadsFrom);
+    const Pixels pixels = ReadPixels(picture, palette, matcher, threadsFrom, progress);
     matched.width = pixels.width;
     matched.height = pixels.height;
     matched.numbers.resize(pixels.colours.size());
     matched.changedPixels = static_cast<std::size_t>(std::count(pixels.exact.begin(), pixels.exact.end(), -1));
     if (dithering == Dithering::WhereItHelps) {
-        Diffuse(pixels, palette, matcher, matched.numbers);
+        Diffuse(pixels, palette, matcher, matched.numbers, progress);
         return matched;
     }
     for (std::size_t p = 0; p < pixels.colours.size(); ++p)

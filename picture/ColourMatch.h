@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include <QImage>
@@ -19,10 +20,17 @@ namespace pelvane {
 double SrgbToLinear(unsigned value);
 int LinearToSrgb(double light);
 
+// Told how far a long match has come (`done` of `total` steps, on the
+// thread that runs the match) between its steps; false cancels the match,
+// which then throws MatchCancelled.
+using MatchProgress = std::function<bool(int done, int total)>;
+struct MatchCancelled {};
+
 // Each colour's nearest palette entry: the first entry of the colour when
 // the palette holds it, else the entry nearest by CIEDE2000 (the lower
 // number of two equally near). Alpha is ignored.
-std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette);
+std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette,
+                                const MatchProgress& progress = {});
 
 enum class Dithering {
     None,          // every pixel its colour's nearest entry
@@ -55,6 +63,6 @@ struct MatchedPicture {
 // numbers are the same either way.
 inline constexpr std::size_t SearchOnAllCoresFrom = 512;
 MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering,
-                            std::size_t threadsFrom = SearchOnAllCoresFrom);
+                            std::size_t threadsFrom = SearchOnAllCoresFrom, const MatchProgress& progress = {});
 
 }  // namespace pelvane

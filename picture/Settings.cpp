@@ -2,15 +2,45 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 
+#include "core/OwnFiles.h"
 #include "picture/Paths.h"
 
 namespace pelvane {
 
+QString SettingsFile::Problem() const
+{
+    // Followed as QSettings would follow it, but only looked at.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path_).constData(), &st) != 0)
+        return {};
+    const auto ignored = [this](const QString& why) {
+        return QCoreApplication::translate("pelvane::SettingsFile", "The settings file %1 is ignored: %2.")
+            .arg(path_, why);
+    };
+    if (!S_ISREG(st.st_mode))
+        return ignored(QCoreApplication::translate("pelvane::SettingsFile", "it is %1, not a regular file")
+                           .arg(QString::fromStdString(WhatIs(st))));
+    if (st.st_size > SizeLimit)
+        return ignored(QCoreApplication::translate("pelvane::SettingsFile",
+                                                   "it is larger than 1 MiB, far more than any settings file holds"));
+    return {};
+}
+
 std::unique_ptr<QSettings> SettingsFile::Open(const QString& group) const
 {
-    auto settings = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    QString path = path_;
+    if (!Problem().isEmpty()) {
+        if (!standIn_)
+            standIn_ = std::make_shared<QTemporaryDir>();
+        path = standIn_->filePath(QStringLiteral("pelvane.ini"));
+    }
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (!group.isEmpty())
         settings->beginGroup(group);
     return settings;

@@ -502,7 +502,8 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
 namespace {
 
 // The texture the answer makes, before numbers are chosen among equal colours.
-MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, TextureAnswer answer)
+MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, TextureAnswer answer,
+                                const MatchProgress& progress)
 {
     MadeTexture made;
     if (a.kind == Kind::AfterHeader) {
@@ -528,7 +529,8 @@ MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, 
     for (const Colour& c : a.templatePalette)
         palette.push_back(RgbOf(c));
     if (answer == TextureAnswer::MatchAndDither) {
-        const MatchedPicture matched = MatchPicture(picture, palette, Dithering::WhereItHelps);
+        const MatchedPicture matched =
+            MatchPicture(picture, palette, Dithering::WhereItHelps, SearchOnAllCoresFrom, progress);
         made.dithered = true;
         made.changedPixels = matched.changedPixels;
         made.texture = TextureOf(picture.width(), picture.height(), [&](int x, int y) {
@@ -543,7 +545,8 @@ MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, 
     for (std::size_t i = 0; i < a.colours.size(); ++i)
         if (a.numbers[i] == Missing)
             lacking.push_back(a.colours[i]);
-    const std::vector<int> nearest = lacking.empty() ? std::vector<int>{} : NearestEntries(lacking, palette);
+    const std::vector<int> nearest =
+        lacking.empty() ? std::vector<int>{} : NearestEntries(lacking, palette, progress);
     std::vector<unsigned char> number(a.colours.size());
     std::vector<unsigned char> changed(a.colours.size());
     for (std::size_t i = 0, next = 0; i < a.colours.size(); ++i) {
@@ -564,9 +567,9 @@ MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, 
 }  // namespace
 
 MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& a, TextureAnswer answer,
-                        const Bytes* existingTexture)
+                        const Bytes* existingTexture, const MatchProgress& progress)
 {
-    MadeTexture made = MakeTextureByNumber(image, a, answer);
+    MadeTexture made = MakeTextureByNumber(image, a, answer, progress);
     if (existingTexture && a.kind != Kind::AfterHeader && !made.numbersKept)
         made.equalColourPixels = ChooseAmongEqualColours(made.texture, a, *existingTexture);
     return made;
@@ -612,11 +615,11 @@ std::size_t TexturePreview::Slot(TextureAnswer answer)
     }
 }
 
-const MadeTexture& TexturePreview::Made(TextureAnswer answer)
+const MadeTexture& TexturePreview::Made(TextureAnswer answer, const MatchProgress& progress)
 {
     const std::size_t slot = Slot(answer);
     std::call_once(once_[slot], [&] {
-        made_[slot] = MakeTexture(Bytes(), assessment_, answer, existing_ ? &*existing_ : nullptr);
+        made_[slot] = MakeTexture(Bytes(), assessment_, answer, existing_ ? &*existing_ : nullptr, progress);
         done_[slot] = true;
     });
     return made_[slot];
@@ -651,7 +654,7 @@ QImage TexturePreview::Painted() const
 }
 
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
-                            const TextureAsk& ask)
+                            const TextureAsk& ask, const MatchProgress& progress)
 {
     TextureAssessment assessment = AssessForTexture(image, headerTemplate);
     TextureResult result;
@@ -710,13 +713,25 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
             return result;
         }
         // The texture the preview showed for the answer, made once.
-        const MadeTexture& made = question.preview->Made(answer);
-        result.notes = TextureNotes(question.preview->Assessment(), made);
-        result.texture = made.texture;
+        const MadeTexture* made = nullptr;
+        try {
+            made = &question.preview->Made(answer, progress);
+        } catch (const MatchCancelled&) {
+            result.refusal = TextureResult::Refusal::Cancelled;
+            return result;
+        }
+        result.notes = TextureNotes(question.preview->Assessment(), *made);
+        result.texture = made->texture;
         return result;
     }
     }
-    MadeTexture made = MakeTexture(image, assessment, answer, existingTexture);
+    MadeTexture made;
+    try {
+        made = MakeTexture(image, assessment, answer, existingTexture, progress);
+    } catch (const MatchCancelled&) {
+        result.refusal = TextureResult::Refusal::Cancelled;
+        return result;
+    }
     result.notes = TextureNotes(assessment, made);
     result.texture = std::move(made.texture);
     return result;

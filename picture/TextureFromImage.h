@@ -122,8 +122,9 @@ struct MadeTexture {
 // question was asked; never Cancel). `existingTexture`, the texture about
 // to be replaced (or null), gives the numbers of colours the template
 // holds at several numbers, where the picture does not give them itself.
+// Throws MatchCancelled when `progress` cancels the colour match.
 MadeTexture MakeTexture(const Bytes& image, const TextureAssessment& assessment, TextureAnswer answer,
-                        const Bytes* existingTexture = nullptr);
+                        const Bytes* existingTexture = nullptr, const MatchProgress& progress = {});
 
 // What each answer to the colours question makes of an assessed picture,
 // worked out when first wanted and then kept, so that the pictures shown
@@ -138,8 +139,9 @@ public:
     // The answers the question offers that make a texture, in its order:
     // MatchColours, MatchAndDither, and KeepNumbers for an 8-bit bitmap.
     std::vector<TextureAnswer> Answers() const;
-    // The texture `answer` makes (one of Answers()).
-    const MadeTexture& Made(TextureAnswer answer);
+    // The texture `answer` makes (one of Answers()). Throws MatchCancelled
+    // when `progress` cancels it; it is then made anew when next wanted.
+    const MadeTexture& Made(TextureAnswer answer, const MatchProgress& progress = {});
     bool IsMade(TextureAnswer answer) const;
     // That texture as a picture: its numbers on the template's palette,
     // top row first (QImage::Format_Indexed8).
@@ -202,7 +204,9 @@ using TextureAsk = std::function<TextureAnswer(const TextureQuestion&)>;
 // is none; pixels of a colour that the template holds at several numbers
 // keep its numbers (see MakeTexture). Throws FailureCode only for a failure of the machine (memory),
 // never for what the image is.
+// A long colour match tells `progress` how far it has come; when that
+// cancels it, the result is Cancelled.
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
-                            const TextureAsk& ask);
+                            const TextureAsk& ask, const MatchProgress& progress = {});
 
 }  // namespace pelvane

@@ -307,3 +307,40 @@ TEST(MatchPicture, SameNumbersOnEveryCoreAsOnOne)
         EXPECT_EQ(everyCore.changedPixels, oneCore.changedPixels);
     }
 }
+
+// A match of many colours tells how far it has come between its steps,
+// gives the same numbers as one nobody follows, and stops with
+// MatchCancelled when told to, in each way of matching.
+TEST(MatchPicture, ALongMatchTellsItsProgressAndCanBeCancelled)
+{
+    // 65,536 colours, nearly all searched for.
+    const QImage picture = Painted(256, 256, [](int x, int y) { return qRgb(x, y, (x * 7 + y) % 256); });
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette << qRgb(i, 255 - i, (i * 37) % 256);
+    const MatchedPicture unfollowed = MatchPicture(picture, palette, Dithering::None);
+    std::vector<std::pair<int, int>> told;
+    const MatchedPicture followed = MatchPicture(picture, palette, Dithering::None, SearchOnAllCoresFrom,
+                                                 [&](int done, int total) {
+                                                     told.emplace_back(done, total);
+                                                     return true;
+                                                 });
+    EXPECT_EQ(followed.numbers, unfollowed.numbers);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.back().first, told.back().second);
+    EXPECT_GT(told.back().second, 65000);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+
+    const auto cancelAtOnce = [](int, int) { return false; };
+    EXPECT_THROW(MatchPicture(picture, palette, Dithering::None, SearchOnAllCoresFrom, cancelAtOnce), MatchCancelled);
+    EXPECT_THROW(MatchPicture(picture, palette, Dithering::WhereItHelps, SearchOnAllCoresFrom, cancelAtOnce),
+                 MatchCancelled);
+    std::vector<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.push_back(picture.pixel(x, y));
+    EXPECT_THROW(NearestEntries(colours, palette, cancelAtOnce), MatchCancelled);
+    const std::vector<int> entries = NearestEntries(colours, palette);
+    for (std::size_t p = 0; p < colours.size(); p += 997)
+        EXPECT_EQ(entries[p], unfollowed.numbers[p]) << p;
+}

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -322,6 +324,60 @@ Outcome RunProgram(std::vector<std::string> argv, const std::string& folder, std
         return std::string(bytes.begin(), bytes.end());
     };
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text(out), text(err)};
+}
+
+// A settings file that is a pipe nobody writes, or a sparse file of
+// gigabytes, neither hangs pelvane-convert nor fills its memory: it is
+// ignored, with one line that says why.
+TEST_F(ToolCommandTest, ASettingsFileThatIsNoRegularFileIsIgnored)
+{
+    const std::string ini = folder / "config/pelvane/pelvane.ini";
+    std::filesystem::create_directories(folder / "config/pelvane");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    struct Case {
+        std::function<void()> make;
+        std::string why;
+    };
+    const Case cases[] = {
+        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "it is a named pipe, not a regular file"},
+        {[&] { WriteFile(ini, {}); std::filesystem::resize_file(ini, std::uint64_t(3) << 30); },
+         "it is larger than 1 MiB, far more than any settings file holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(ini);
+        c.make();
+        const Outcome run = RunProgram({PELVANE_CONVERT_PROGRAM, "--version"}, folder.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "pelvane-convert: The settings file " + ini + " is ignored: " + c.why + ".\n");
+    }
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// pelvane-convert counts a long colour match on a line of a terminal (a
+// pseudo-terminal that script(1) gives it), and clears the line after.
+// (Errors that go to a file get no such line: the other tests' runs.)
+TEST_F(ToolCommandTest, ALongMatchIsCountedOnATerminal)
+{
+    const std::string convert = PELVANE_CONVERT_PROGRAM;
+    WriteFile(folder / "header1024", tools::MakeHeader(1024, 1024, tools::RampPalette()));
+    ColourPicture many(1024, std::vector<Colour>(1024));
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            many[y][x] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y % 256),
+                          static_cast<unsigned char>((x >> 8) * 64 + (y >> 8) * 16 + (x + y) % 16)};
+    WriteFile(folder / "many.bmp", TrueColourBitmap(many));
+    const std::string command = convert + " to-texture --template header1024 --dither -o out.r8 many.bmp";
+    const Outcome onTerminal = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"}, folder.path());
+    EXPECT_EQ(onTerminal.status, 0) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\rpelvane-convert: many.bmp: matching colours, "), std::string::npos) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\r\033[K"), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "out.r8").size(), 1024u * 1024u);
 }
 
 // pelvane-header started in a folder without arguments writes header2 there.

@@ -26,6 +26,8 @@
 #include "core/FileHandle.h"
 #include "core/FileReading.h"
 #include "core/Names.h"
+#include "core/OwnFiles.h"
+#include "core/StartProgram.h"
 #include "core/ReplaceFile.h"
 #include "core/ScratchFile.h"
 #include "core/Text.h"
@@ -976,6 +978,124 @@ TEST_F(CoreTest, HeaderTemplateSaysWhatItIsOrWhatIsWrong)
     }
     EXPECT_EQ(HeaderTemplate().Problem()->Description,
               "\"\" cannot be the header template: it is no bitmap header: the file is empty");
+}
+
+// What may lie at the bitmap of an edit in a folder others may write to:
+// only the user's own regular file (or a link the system follows to one)
+// is read, and nothing else is even opened, so a pipe cannot hang a read
+// nor a device be touched. Another user's files and links need root to
+// plant; those rows are left out without it.
+TEST(OwnFiles, OnlyTheUsersOwnRegularFileIsRead)
+{
+    TempFolder folder;
+    const bool root = ::geteuid() == 0;
+    const std::string shared = folder / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    const uid_t nobody = 65534;
+    const std::string nobodyName = UserName(nobody);
+    WriteFile(shared + "/own.bmp", Counting(10));
+    ASSERT_EQ(::mkfifo((shared + "/pipe.bmp").c_str(), 0666), 0);
+    std::filesystem::create_directory(shared + "/folder.bmp");
+    std::filesystem::create_symlink(shared + "/own.bmp", shared + "/ownlink.bmp");
+    std::filesystem::create_symlink("/dev/null", shared + "/device.bmp");
+    if (root) {
+        WriteFile(shared + "/theirs.bmp", Counting(20));
+        ASSERT_EQ(::chown((shared + "/theirs.bmp").c_str(), nobody, nobody), 0);
+        std::filesystem::create_symlink(shared + "/own.bmp", shared + "/theirlink.bmp");
+        ASSERT_EQ(::lchown((shared + "/theirlink.bmp").c_str(), nobody, nobody), 0);
+    }
+    const std::string linkNotFollowed =
+        "user " + nobodyName + "'s symbolic link in a folder that everyone may write to, which is not followed";
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        FoundFile::Kind kind;
+        std::string what;
+        int error;  // of reading it as the user's own file; 0 when it is read
+    };
+    const Case cases[] = {
+        {"missing.bmp", false, FoundFile::Kind::Missing, "", ENOENT},
+        {"own.bmp", false, FoundFile::Kind::Own, "", 0},
+        {"ownlink.bmp", false, FoundFile::Kind::Own, "", 0},
+        {"pipe.bmp", false, FoundFile::Kind::Other, "a named pipe", EINVAL},
+        {"folder.bmp", false, FoundFile::Kind::Other, "a folder", EINVAL},
+        {"device.bmp", false, FoundFile::Kind::Other, "a device", EINVAL},
+        {"theirs.bmp", true, FoundFile::Kind::Foreign, "user " + nobodyName + "'s file", EPERM},
+        {"theirlink.bmp", true, FoundFile::Kind::Other, linkNotFollowed, EINVAL},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(c.name);
+        const std::string path = shared + "/" + c.name;
+        const FoundFile found = LookAtFile(path);
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(found.what, c.what);
+        if (c.error == 0) {
+            EXPECT_EQ(ReadRegularFile(path, true), Counting(10));
+            continue;
+        }
+        const FailureCode failure = FailureOf([&] { ReadRegularFile(path, true); });
+        EXPECT_EQ(failure.Number, c.error);
+        if (c.error == EINVAL) {
+            EXPECT_EQ(failure.Description, "Cannot read \"" + path + "\": it is " + c.what + ", not a regular file");
+        } else if (c.error == EPERM) {
+            EXPECT_EQ(failure.Description, "Cannot read \"" + path + "\": it is " + c.what + ", not yours");
+        }
+    }
+    if (root) {
+        EXPECT_EQ(ReadRegularFile(shared + "/theirs.bmp", false), Counting(20)) << "another user's file, when asked";
+    }
+    EXPECT_EQ(FolderWriteProblem(shared + "/own.bmp"), "");
+}
+
+// A texture's folder that the user may not write is told apart from one
+// he may: as root, only a read-only file system stops a write, so the
+// test runs again as nobody.
+TEST(OwnFiles, AFolderThatCannotBeWritten)
+{
+    if (pelvane::testing::RerunUnprivileged())
+        return;
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "locked");
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(FolderWriteProblem(folder / "locked/demo.0af"), std::strerror(EACCES));
+    EXPECT_EQ(FolderWriteProblem(folder / "demo.0af"), "");
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
+}
+
+// A program is started with each argument's own bytes, also a name that
+// is not UTF-8, and a name beginning with '-' is no option to it.
+TEST(StartProgram, ArgumentsKeepTheirBytes)
+{
+    TempFolder folder;
+    const std::string odd = folder / "bad\xff\xfe.0af.bmp";
+    const std::string out = folder / "out";
+    ASSERT_TRUE(StartDetached({"sh", "-c", "printf %s \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"", "sh", odd, out}));
+    for (int i = 0; i < 500 && !Exists(out); ++i)
+        ::usleep(10000);
+    EXPECT_EQ(ReadFile(out), Bytes(odd.begin(), odd.end()));
+    EXPECT_FALSE(StartDetached({folder / "no-such-program"}));
+    EXPECT_FALSE(StartDetached({}));
+    EXPECT_EQ(FileArgument("-n.0af.bmp"), "./-n.0af.bmp");
+    EXPECT_EQ(FileArgument("/x/-n.0af.bmp"), "/x/-n.0af.bmp");
+}
+
+// However many data folders the environment lists, the message names a
+// few places and counts the rest, so that its box fits on a screen.
+TEST(HeaderTemplate, ManyPlacesAreCountedNotListed)
+{
+    const std::string tail = ". To make one, run \"pelvane-header --install\" or install the pelvane package.";
+    std::vector<std::string> places;
+    for (int i = 0; i < 6000; ++i)
+        places.push_back("/d" + std::to_string(i) + "/pelvane/header2");
+    EXPECT_EQ(NoTemplateAt(places).Description,
+              "No header template was found. Looked for \"/d0/pelvane/header2\", \"/d1/pelvane/header2\", "
+              "\"/d2/pelvane/header2\", \"/d3/pelvane/header2\", \"/d4/pelvane/header2\" and 5995 more places"
+                  + tail);
+    places.resize(6);
+    EXPECT_EQ(NoTemplateAt(places).Description.find("more places"), std::string::npos) << "six are all named";
 }
 
 }  // namespace

@@ -287,7 +287,9 @@ TEST_F(HostileTest, HostileFilesChosenToOpen)
         before = Take(folder.path());
         Run("mBMPopen", hostile);
         EXPECT_EQ(Shown(), file.number == 0 ? QStringLiteral("Not a valid BMP file!")
-                                            : QStringLiteral(" Unknown Error... %1").arg(file.number));
+                                            : QStringLiteral(" Unknown Error... %1\n\n%2")
+                                                  .arg(file.number)
+                                                  .arg(QString::fromStdString(file.description(hostile))));
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(CurrentImage(), image);
         EXPECT_EQ(ViewKey(), view);

@@ -3,33 +3,40 @@
 // remembered between runs, and the keyboard shortcuts.
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
-#include <QFileInfo>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "BitmapWriter.h"
 #include "GuiTestSupport.h"
 #include "about/Form2.h"
 #include "core/Conversions.h"
+#include "core/OwnFiles.h"
 #include "gallery/Form3.h"
 #include "mainwindow/PaintEdits.h"
+#include "picture/ColourMatch.h"
 #include "textureview/TextureView.h"
 #include "widgets/FileWatcher.h"
+#include "widgets/MatchProgressBox.h"
 #include "widgets/PixelCanvas.h"
 #include "widgets/PictureBox.h"
 
@@ -424,8 +431,8 @@ TEST_F(LoopTest, ASaveBackThatFailsLeavesTheTexture)
     EXPECT_EQ(ReadFile(texture), expected);
 }
 
-// A texture in a folder where its bitmap cannot be written is edited
-// through the user's cache folder, and the status strip says where.
+// A texture whose bitmap's name is taken by a folder is edited through
+// the user's cache folder, and the status strip says where and why.
 TEST_F(LoopTest, AFolderThatCannotTakeTheBitmapUsesTheCacheFolder)
 {
     const std::string texture = Put("demo.0af", TestTexture());
@@ -436,13 +443,211 @@ TEST_F(LoopTest, AFolderThatCannotTakeTheBitmapUsesTheCacheFolder)
     ASSERT_TRUE(Choose("mEdit"));
     qunsetenv("XDG_CACHE_HOME");
     const std::string bitmap = config / "cache/pelvane/demo.0af.bmp";
-    EXPECT_TRUE(form->StatusText().startsWith(QString::fromStdString("Editing " + bitmap + " (its texture's folder cannot be written: ")))
-        << form->StatusText().toStdString();
+    // What blocks the name is said, not blamed on the folder.
+    EXPECT_EQ(form->StatusText().toStdString(), "Editing " + bitmap + " (demo.0af.bmp beside its texture is a folder)");
     ASSERT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), TestTexture()));
 
     WriteFile(bitmap, TextureToBitmap(TestHeader(), TestTexture(3)));
     ASSERT_TRUE(WaitForUpdate("demo.0af"));
     EXPECT_EQ(ReadFile(texture), TestTexture(3));
+}
+
+// What lies at the bitmap's name beside the texture when it is not the
+// user's own regular file (in a shared folder, another user may put it
+// there) is neither written nor read: the edit goes to the cache folder,
+// and the status strip says what was found. Another user's picture there
+// is named as his in the question, and at most copied.
+TEST_F(LoopTest, OnlyTheUsersOwnFileBesideTheTextureIsEdited)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = texture + ".bmp";
+    const std::string cached = config / "cache/pelvane/demo.0af.bmp";
+    const Bytes fresh = TextureToBitmap(TestHeader(), TestTexture());
+    const Bytes theirs = TextureToBitmap(TestHeader(), TestTexture(9));
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(config / "cache"));
+    const auto editingInCache = [&](const std::string& found) {
+        return QString::fromStdString("Editing " + cached + " (demo.0af.bmp beside its texture is " + found + ")");
+    };
+
+    // Someone reads the pipe, waiting for the picture of the texture.
+    ASSERT_EQ(::mkfifo(bitmap.c_str(), 0666), 0);
+    const int reader = ::open(bitmap.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EditWithoutPaintProgram(texture);
+    char byte;
+    EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing was written into the pipe";
+    ::close(reader);
+    EXPECT_EQ(form->StatusText(), editingInCache("a named pipe"));
+    EXPECT_EQ(ReadFile(cached), fresh);
+    std::filesystem::remove(bitmap);
+    std::filesystem::remove(cached);
+
+    if (::geteuid() != 0) {
+        qunsetenv("XDG_CACHE_HOME");
+        GTEST_SKIP() << "another user's file needs root to plant";
+    }
+    const std::string owner = "user " + UserName(65534) + "'s file";
+    const auto plantTheirs = [&](const Bytes& bytes) {
+        std::filesystem::remove(bitmap);
+        WriteFile(bitmap, bytes);
+        ASSERT_EQ(::chown(bitmap.c_str(), 65534, 65534), 0);
+    };
+    struct Case {
+        QString answer;
+        std::optional<Bytes> cached;  // what the edit starts from; nothing when none starts
+    };
+    const Case cases[] = {{PressEnter, std::nullopt}, {"Edit It As It Is", theirs}, {"Replace It", fresh}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        // An edit going on would only have its paint program started again.
+        Edits().StopAll();
+        plantTheirs(theirs);
+        std::filesystem::remove(cached);
+        prompter.buttonAnswers = {c.answer};
+        Open("mTexOpen", texture);
+        ASSERT_TRUE(Choose("mEdit"));
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        EXPECT_EQ(prompter.questions[0].text,
+                  QString::fromStdString("demo.0af.bmp is already there beside demo.0af, and it is " + owner
+                                         + ":\nit shows another picture than demo.0af.\n\nEither way the edit is a "
+                                           "copy in your cache folder,\nand that file stays as it is."));
+        EXPECT_EQ(prompter.questions[0].defaultButton, 2);
+        prompter.questions.clear();
+        EXPECT_EQ(ReadFile(bitmap), theirs);
+        if (!c.cached) {
+            EXPECT_FALSE(Exists(cached));
+            continue;
+        }
+        EXPECT_EQ(ReadFile(cached), *c.cached);
+        EXPECT_EQ(form->StatusText(), editingInCache(owner));
+    }
+    // His later saves there are not the user's repaint.
+    plantTheirs(TextureToBitmap(TestHeader(), TestTexture(4)));
+    QTest::qWait(600);
+    EXPECT_EQ(ReadFile(texture), TestTexture());
+    qunsetenv("XDG_CACHE_HOME");
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// The user's bitmap replaced during the edit by another user's file (the
+// user deleted it, or a paint program renamed it away, and he put his
+// own there) is not taken back: the texture keeps its bytes, one box says
+// why, and his later rewrites only reach the status strip. A bitmap that
+// has gone is said in the status strip alone. The user's own save after
+// that is taken back as usual.
+TEST_F(LoopTest, OnlyTheUsersOwnBitmapIsTakenBack)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = texture + ".bmp";
+    EditWithoutPaintProgram(texture);
+
+    std::filesystem::remove(bitmap);
+    ASSERT_TRUE(WaitForStatus(QString::fromStdString("demo.0af was not updated: Cannot read \"" + bitmap
+                                                     + "\": " + std::strerror(ENOENT))))
+        << form->StatusText().toStdString();
+    EXPECT_TRUE(prompter.messages.empty()) << "a bitmap that has gone raises no box";
+
+    if (::geteuid() == 0) {
+        const std::string notYours =
+            "Cannot read \"" + bitmap + "\": it is user " + UserName(65534) + "'s file, not yours";
+        for (unsigned char first : {4, 5}) {
+            WriteFile(bitmap, TextureToBitmap(TestHeader(), TestTexture(first)));
+            ASSERT_EQ(::chown(bitmap.c_str(), 65534, 65534), 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return first == 4 ? !prompter.messages.empty()
+                                  : form->StatusText().toStdString() == "demo.0af was not updated: " + notYours;
+            })) << form->StatusText().toStdString();
+            QTest::qWait(300);
+            std::filesystem::remove(bitmap);
+        }
+        ASSERT_EQ(prompter.messages.size(), 1u) << "one box, not one at each of his saves";
+        EXPECT_EQ(prompter.messages[0].text, QString::fromStdString("Error 1: " + notYours));
+        EXPECT_EQ(ReadFile(texture), TestTexture());
+    }
+
+    WriteFile(bitmap, TextureToBitmap(TestHeader(), TestTexture(6)));
+    ASSERT_TRUE(WaitForUpdate("demo.0af"));
+    EXPECT_EQ(ReadFile(texture), TestTexture(6));
+}
+
+// A texture whose name is not UTF-8, or begins with '-': the paint
+// program is given the bitmap's real name, and its saves are seen and
+// taken back.
+TEST_F(LoopTest, NamesKeepTheirBytesThroughTheLoop)
+{
+    for (const char* name : {"bad\xff\xfe.0af", "-n.0af"}) {
+        SCOPED_TRACE(name);
+        const std::string texture = Put(name, TestTexture());
+        form->OpenFile(texture);  // a file dialog gives names as text, which would not keep them
+        preferences.SetPaintProgram(Painter("rename", 1078 + 3, 123));
+        ASSERT_TRUE(Choose("mEdit"));
+        Bytes expected = TestTexture();
+        expected[3] = 123;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFile(texture) == expected; })) << form->StatusText().toStdString();
+        EXPECT_TRUE(prompter.messages.empty());
+        std::filesystem::remove(texture + ".bmp");
+    }
+}
+
+// A texture in a folder the user may not write: one message at Ctrl+E
+// says that its saves cannot be put back, and each save after that only
+// reaches the status strip. (As root any folder may be written, so the
+// test runs again as nobody.)
+TEST_F(LoopTest, ATextureFolderThatCannotBeWrittenIsSaidOnce)
+{
+    if (RerunUnprivileged())
+        return;
+    std::filesystem::create_directory(folder / "locked");
+    const std::string texture = folder / "locked/demo.0af";
+    WriteFile(texture, TestTexture());
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(config / "cache"));
+    EditWithoutPaintProgram(texture);
+    qunsetenv("XDG_CACHE_HOME");
+    const std::string cached = config / "cache/pelvane/demo.0af.bmp";
+    EXPECT_EQ(form->StatusText().toStdString(),
+              "Editing " + cached + " (its texture's folder cannot be written: " + std::strerror(EACCES) + ")");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text.toStdString(),
+              "The folder of demo.0af cannot be written (" + std::string(std::strerror(EACCES))
+                  + "), so the paint program's saves cannot be put back as demo.0af. The view shows each of them: "
+                    "save it elsewhere with Save as Texture.");
+    prompter.messages.clear();
+    for (unsigned char first : {3, 4}) {
+        const Bytes painted = TextureToBitmap(TestHeader(), TestTexture(first));
+        WriteFile(cached, painted);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form->StatusText().startsWith("demo.0af was not updated") && CurrentImage() == painted;
+        })) << form->StatusText().toStdString();
+    }
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(ReadFile(texture), TestTexture());
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
+}
+
+// A long colour match in a window shows a progress box, whose Cancel
+// stops the match.
+TEST_F(LoopTest, ALongMatchCanBeCancelledInItsProgressBox)
+{
+    QImage painted(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            painted.setPixel(x, y, qRgb(x, y, (x * 7 + y) % 256));
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette << qRgb(i, i, i);
+    MatchProgressBox box(form.get(), std::chrono::milliseconds(0));
+    QTimer canceller;
+    bool seen = false;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (auto* shown = form->findChild<QProgressDialog*>(QStringLiteral("MatchProgress")); shown && shown->isVisible()) {
+            seen = true;
+            shown->cancel();
+        }
+    });
+    canceller.start(0);
+    EXPECT_THROW(MatchPicture(painted, palette, Dithering::None, SearchOnAllCoresFrom, box.Progress()), MatchCancelled);
+    EXPECT_TRUE(seen);
 }
 
 // A picture opened as itself is edited where it lies, and reloaded; Quit
@@ -571,6 +776,22 @@ TEST_F(LoopTest, FoldersAndRecentFilesAreRememberedBetweenRuns)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A file whose name is not UTF-8 is kept in Open Recent by its own bytes,
+// and opens from there.
+TEST_F(LoopTest, RecentFilesKeepNamesThatAreNotUtf8)
+{
+    const std::string odd = Put("bad\xff.0af", TestTexture(7));
+    const std::string plain = Put("plain.0af", TestTexture(1));
+    form->OpenFile(odd);
+    form->OpenFile(plain);
+    Restart();
+    form->findChild<QMenu*>("mRecentFiles")->aboutToShow();
+    form->findChild<QAction*>("mRecent2")->trigger();
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(CurrentPath(), odd);
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture(7)));
+}
+
 // The settings file lies in the user's config folder, where the freedesktop
 // rules put it.
 TEST(PreferencesFile, IsPelvaneIniInTheUsersConfigFolder)
@@ -585,6 +806,61 @@ TEST(PreferencesFile, IsPelvaneIniInTheUsersConfigFolder)
     else
         qunsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(file.toStdString(), config / "pelvane/pelvane.ini");
+}
+
+// A settings file that is no regular file, or far too large for one, is
+// neither read nor written: it cannot hang the program or fill its
+// memory, what is kept lasts for the run, and Problem says why once.
+TEST(PreferencesFile, OnlyARegularFileOfAtMostOneMebibyteIsRead)
+{
+    TempFolder folder;
+    const std::string pipe = folder / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string large = folder / "large.ini";
+    WriteFile(large, Bytes{'[', 'r', 'e', 'c', 'e', 'n', 't', ']', '\n', 'f', 'i', 'l', 'e', 's', '=', '/', 'x', '\n'});
+    std::filesystem::resize_file(large, (std::uint64_t(3) << 30));  // sparse, as a hostile file would be
+    const std::string small = folder / "small.ini";
+    WriteFile(small, Bytes{'[', 'r', 'e', 'c', 'e', 'n', 't', ']', '\n', 'f', 'i', 'l', 'e', 's', '=', '/', 'x', '\n'});
+    struct Case {
+        std::string path;
+        std::string problem;
+        QStringList recent;
+    };
+    const Case cases[] = {
+        {pipe, "it is a named pipe, not a regular file", {}},
+        {folder.path(), "it is a folder, not a regular file", {}},
+        {large, "it is larger than 1 MiB, far more than any settings file holds", {}},
+        {small, "", {"/x"}},
+        {folder / "missing.ini", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Preferences preferences(QString::fromStdString(c.path));
+        EXPECT_EQ(preferences.File().Problem().toStdString(),
+                  c.problem.empty() ? "" : "The settings file " + c.path + " is ignored: " + c.problem + ".");
+        EXPECT_EQ(preferences.RecentFiles(), c.recent);
+        preferences.SetPaintProgram(QStringLiteral("gimp"));
+        EXPECT_EQ(preferences.PaintProgram(), "gimp");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left as it is";
+    EXPECT_EQ(std::filesystem::file_size(large), std::uint64_t(3) << 30);
+}
+
+// The window says once, in its status strip, that its settings file is
+// ignored, and starts all the same.
+TEST_F(LoopTest, TheWindowSaysItsSettingsFileIsIgnored)
+{
+    const std::string pipe = config / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Preferences ignored(QString::fromStdString(pipe));
+    form = std::make_unique<Form1>(state, prompter, ignored);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->StatusText().toStdString(),
+              "The settings file " + pipe + " is ignored: it is a named pipe, not a regular file.");
+    form.reset();
 }
 
 TEST_F(LoopTest, RecentFilesKeepTheLastTen)
@@ -770,6 +1046,75 @@ TEST_F(LoopTest, EditAircraftFollowsEveryTextureOfTheAircraft)
         return true;
     }));
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// Each edit of an aircraft keeps the rules of the user's own file: a
+// bitmap name beside one texture that holds a pipe sends that edit alone
+// to the cache folder, every bitmap is watched and taken back, and a
+// bitmap that has gone is said in the status strip without a box while
+// the other edits go on.
+TEST_F(LoopTest, EachEditOfAnAircraftIsTheUsersOwnFile)
+{
+    std::vector<std::string> textures;
+    for (const int slot : {0, 1, 2})
+        textures.push_back(Put("c182" + SlotSuffix(slot), TestTexture(static_cast<unsigned char>(slot))));
+    ASSERT_EQ(::mkfifo((textures[1] + ".bmp").c_str(), 0666), 0);
+    const std::string cached = config / "cache/pelvane/c182.1af.bmp";
+    const std::vector<std::string> bitmaps = {textures[0] + ".bmp", cached, textures[2] + ".bmp"};
+    const std::string log = folder / "painted.log";
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(config / "cache"));
+    preferences.SetPaintProgram(Logger(log));
+    Open("mTexOpen", textures[0]);
+    ASSERT_TRUE(Choose("mEditAircraft"));
+    qunsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(LoggedCalls(log, 1), std::vector<std::string>{bitmaps[0] + " " + bitmaps[1] + " " + bitmaps[2]});
+    EXPECT_EQ(form->StatusText().toStdString(),
+              "Editing " + bitmaps[0] + " and 2 more (c182.1af.bmp beside its texture is a named pipe)");
+    EXPECT_EQ(ReadFile(cached), TextureToBitmap(TestHeader(), TestTexture(1)));
+
+    for (std::size_t i = 0; i < bitmaps.size(); ++i)
+        WriteFile(bitmaps[i], TextureToBitmap(TestHeader(), TestTexture(static_cast<unsigned char>(50 + i))));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (std::size_t i = 0; i < textures.size(); ++i)
+            if (ReadFile(textures[i]) != TestTexture(static_cast<unsigned char>(50 + i)))
+                return false;
+        return true;
+    }));
+
+    std::filesystem::remove(bitmaps[0]);
+    ASSERT_TRUE(WaitForStatus(QString::fromStdString("c182.0af was not updated: Cannot read \"" + bitmaps[0]
+                                                     + "\": " + std::strerror(ENOENT))))
+        << form->StatusText().toStdString();
+    WriteFile(bitmaps[2], TextureToBitmap(TestHeader(), TestTexture(60)));
+    ASSERT_TRUE(WaitForUpdate("c182.2af"));
+    EXPECT_EQ(ReadFile(textures[2]), TestTexture(60));
+    EXPECT_EQ(ReadFile(textures[0]), TestTexture(50));
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// An aircraft in a folder the user may not write: the message that its
+// saves cannot be put back comes once, not once for each texture.
+TEST_F(LoopTest, AnAircraftFolderThatCannotBeWrittenIsSaidOnce)
+{
+    if (RerunUnprivileged())
+        return;
+    std::filesystem::create_directory(folder / "locked");
+    for (const char* name : {"c182.0af", "c182.1af"})
+        WriteFile(folder / ("locked/" + std::string(name)), TestTexture());
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(config / "cache"));
+    preferences.SetPaintProgram(QStringLiteral("true"));
+    Open("mTexOpen", folder / "locked/c182.1af");
+    ASSERT_TRUE(Choose("mEditAircraft"));
+    qunsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(Edits().Edits().size(), 2u);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text.toStdString(),
+              "The folder of c182.0af cannot be written (" + std::string(std::strerror(EACCES))
+                  + "), so the paint program's saves cannot be put back as c182.0af. The view shows each of them: "
+                    "save it elsewhere with Save as Texture.");
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
 }
 
 // Quit with edits going on says that later saves are lost; Enter and

@@ -857,8 +857,11 @@ TEST_F(MainWindowTest, OpenBmpReportsItsOwnFailures)
         QString message;
     };
     const Case cases[] = {
-        {folder / "missing.bmp", " Unknown Error... 2"},
-        {folder / "a folder", " Unknown Error... 21"},
+        // The file and what went wrong with it, not the number alone.
+        {folder / "missing.bmp", QString::fromStdString(" Unknown Error... 2\n\nCannot read \"" + folder / "missing.bmp"
+                                                        + "\": " + std::strerror(ENOENT))},
+        {folder / "a folder", QString::fromStdString(" Unknown Error... 21\n\nCannot read \"" + folder / "a folder"
+                                                     + "\": " + std::strerror(EISDIR))},
         {Put("text.bmp", Bytes(5000, 'x')), "Not a valid BMP file!"},
         {Put("empty.bmp", {}), "Not a valid BMP file!"},
         {Put("cut-header.bmp", Bytes(good.begin(), good.begin() + 30)), "Not a valid BMP file!"},

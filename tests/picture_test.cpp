@@ -991,3 +991,25 @@ TEST(Decode, AnEmptyFileSaysItIsEmpty)
 }
 
 }  // namespace
+
+// Save as Texture of a picture of many colours tells its progress, and a
+// match cancelled part way writes nothing, as Cancel at the question.
+TEST(SaveAsTexture, ALongMatchCancelledMakesNothing)
+{
+    const HeaderTemplate ours(pelvane::tools::MakeHeader(256, 256, pelvane::tools::RampPalette()), "header2");
+    std::vector<std::vector<Colour>> colours(256, std::vector<Colour>(256));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            colours[y][x] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y),
+                             static_cast<unsigned char>((x * 7 + y) % 256)};
+    const Bytes painted = TrueColourBitmap(colours);
+    for (const TextureAnswer answer : {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither}) {
+        int told = 0;
+        const TextureResult result = SaveAsTexture(
+            painted, ours, nullptr, [&](const TextureQuestion&) { return answer; },
+            [&](int, int) { return ++told < 2; });
+        EXPECT_EQ(told, 2);
+        EXPECT_EQ(result.refusal, TextureResult::Refusal::Cancelled);
+        EXPECT_TRUE(result.texture.empty());
+    }
+}

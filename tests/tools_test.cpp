@@ -1,5 +1,6 @@
 // The header template maker and the sample textures.
 #include <set>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,20 @@ TEST(HeaderCommand, InstallWritesTheUsersTemplateWherePelvaneLooks)
     std::ostringstream out3, err3;
     EXPECT_EQ(RunHeaderCommand({"--install"}, out3, err3, {}), 1);
     EXPECT_EQ(err3.str(), "pelvane-header: cannot --install: neither XDG_DATA_HOME nor HOME names a folder\n");
+}
+
+// --export-palette names the template it could not read with its control
+// characters escaped, so a name cannot write to the terminal.
+TEST(HeaderCommand, ExportPaletteEscapesControlsInNames)
+{
+    pelvane::testing::TempFolder folder;
+    std::ostringstream out, err;
+    const std::string missing = folder / "tem\x1b[2Jplate\nfake";
+    EXPECT_EQ(RunHeaderCommand({"--export-palette", folder / "out.gpl", missing}, out, err, {}), 1);
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(folder / "tem\\x1b[2Jplate\\x0afake"), std::string::npos) << err.str();
+    const std::string said = err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
 }
 
 // Pixels of each drawing worked out by hand, (x, y) from the top left;

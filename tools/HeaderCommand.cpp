@@ -75,7 +75,7 @@ int ExportTemplatePalette(const std::string& paletteFile, const std::string& tem
         ExportPalette(paletteFile, FindHeaderTemplate(templatePath.empty() ? TemplatePlaces(CurrentFolder(), folders)
                                                                            : std::vector<std::string>{templatePath}));
     } catch (const FailureCode& e) {
-        err << "pelvane-header: " << e.Description << "\n";
+        err << "pelvane-header: " << EscapeControls(e.Description) << "\n";
         return 1;
     }
     return 0;
@@ -179,7 +179,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
             options.paletteFile.empty() ? RampPalette() : PaletteFromBitmapFile(options.paletteFile);
         const Bytes header = MakeHeader(options.width, options.height, palette);
         if (install)
-            out << "pelvane-header: wrote " << InstallTemplate(folders, header) << "\n";
+            out << "pelvane-header: wrote " << EscapeControls(InstallTemplate(folders, header)) << "\n";
         else
             ReplaceFile(options.output, header);
     } catch (const FailureCode& e) {

@@ -198,10 +198,6 @@
         <translation>Keine gültige BMP-Datei!</translation>
     </message>
     <message>
-        <source> Unknown Error... %1</source>
-        <translation> Unbekannter Fehler... %1</translation>
-    </message>
-    <message>
         <source> (1 more dropped file was not opened)</source>
         <translation> (1 weitere abgelegte Datei wurde nicht geöffnet)</translation>
     </message>
@@ -286,6 +282,14 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source> Unknown Error... %1
+
+%2</source>
+        <translation> Unbekannter Fehler... %1
+
+%2</translation>
     </message>
 </context>
 <context>
@@ -402,6 +406,21 @@ Ohne Kopie speichern?</translation>
     </message>
 </context>
 <context>
+    <name>pelvane::MatchProgressBox</name>
+    <message>
+        <source>Matching colours…</source>
+        <translation>Farben werden angeglichen…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save as Texture</source>
+        <translation>Als Textur speichern</translation>
+    </message>
+</context>
+<context>
     <name>pelvane::PaintEdits</name>
     <message>
         <source>Edit in Paint Program</source>
@@ -484,6 +503,38 @@ Wird die Datei ersetzt, geht dieses Bild verloren.</translation>
     <message>
         <source>%1 updated from %2 at %3</source>
         <translation>%1 um %3 aus %2 aktualisiert</translation>
+    </message>
+    <message>
+        <source>The folder of %1 cannot be written (%2), so the paint program&apos;s saves cannot be put back as %1. The view shows each of them: save it elsewhere with Save as Texture.</source>
+        <translation>In den Ordner von %1 kann nicht geschrieben werden (%2), daher können die Speicherungen des Malprogramms nicht als %1 zurückgeschrieben werden. Die Ansicht zeigt jede davon: Speichern Sie sie mit „Als Textur speichern“ an anderer Stelle.</translation>
+    </message>
+    <message>
+        <source> (%1 cannot be written beside its texture: %2)</source>
+        <translation> (%1 kann nicht neben seine Textur geschrieben werden: %2)</translation>
+    </message>
+    <message>
+        <source> (%1 beside its texture is %2)</source>
+        <translation> (%1 neben seiner Textur ist %2)</translation>
+    </message>
+    <message>
+        <source>%1 is already there beside %2, and it is %3:
+it shows another picture than %2.
+
+Either way the edit is a copy in your cache folder,
+and that file stays as it is.</source>
+        <translation>%1 ist neben %2 schon vorhanden, und es ist %3:
+es zeigt ein anderes Bild als %2.
+
+In jedem Fall wird eine Kopie in Ihrem Cache-Ordner bearbeitet,
+und jene Datei bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>%1 was not reloaded: %2</source>
+        <translation>%1 wurde nicht neu geladen: %2</translation>
+    </message>
+    <message>
+        <source>%1 was not updated: %2</source>
+        <translation>%1 wurde nicht aktualisiert: %2</translation>
     </message>
 </context>
 <context>
@@ -633,6 +684,21 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
     <message>
         <source>%1 of its %2 pixels have a colour that the header template&apos;s palette holds at several numbers; each kept the number the texture it replaces had there where that number has its colour, and took the first number of its colour elsewhere.</source>
         <translation>%1 ihrer %2 Pixel haben eine Farbe, die die Palette der Header-Vorlage unter mehreren Nummern führt; jedes behielt die Nummer, die die ersetzte Textur dort hatte, wo diese Nummer seine Farbe hat, und bekam sonst die erste Nummer seiner Farbe.</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::SettingsFile</name>
+    <message>
+        <source>The settings file %1 is ignored: %2.</source>
+        <translation>Die Einstellungsdatei %1 wird nicht beachtet: %2.</translation>
+    </message>
+    <message>
+        <source>it is %1, not a regular file</source>
+        <translation>sie ist %1, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is larger than 1 MiB, far more than any settings file holds</source>
+        <translation>sie ist größer als 1 MiB, weit mehr, als eine Einstellungsdatei je enthält</translation>
     </message>
 </context>
 <context>

@@ -1,53 +1,101 @@
 #include "widgets/FileWatcher.h"
 
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
-#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include "core/Names.h"
+#include "picture/Paths.h"
 
 namespace pelvane {
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
 
 FileWatcher::FileWatcher(QObject* parent, std::chrono::milliseconds quietTime) : QObject(parent)
 {
     quiet_.setSingleShot(true);
     quiet_.setInterval(quietTime);
     connect(&quiet_, &QTimer::timeout, this, &FileWatcher::QuietTimeOver);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatcher::Noticed);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileWatcher::FolderChanged);
+    inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ >= 0) {
+        notifier_ = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &FileWatcher::EventsArrived);
+    }
+}
+
+FileWatcher::~FileWatcher()
+{
+    delete notifier_;
+    if (inotify_ >= 0)
+        ::close(inotify_);
 }
 
 void FileWatcher::Watch(const QStringList& paths)
 {
-    // A file watched before keeps what was seen of it, so that a change
-    // not yet told when another file is added or taken off is still told.
-    std::map<QString, Stamp> stamps, seen;
-    std::set<QString> noticed;
-    for (const QString& path : paths) {
-        const auto before = stamps_.find(path);
-        if (before == stamps_.end()) {
+    std::vector<std::string> names;
+    for (const QString& path : paths)
+        names.push_back(ToPath(path));
+    Watch(names);
+}
+
+void FileWatcher::Watch(const std::vector<std::string>& paths)
+{
+    // A file watched before keeps what was last told of it and whether it
+    // was touched since, so that a change not yet told when another file
+    // is added or taken off is still told.
+    std::map<std::string, Stamp> stamps;
+    std::set<std::string> noticed;
+    std::set<std::string> folders;
+    for (const std::string& given : paths) {
+        const std::string path = AbsolutePath(given);
+        folders.insert(FolderOf(path));
+        if (const auto before = stamps_.find(path); before != stamps_.end()) {
+            stamps[path] = before->second;
+            if (noticed_.contains(path))
+                noticed.insert(path);
+        } else {
             stamps[path] = StampOf(path);
-            continue;
         }
-        stamps[path] = before->second;
-        if (const auto it = seen_.find(path); it != seen_.end())
-            seen[path] = it->second;
-        if (noticed_.contains(path))
-            noticed.insert(path);
     }
-    if (!watcher_.files().isEmpty())
-        watcher_.removePaths(watcher_.files());
-    if (!watcher_.directories().isEmpty())
-        watcher_.removePaths(watcher_.directories());
     stamps_ = std::move(stamps);
-    seen_ = std::move(seen);
     noticed_ = std::move(noticed);
     if (noticed_.empty())
         quiet_.stop();
-    for (const QString& path : paths) {
-        watcher_.addPath(QFileInfo(path).absolutePath());
-        if (QFileInfo::exists(path))
-            watcher_.addPath(path);
+    // A folder still needed keeps its watch, so that nothing written in it
+    // while the list changes goes unseen.
+    for (auto it = folders_.begin(); it != folders_.end();) {
+        if (folders.contains(it->second)) {
+            ++it;
+            continue;
+        }
+        ::inotify_rm_watch(inotify_, it->first);
+        it = folders_.erase(it);
+    }
+    for (const std::string& folder : folders) {
+        // The folder's watch tells of every file in it by name: a file
+        // written in place, one renamed over it, one that comes or goes.
+        const int watch = inotify_ < 0 ? -1
+                                       : ::inotify_add_watch(inotify_, folder.c_str(),
+                                                             IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE
+                                                                 | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                                                 | IN_ONLYDIR);
+        if (watch >= 0)
+            folders_[watch] = folder;
     }
 }
 
@@ -55,60 +103,73 @@ QStringList FileWatcher::Watched() const
 {
     QStringList paths;
     for (const auto& [path, stamp] : stamps_)
-        paths << path;
+        paths << FromPath(path);
     return paths;
 }
 
-FileWatcher::Stamp FileWatcher::StampOf(const QString& path)
+FileWatcher::Stamp FileWatcher::StampOf(const std::string& path)
 {
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(path.c_str(), &status) != 0)
         return {};
     return {true, static_cast<unsigned long long>(status.st_ino), static_cast<unsigned long long>(status.st_size),
             static_cast<long long>(status.st_mtim.tv_sec), static_cast<long long>(status.st_mtim.tv_nsec)};
 }
 
-void FileWatcher::Noticed(const QString& path)
+void FileWatcher::EventsArrived()
 {
-    if (!stamps_.contains(path))
-        return;
-    seen_[path] = StampOf(path);
+    alignas(struct inotify_event) char buffer[64 * (sizeof(struct inotify_event) + NAME_MAX + 1)];
+    for (;;) {
+        const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            // Lost events: every watched file may have changed.
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (const auto& [path, stamp] : stamps_)
+                    Noticed(path);
+                continue;
+            }
+            const auto folder = folders_.find(event->wd);
+            if (folder == folders_.end())
+                continue;
+            // Only the watched files' own names count, however busy the
+            // folder is with others.
+            if (event->len > 0) {
+                const std::string path = (folder->second == "/" ? "" : folder->second) + "/" + event->name;
+                if (stamps_.contains(path))
+                    Noticed(path);
+            }
+        }
+    }
+}
+
+void FileWatcher::Noticed(const std::string& path)
+{
     noticed_.insert(path);
     // Every further write starts the quiet time again.
     quiet_.start();
 }
 
-void FileWatcher::FolderChanged(const QString& folder)
-{
-    // The folder changes with every file in it: only a change of a watched
-    // file's own stamp since it was last seen counts, so that another
-    // program busy beside it cannot put the report off for ever.
-    for (const auto& [path, stamp] : stamps_) {
-        if (QFileInfo(path).absolutePath() != folder)
-            continue;
-        const auto seen = seen_.find(path);
-        if (StampOf(path) != (seen != seen_.end() ? seen->second : stamp))
-            Noticed(path);
-    }
-}
-
 void FileWatcher::QuietTimeOver()
 {
     QStringList paths;
-    for (const QString& path : noticed_) {
-        // A file replaced by a rename, or one that has come back, is a new
-        // file to the system's watch.
-        if (QFileInfo::exists(path) && !watcher_.files().contains(path))
-            watcher_.addPath(path);
+    std::vector<std::string> files;
+    for (const std::string& path : noticed_) {
         const Stamp now = StampOf(path);
         if (now != stamps_[path]) {
             stamps_[path] = now;
-            paths << path;
+            paths << FromPath(path);
+            files.push_back(path);
         }
     }
     noticed_.clear();
-    if (!paths.isEmpty())
-        emit changed(paths);
+    if (files.empty())
+        return;
+    emit changed(paths);
+    emit changedFiles(files);
 }
 
 }  // namespace pelvane

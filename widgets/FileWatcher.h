@@ -3,22 +3,24 @@
 // written is never read half-way.
 //
 // A paint program may save in place, or write another file and rename it
-// over the old one. QFileSystemWatcher stops watching a file that was
-// replaced or removed, so the path is watched again, and its folder is
-// watched too, so that a file that comes back or appears is seen. What
-// counts as a change is the file's own identity, size or time: other files
-// coming and going in the folder are no change.
+// over the old one, so each file is watched through its folder, by its
+// name in it: writes in place, renames and files coming back are all seen.
+// What counts as a change is the file's own identity, size or time: other
+// files coming and going in the folder are no change. Names are watched by
+// their bytes, so that one that is not UTF-8 is watched as it is.
 #pragma once
 
 #include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+
+class QSocketNotifier;
 
 namespace pelvane {
 
@@ -28,17 +30,22 @@ public:
     static constexpr std::chrono::milliseconds DefaultQuietTime{250};
 
     explicit FileWatcher(QObject* parent = nullptr, std::chrono::milliseconds quietTime = DefaultQuietTime);
+    ~FileWatcher() override;
 
     // Watches these files instead of those watched before; none need exist.
     // A file watched before and still in the list goes on as it was: a
     // change seen but not yet told is told all the same.
     void Watch(const QStringList& paths);
+    void Watch(const std::vector<std::string>& paths);
     QStringList Watched() const;
 
 signals:
     // The watched files that changed, appeared or went, once no change has
     // been seen for the quiet time.
     void changed(const QStringList& paths);
+    // The same files by their own bytes, which a name that is not UTF-8
+    // keeps only so.
+    void changedFiles(const std::vector<std::string>& paths);
 
 private:
     // What tells one state of a file from the next: a file replaced by a
@@ -49,17 +56,18 @@ private:
         long long seconds = 0, nanoseconds = 0;
         bool operator==(const Stamp&) const = default;
     };
-    static Stamp StampOf(const QString& path);
+    static Stamp StampOf(const std::string& path);
 
-    void Noticed(const QString& path);
-    void FolderChanged(const QString& folder);
+    void EventsArrived();
+    void Noticed(const std::string& path);
     void QuietTimeOver();
 
-    QFileSystemWatcher watcher_;
+    int inotify_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    std::map<int, std::string> folders_;  // each watch, by the folder it watches
     QTimer quiet_;
-    std::map<QString, Stamp> stamps_;  // the watched files, as last reported
-    std::map<QString, Stamp> seen_;    // the watched files, as last noticed
-    std::set<QString> noticed_;        // those touched since the last report
+    std::map<std::string, Stamp> stamps_;  // the watched files, as last reported
+    std::set<std::string> noticed_;        // those touched since the last report
 };
 
 }  // namespace pelvane

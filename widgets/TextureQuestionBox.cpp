@@ -150,18 +150,21 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
     Show(question.answers.front());
     UpdatePicture();
     // Each answer's texture is made once, in the order of the buttons; the
-    // answer chosen takes it as made, or waits for the one being made.
-    std::thread([preview = preview_, stop = stop_, answers = preview_->Answers()] {
+    // answer chosen takes it as made, or waits for the one being made. The
+    // box's end stops the work at once: a texture cut short is made anew
+    // when the answer chosen wants it.
+    maker_ = std::thread([preview = preview_, stop = stop_, answers = preview_->Answers()] {
+        const MatchProgress going = [stop](int, int) { return !*stop; };
         for (const TextureAnswer answer : answers) {
             if (*stop)
                 return;
             try {
-                preview->Made(answer);
-            } catch (const std::exception&) {
-                return;  // the answer chosen makes it again, and reports the failure
+                preview->Made(answer, going);
+            } catch (...) {
+                return;  // cancelled, or a failure the answer chosen meets and reports itself
             }
         }
-    }).detach();
+    });
     look_ = new QTimer(this);
     look_->setInterval(LookEvery);
     connect(look_, &QTimer::timeout, this, [this] {
@@ -177,6 +180,7 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
 TextureQuestionBox::~TextureQuestionBox()
 {
     *stop_ = true;
+    maker_.join();
 }
 
 TextureAnswer TextureQuestionBox::Shown() const

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QDialog>
@@ -77,9 +78,11 @@ private:
     bool shownReady_ = false;  // as last shown
     QTimer* look_;
     // Tells the thread making the textures that nobody waits for more: it
-    // finishes the one it is making, which the answer chosen may take, and
-    // ends. It holds the preview until then, so the box never waits for it.
+    // stops the one it is making at once and ends, and the box's end waits
+    // for that. The answer chosen makes its texture anew if it was cut
+    // short, the same bytes as the preview would have shown.
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::thread maker_;
 };
 
 }  // namespace pelvane
