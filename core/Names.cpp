@@ -14,6 +14,14 @@ std::string FileName(const std::string& path)
     return fs::path(path).filename().string();
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string AbsolutePath(const std::string& path)
 {
     if (path.empty())

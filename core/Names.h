@@ -10,6 +10,9 @@ namespace pelvane {
 
 // The file's name without its folder.
 std::string FileName(const std::string& path);
+// The folder that holds `path`: "." for a name alone, "/" for a file in
+// the root.
+std::string FolderOf(const std::string& path);
 
 // `path` from the root: a relative name is taken from the current folder,
 // as when it was given. The name keeps its bytes; a path that cannot be

@@ -7,19 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/Names.h"
+
 namespace pelvane {
-
-namespace {
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 bool SystemFollows(const struct stat& link, const std::string& folder)
 {

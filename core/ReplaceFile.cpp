@@ -13,19 +13,12 @@
 #include <unistd.h>
 #include <utility>
 
+#include "core/Names.h"
 #include "core/OwnFiles.h"
 
 namespace pelvane {
 
 namespace {
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 struct LinkTarget {
     std::string path;

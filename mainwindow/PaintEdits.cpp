@@ -44,13 +44,6 @@ QString NameOf(const std::string& path)
     return FromPath(FileName(path));
 }
 
-// The folder that holds `path`.
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The time a save was taken back, as the status strip gives it.
 QString Now()
 {

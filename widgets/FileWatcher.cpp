@@ -16,16 +16,6 @@
 
 namespace pelvane {
 
-namespace {
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
 FileWatcher::FileWatcher(QObject* parent, std::chrono::milliseconds quietTime) : QObject(parent)
 {
     quiet_.setSingleShot(true);
