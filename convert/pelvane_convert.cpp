@@ -1,5 +1,6 @@
 // pelvane-convert: turns textures into bitmaps and bitmaps into textures,
-// from a shell. Needs no display.
+// from a shell. Needs no display; to-bmp loads no Qt, and the picture code
+// is loaded only for the commands that need it.
 #include <cstdlib>
 #include <iostream>
 #include <malloc.h>
@@ -9,8 +10,8 @@
 #include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/History.h"
-#include "picture/Settings.h"
 #include "convert/ConvertCommand.h"
+#include "convert/PictureModule.h"
 
 int main(int argc, char** argv)
 {
@@ -29,5 +30,5 @@ int main(int argc, char** argv)
         std::vector<std::string>(argv + 1, argv + argc), startFolder,
         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME")),
         pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")), std::cout, std::cerr,
-        pelvane::HistoryLimitsFrom(pelvane::SettingsFile(pelvane::PreferencesFile())));
+        pelvane::convert::LoadPictureModule);
 }

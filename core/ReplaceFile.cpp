@@ -1,5 +1,7 @@
 #include "core/ReplaceFile.h"
 
+#include "core/FileReading.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -258,6 +260,24 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
 }
 
 }  // namespace
+
+bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return true;
+    if (static_cast<std::size_t>(st.st_size) == bytes.size()) {
+        try {
+            if (ReadRegularFileStart(path, bytes.size() + 1) == bytes)
+                return false;
+        } catch (const FailureCode&) {
+            // Unreadable: it may hold anything, so it counts as other bytes.
+        }
+    }
+    if (!overwrite)
+        throw FailureCode(EEXIST, "\"" + path + "\" holds other bytes and was left as it is; --overwrite replaces it");
+    return true;
+}
 
 void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& limits)
 {
