@@ -305,13 +305,16 @@ std::size_t MostWaiting()
 {
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
-        return 256;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur) / 4, 1, 256);
+        return 1024;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur) / 4, 1, 1024);
 }
 
 }  // namespace
 
-ReplaceBatch::ReplaceBatch(const FileLimits& limits) : limits_(limits), newFileMode_(NewFileMode()) {}
+ReplaceBatch::ReplaceBatch(const FileLimits& limits)
+    : limits_(limits), newFileMode_(NewFileMode()), mostWaiting_(MostWaiting())
+{
+}
 ReplaceBatch::~ReplaceBatch() = default;
 
 std::size_t ReplaceBatch::Size() const
@@ -321,7 +324,7 @@ std::size_t ReplaceBatch::Size() const
 
 void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
 {
-    if (entries_.size() >= MostWaiting())
+    if (entries_.size() >= mostWaiting_)
         PutWaitingInPlace();
     Replacement replacement = PrepareReplacement(path, bytes, {newFileMode_, limits_});
     dev_t fileSystem = 0;

@@ -79,6 +79,7 @@ private:
     // first write to it, so that syncfs reports every write error since.
     std::map<dev_t, FileHandle> fileSystems_;
     mode_t newFileMode_;  // from the umask when the batch is made
+    std::size_t mostWaiting_;  // new files kept open at most, from the descriptors' limit when it is made
 };
 
 }  // namespace pelvane

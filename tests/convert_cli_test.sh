@@ -54,7 +54,7 @@ grep -q 'libQt6Gui' <<<"$(loaded to-texture -o libs/t libs/demo.0af.bmp)" ||
 # killed there only once some outputs have taken their names and others wait
 # for theirs, so that a kill before or after the batch cannot pass for one
 # during it. A batch keeps at most a quarter of its descriptors' limit
-# waiting (at most 256): the first outputs are in place by the pipe.
+# waiting (at most 1024): the first outputs are in place by the pipe.
 ulimit -n 1024
 mkdir batch
 for i in $(seq 1 600); do printf -v name 'batch/t%03d.r8' "$i"; ln demo.r8 "$name"; done
