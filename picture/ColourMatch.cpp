@@ -404,15 +404,21 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
 
 }  // namespace
 
-std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette)
+std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette,
+                                std::size_t threadsFrom)
 {
     std::vector<int> entries;
     if (palette.isEmpty())
         return entries;
     Matcher matcher(palette);
-    entries.reserve(colours.size());
+    std::vector<std::uint32_t> rgbs;
+    rgbs.reserve(colours.size());
     for (const QRgb colour : colours)
-        entries.push_back(matcher.Nearest(Rgb(colour)).entry);
+        rgbs.push_back(Rgb(colour));
+    matcher.Prepare(rgbs, threadsFrom);
+    entries.reserve(colours.size());
+    for (const std::uint32_t rgb : rgbs)
+        entries.push_back(matcher.Nearest(rgb).entry);
     return entries;
 }
 

@@ -290,4 +290,11 @@ TEST(MatchPicture, SameNumbersOnEveryCoreAsOnOne)
         EXPECT_EQ(everyCore.numbers, oneCore.numbers);
         EXPECT_EQ(everyCore.changedPixels, oneCore.changedPixels);
     }
+    // Match colours' search of the colours a picture's palette lacks too.
+    std::vector<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.push_back(picture.pixel(x, y));
+    const std::vector<int> oneCore = NearestEntries(colours, palette, SIZE_MAX);
+    EXPECT_EQ(NearestEntries(colours, palette, 0), oneCore);
 }
