@@ -27,22 +27,24 @@ const PictureCommands& Load()
     const std::string folder = ProgramFolder();
     const std::vector<std::string> places = {folder + "/" PELVANE_CONVERT_MODULE_FOLDER "/" PELVANE_CONVERT_MODULE,
                                              folder + "/" PELVANE_CONVERT_MODULE};
-    std::string why;
     for (const std::string& place : places) {
+        std::error_code error;
+        if (!std::filesystem::exists(place, error))
+            continue;
         // Never closed: Qt keeps its own state until the process ends.
         void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            if (why.empty())
-                why = ::dlerror();
-            continue;
-        }
+        if (module == nullptr)
+            throw FailureCode(ENOEXEC, "cannot load the picture code that to-texture, history and restore need: "
+                                           + std::string(::dlerror()));
         using Entry = const PictureCommands* (*)();
         const auto entry = reinterpret_cast<Entry>(::dlsym(module, PictureModuleEntry));
         if (entry == nullptr)
             throw FailureCode(ENOEXEC, "\"" + place + "\" is no picture module of pelvane-convert");
         return *entry();
     }
-    throw FailureCode(ENOENT, "cannot load the picture code that to-texture, history and restore need: " + why);
+    throw FailureCode(ENOENT, "cannot find the picture code that to-texture, history and restore need: \""
+                                  + std::filesystem::path(places.front()).lexically_normal().string()
+                                  + "\" is not there");
 }
 
 }  // namespace

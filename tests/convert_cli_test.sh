@@ -48,6 +48,19 @@ libs=$(loaded to-bmp -o libs demo.0af)
 grep -q 'libQt6Gui' <<<"$(loaded to-texture -o libs/t libs/demo.0af.bmp)" ||
   fail "to-texture loads no Qt Gui, so the check of to-bmp sees nothing"
 
+# Without its module, to-bmp works as ever, and to-texture says what is
+# missing and fails.
+mkdir alone
+cp "$convert" alone/
+env -u DISPLAY -u WAYLAND_DISPLAY alone/pelvane-convert to-bmp -o alone demo.r8 2>"$work/stderr" ||
+  fail "to-bmp needs the picture module: $(cat "$work/stderr")"
+cmp alone/demo.r8.bmp <(cat header2 demo.r8) || fail "to-bmp without the module wrote another bitmap"
+status=0
+alone/pelvane-convert to-texture -o alone/back alone/demo.r8.bmp 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] && grep -q "^pelvane-convert: cannot find the picture code that to-texture, history and restore need: " \
+  "$work/stderr" || fail "to-texture without its module: status $status, $(cat "$work/stderr")"
+[ ! -e alone/back ] || fail "to-texture without its module wrote a texture"
+
 # A batch killed part way leaves no temporary file, and every output there is
 # whole: each is the template and its texture, or is not there at all. The
 # batch is held in its middle, at an input that is a pipe nobody writes, and
