@@ -9,7 +9,7 @@
 #   RUNS          timed runs of each (default: 20)
 #
 # Needs imagemagick and python3-skimage (for the photograph), and times with
-# hyperfine: sudo apt-get install imagemagick python3-skimage hyperfine
+# hyperfine: script/bootstrap bench installs them.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)

@@ -8,9 +8,11 @@
 #   BUILD-FOLDER  where pelvane-convert and pelvane-header are (default: build)
 #   RUNS          timed runs of each (default: 15)
 #
-# Timed with hyperfine when it is installed (sudo apt-get install hyperfine),
-# else with a loop of whole-process timings in bash. Either way each run
-# starts from an empty, flushed output folder.
+# Timed with hyperfine when it is installed (script/bootstrap bench), else
+# with a loop of whole-process timings in bash. Either way each run starts
+# from an empty, flushed output folder. hyperfine also gives the processor
+# time (user and system), which a busy machine changes far less than the
+# wall time: it is printed too.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -39,6 +41,8 @@ if command -v hyperfine >/dev/null; then
   hyperfine --warmup 3 --runs "$runs" --prepare "$prepare" --export-json times.json \
     -n pelvane-convert "$convert_cmd" -n "cp + sync -f" "$cp_cmd"
   mapfile -t medians < <(grep -o '"median": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
+  mapfile -t users < <(grep -o '"user": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
+  mapfile -t systems < <(grep -o '"system": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
 else
   # Whole-process times, the two commands taking turns so that both see
   # the same load; then the median of each, in seconds.
@@ -63,5 +67,12 @@ fi
 bash -c "$prepare && $convert_cmd"
 diff -r out bitmaps >/dev/null || { echo "convert_bench: pelvane-convert wrote other bytes" >&2; exit 1; }
 awk -v c="${medians[0]}" -v p="${medians[1]}" 'BEGIN {
-  printf "median pelvane-convert to-bmp: %.4f s\nmedian cp + sync -f:          %.4f s\nratio:                        %.2f x (goal <= 1.3)\n", c, p, c / p
+  printf "median pelvane-convert to-bmp: %.4f s\nmedian cp + sync -f:          %.4f s\nratio:                        %.2f x (goal <= 1.1)\n", c, p, c / p
 }'
+if [ -n "${users[*]:-}" ]; then
+  awk -v u="${users[*]}" -v s="${systems[*]}" 'BEGIN {
+    split(u, user, " "); split(s, kernel, " ")
+    c = user[1] + kernel[1]; p = user[2] + kernel[2]
+    printf "processor time (user + system, means): %.4f s against %.4f s, %.2f x\n", c, p, c / p
+  }'
+fi

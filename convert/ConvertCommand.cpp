@@ -1,12 +1,8 @@
 #include "convert/ConvertCommand.h"
 
-#include <algorithm>
-#include <chrono>
-#include <iostream>
-#include <unistd.h>
-#include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <filesystem>
@@ -14,10 +10,6 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <utility>
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QStringList>
 
 #include "core/Bitmap.h"
 #include "core/Conversions.h"
@@ -28,22 +20,23 @@
 #include "core/Text.h"
 #include "core/Version.h"
 #include "convert/HistoryCommand.h"
-#include "picture/TextureFromImage.h"
 
 namespace pelvane::convert {
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n"
+    "usage: pelvane-convert to-bmp     [--template FILE] [--overwrite] [-o OUT] TEXTURE...\n"
     "       pelvane-convert to-texture [--template FILE] [--match-colours | --dither | --keep-numbers]\n"
     "                                  [--own-size] [--accept-damaged] [--no-history] [-o OUT] BITMAP...\n"
     "       pelvane-convert history TEXTURE\n"
     "       pelvane-convert restore [--version N] [--no-history] TEXTURE\n"
     "       pelvane-convert --help | --version\n"
     "to-bmp puts the header template in front of each texture and writes the\n"
-    "bitmap NAME.bmp beside it. to-texture turns each bitmap back into a\n"
-    "texture named as the bitmap without its .bmp (demo.0af.bmp gives demo.0af).\n"
+    "bitmap NAME.bmp beside it; a file there that holds other bytes is left as\n"
+    "it is unless --overwrite is given. to-texture turns each bitmap back into\n"
+    "a texture named as the bitmap without its .bmp (demo.0af.bmp gives\n"
+    "demo.0af).\n"
     "With one input, -o names the output file (or a folder to write it into);\n"
     "with several, an existing folder. The header template is header2 in the\n"
     "current folder, else pelvane/header2 in the user's or the system's data\n"
@@ -73,10 +66,9 @@ enum class Direction { ToBitmap, ToTexture };
 struct Options {
     Direction direction = Direction::ToBitmap;
     std::string templatePath;  // empty: looked for
-    TextureAnswer missingColours = TextureAnswer::Cancel;  // the answer when colours are missing
-    bool acceptDamaged = false;  // a bitmap whose pixels are not all in its file is converted
+    TextureOptions texture;    // to-texture's answers
     bool keepHistory = true;   // a texture's old bytes are kept before it is replaced
-    bool ownSize = false;      // a square picture of another size than the template's is saved at its own
+    bool overwrite = false;    // a bitmap that holds other bytes is replaced
     std::string output;        // empty: beside each input
     bool outputIsFolder = false;
     std::vector<std::string> inputs;
@@ -88,53 +80,71 @@ FailureCode Refusal(const std::string& why)
     return FailureCode(EINVAL, why);
 }
 
-// The command line's words as Qt's text, one character for each byte, so
-// that a name that is no valid UTF-8 comes back out with its own bytes.
-QString Word(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-std::string WordBytes(const QString& word)
-{
-    return word.toLatin1().toStdString();
-}
-
 // Every option, in one place: its names, and whether it takes a value.
-struct OptionTable {
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
-    QCommandLineOption version{QStringLiteral("version")};
-    QCommandLineOption templateFile{QStringLiteral("template"), QString(), QStringLiteral("FILE")};
-    // The answers to Save as Texture's question, when colours are missing.
-    QCommandLineOption matchColours{QStringLiteral("match-colours")};
-    QCommandLineOption dither{QStringLiteral("dither")};
-    QCommandLineOption keepNumbers{QStringLiteral("keep-numbers")};
-    QCommandLineOption acceptDamaged{QStringLiteral("accept-damaged")};
-    QCommandLineOption noHistory{QStringLiteral("no-history")};
-    QCommandLineOption ownSize{QStringLiteral("own-size")};
-    QCommandLineOption output{QStringLiteral("o"), QString(), QStringLiteral("OUT")};
-
-    void AddTo(QCommandLineParser& parser) const
-    {
-        for (const QCommandLineOption* option :
-             {&help, &version, &templateFile, &matchColours, &dither, &keepNumbers, &acceptDamaged, &noHistory,
-              &ownSize, &output})
-            parser.addOption(*option);
-    }
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+};
+constexpr OptionSpec OptionTable[] = {
+    {"help", false},          {"h", false},           {"version", false},        {"template", true},
+    {"match-colours", false}, {"dither", false},      {"keep-numbers", false},   {"accept-damaged", false},
+    {"no-history", false},    {"own-size", false},    {"overwrite", false},      {"o", true},
 };
 
-// The word as it was given for the option `name` that Qt did not know.
-std::string GivenAs(const std::vector<std::string>& args, const QString& name)
-{
-    const std::string bytes = WordBytes(name);
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        const std::string bare = arg.substr(0, arg.find('='));
-        if (bare == "-" + bytes || bare == "--" + bytes)
-            return bare;
+// The command line, read as the option table says. An option is named with
+// one dash or two ("-o", "--template"), its value follows as the next word
+// or after "=", and options may come after the files; "--" ends them.
+struct CommandLine {
+    std::map<std::string, std::vector<std::string>> values;  // by option name; "" for a switch
+    std::vector<std::string> positional;                     // the command first
+    std::string unknownOption;                               // the first, as it was given
+    std::string error;
+
+    explicit CommandLine(const std::vector<std::string>& args)
+    {
+        bool optionsEnded = false;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+                positional.push_back(arg);
+                continue;
+            }
+            if (arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            const std::size_t equals = arg.find('=');
+            const std::string given = arg.substr(0, equals);
+            const std::string name = given.substr(given.rfind("--", 0) == 0 ? 2 : 1);
+            const OptionSpec* spec = nullptr;
+            for (const OptionSpec& option : OptionTable)
+                if (name == option.name)
+                    spec = &option;
+            if (spec == nullptr) {
+                if (unknownOption.empty())
+                    unknownOption = given;
+                continue;
+            }
+            std::string value;
+            if (equals != std::string::npos && !spec->takesValue) {
+                error = "Unexpected value after '" + given + "'.";
+                continue;
+            }
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (spec->takesValue) {
+                if (i + 1 == args.size()) {
+                    error = given + " needs a value";
+                    continue;
+                }
+                value = args[++i];
+            }
+            values[name].push_back(value);
+        }
     }
-    return "--" + bytes;
-}
+
+    bool IsSet(const std::string& name) const { return values.count(name) != 0; }
+};
 
 // Where the input's output goes.
 std::string OutputPath(const std::string& input, const Options& options)
@@ -196,112 +206,20 @@ Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate, s
     return std::move(file.image);
 }
 
-// The texture that `output` holds, when it is a regular file that may be
-// one of the template's size or of its own; none otherwise, also when it
-// cannot be read.
-std::optional<Bytes> ExistingTexture(const std::string& output, const HeaderTemplate& headerTemplate)
-{
-    struct stat st {};
-    if (::stat(output.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-        || (static_cast<std::size_t>(st.st_size) != headerTemplate.TextureLength()
-            && !headerTemplate.OwnSquareSide(static_cast<std::size_t>(st.st_size))))
-        return std::nullopt;
-    try {
-        return ReadWholeFile(output);
-    } catch (const FailureCode&) {
-        return std::nullopt;
-    }
-}
-
-// Save as Texture's bytes for the image; the questions it would ask are
-// answered by the options given, and without one the file is refused.
-Bytes ToTexture(const std::string& input, const std::string& output, const HeaderTemplate& headerTemplate,
-                const Options& options, std::ostream& err)
-{
-    const TextureAnswer missingColours = options.missingColours;
-    const Bytes image = ReadWholeFile(input);
-    const std::optional<Bytes> existing = ExistingTexture(output, headerTemplate);
-    std::optional<FailureCode> unanswered;
-    const auto ask = [&](const TextureQuestion& question) {
-        if (question.kind == TextureQuestion::Kind::OtherSize) {
-            if (options.ownSize)
-                return TextureAnswer::OwnSize;
-            const std::string size = std::to_string(question.width) + "x" + std::to_string(question.height);
-            unanswered = Refusal(question.summary + " Nothing was written; use --own-size to write a texture of its "
-                                 "size with the template's palette, or make a template of its size with "
-                                 "pelvane-header --size " + size + " and pass it with --template.");
-            return TextureAnswer::Cancel;
-        }
-        if (question.kind == TextureQuestion::Kind::PixelsMissing) {
-            if (options.acceptDamaged)
-                return TextureAnswer::AcceptDamaged;
-            unanswered = Refusal(question.summary
-                                 + " Nothing was written; use --accept-damaged to convert it with the missing pixels "
-                                   "colour 0.");
-            return TextureAnswer::Cancel;
-        }
-        const bool hasNumbers = std::count(question.answers.begin(), question.answers.end(),
-                                           TextureAnswer::KeepNumbers) != 0;
-        if (missingColours == TextureAnswer::Cancel)
-            unanswered = Refusal(question.summary
-                                 + " Nothing was written; use --match-colours to give them the nearest colour the "
-                                   "palette has, --dither to dither them from its colours"
-                                 + (hasNumbers ? ", or --keep-numbers to keep each pixel's palette number."
-                                               : " (--keep-numbers is for 8-bit bitmaps only)."));
-        else if (missingColours == TextureAnswer::KeepNumbers && !hasNumbers)
-            unanswered = Refusal("is not an 8-bit bitmap and has no palette numbers to keep; "
-                                 "--match-colours gives its pixels the nearest colour the palette has");
-        return unanswered ? TextureAnswer::Cancel : missingColours;
-    };
-    // Nothing for a short run; on a terminal, a line that counts a long one.
-    const bool terminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
-    const auto started = std::chrono::steady_clock::now();
-    bool counting = false;
-    const auto progress = [&](int done, int total) {
-        if (!terminal || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500))
-            return true;
-        err << "\rpelvane-convert: " << EscapeControls(input) << ": matching colours, " << (100LL * done / std::max(total, 1))
-            << "%" << std::flush;
-        counting = true;
-        return true;
-    };
-    TextureResult result = SaveAsTexture(image, headerTemplate, existing ? &*existing : nullptr, ask, progress);
-    if (counting)
-        err << "\r\033[K" << std::flush;
-    switch (result.refusal) {
-    case TextureResult::Refusal::None:
-        break;
-    case TextureResult::Refusal::Cancelled:
-    case TextureResult::Refusal::Incomplete:
-        throw unanswered.value_or(Refusal("was not converted"));
-    case TextureResult::Refusal::Unreadable:
-        throw Refusal(result.reason);
-    case TextureResult::Refusal::WrongSize:
-        throw Refusal(result.reason + " Make a template of its size with pelvane-header --size "
-                      + std::to_string(result.width) + "x" + std::to_string(result.height)
-                      + " and pass it with --template.");
-    case TextureResult::Refusal::NoPalette:
-        throw Refusal(result.reason);
-    }
-    // The window would keep the bytes after the first 1078 of anything; a
-    // script is better told.
-    if (!result.isPicture)
-        throw Refusal(image.empty() ? "is empty" : "is not a picture");
-    for (const std::string& note : result.notes)
-        err << "pelvane-convert: " << EscapeControls(input) << ": note: " << note << "\n";
-    return std::move(result.texture);
-}
-
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& startFolder,
                       const DataFolders& folders, const std::string& historyFolder, std::ostream& out,
-                      std::ostream& err, const HistoryLimits& historyLimits)
+                      std::ostream& err, const PictureCommandsSource& pictures)
 {
     const auto usageError = [&err](const std::string& message) {
         err << "pelvane-convert: " << EscapeControls(message) << "\n"
             << "Try 'pelvane-convert --help' for more information.\n";
         return 2;
+    };
+    const auto failed = [&err](const FailureCode& failure) {
+        err << "pelvane-convert: " << EscapeControls(failure.Description) << "\n";
+        return 1;
     };
     // Help and version win over everything else before the options end;
     // restore's --version names a version of the texture.
@@ -320,8 +238,15 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     }
     if (args.empty())
         return usageError("say to-bmp or to-texture");
-    if (args.front() == "history" || restoring)
-        return RunHistoryCommand(args, TextureHistory(historyFolder, historyLimits), out, err);
+    if (args.front() == "history" || restoring) {
+        HistoryLimits limits;
+        try {
+            limits = pictures().Limits();
+        } catch (const FailureCode& failure) {
+            return failed(failure);
+        }
+        return RunHistoryCommand(args, TextureHistory(historyFolder, limits), out, err);
+    }
 
     Options options;
     const std::string& command = args.front();
@@ -334,65 +259,60 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     else
         return usageError("unknown command " + command + "; say to-bmp or to-texture");
 
-    QCommandLineParser parser;
-    // "-frob" is one unknown option, not four.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const OptionTable table;
-    table.AddTo(parser);
-    QStringList words{QStringLiteral("pelvane-convert")};
-    for (const std::string& arg : args)
-        words << Word(arg);
-    if (!parser.parse(words)) {
-        if (!parser.unknownOptionNames().isEmpty())
-            return usageError("unknown option " + GivenAs(args, parser.unknownOptionNames().front()));
-        const std::string last = args.back();
-        if (last == "-o" || last == "--template")
-            return usageError(last + " needs a value");
-        return usageError(WordBytes(parser.errorText()));
-    }
-    for (const auto& [option, name] : {std::pair{&table.output, "-o"}, std::pair{&table.templateFile, "--template"}}) {
-        const QStringList values = parser.values(*option);
-        if (values.size() > 1)
+    const CommandLine line(args);
+    if (!line.unknownOption.empty())
+        return usageError("unknown option " + line.unknownOption);
+    if (!line.error.empty())
+        return usageError(line.error);
+    for (const auto& [option, name] : {std::pair{"o", "-o"}, std::pair{"template", "--template"}}) {
+        const auto values = line.values.find(option);
+        if (values == line.values.end())
+            continue;
+        if (values->second.size() > 1)
             return usageError(std::string(name) + " is given twice");
-        if (values.size() == 1 && values.front().isEmpty())
+        if (values->second.front().empty())
             return usageError(std::string(name) + " needs a value");
     }
-    options.output = WordBytes(parser.value(table.output));
-    options.templatePath = WordBytes(parser.value(table.templateFile));
-    const std::pair<const QCommandLineOption*, TextureAnswer> answers[] = {
-        {&table.matchColours, TextureAnswer::MatchColours},
-        {&table.dither, TextureAnswer::MatchAndDither},
-        {&table.keepNumbers, TextureAnswer::KeepNumbers}};
+    if (line.IsSet("o"))
+        options.output = line.values.at("o").front();
+    if (line.IsSet("template"))
+        options.templatePath = line.values.at("template").front();
+    const std::pair<const char*, MissingColours> answers[] = {{"match-colours", MissingColours::Match},
+                                                              {"dither", MissingColours::Dither},
+                                                              {"keep-numbers", MissingColours::KeepNumbers}};
     for (const auto& [option, answer] : answers) {
-        if (!parser.isSet(*option))
+        if (!line.IsSet(option))
             continue;
         if (options.direction != Direction::ToTexture)
-            return usageError("--" + WordBytes(option->names().front()) + " is for to-texture only");
-        if (options.missingColours != TextureAnswer::Cancel)
+            return usageError("--" + std::string(option) + " is for to-texture only");
+        if (options.texture.missingColours != MissingColours::Refuse)
             return usageError("--match-colours, --dither and --keep-numbers exclude each other");
-        options.missingColours = answer;
+        options.texture.missingColours = answer;
     }
-    // The switches that only to-texture takes, and what each sets.
+    // The switches that only one direction takes, and what each sets.
     const struct {
-        const QCommandLineOption* option;
+        const char* option;
+        Direction direction;
         bool* setting;
         bool value;
         const char* usage;
     } switches[] = {
-        {&table.ownSize, &options.ownSize, true, "--own-size is for to-texture only"},
-        {&table.acceptDamaged, &options.acceptDamaged, true, "--accept-damaged is for to-texture only"},
-        {&table.noHistory, &options.keepHistory, false, "--no-history is for to-texture and restore only"},
+        {"own-size", Direction::ToTexture, &options.texture.ownSize, true, "--own-size is for to-texture only"},
+        {"accept-damaged", Direction::ToTexture, &options.texture.acceptDamaged, true,
+         "--accept-damaged is for to-texture only"},
+        {"no-history", Direction::ToTexture, &options.keepHistory, false,
+         "--no-history is for to-texture and restore only"},
+        {"overwrite", Direction::ToBitmap, &options.overwrite, true,
+         "--overwrite is for to-bmp only; to-texture keeps the textures it replaces in the history"},
     };
     for (const auto& s : switches) {
-        if (!parser.isSet(*s.option))
+        if (!line.IsSet(s.option))
             continue;
-        if (options.direction != Direction::ToTexture)
+        if (options.direction != s.direction)
             return usageError(s.usage);
         *s.setting = s.value;
     }
-    const QStringList positional = parser.positionalArguments();
-    for (qsizetype i = 1; i < positional.size(); ++i)
-        options.inputs.push_back(WordBytes(positional[i]));
+    options.inputs.assign(line.positional.begin() + 1, line.positional.end());
     if (options.inputs.empty())
         return usageError("no input files");
     if (!options.output.empty()) {
@@ -404,11 +324,16 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     }
 
     HeaderTemplate headerTemplate;
+    const PictureCommands* pictureCommands = nullptr;
+    HistoryLimits historyLimits;
     try {
         headerTemplate = ReadTemplate(options.templatePath, startFolder, folders);
+        if (options.direction == Direction::ToTexture) {
+            pictureCommands = &pictures();
+            historyLimits = pictureCommands->Limits();
+        }
     } catch (const FailureCode& failure) {
-        err << "pelvane-convert: " << EscapeControls(failure.Description) << "\n";
-        return 1;
+        return failed(failure);
     }
 
     bool allDone = true;
@@ -428,9 +353,14 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             RefuseAnInput(output, inputFiles);
             if (options.direction == Direction::ToBitmap) {
-                batch.Add(output, ToBitmap(input, headerTemplate, err));
+                const Bytes bitmap = ToBitmap(input, headerTemplate, err);
+                if (!ShouldWrite(output, bitmap, options.overwrite)) {
+                    outputs.insert(output);  // it holds the bitmap already
+                    continue;
+                }
+                batch.Add(output, bitmap);
             } else {
-                const Bytes texture = ToTexture(input, output, headerTemplate, options, err);
+                const Bytes texture = pictureCommands->ToTexture(input, output, headerTemplate, options.texture, err);
                 if (options.keepHistory)
                     KeepForHistory(history, output, texture);
                 batch.Add(output, texture);

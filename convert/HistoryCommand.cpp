@@ -1,15 +1,28 @@
 #include "convert/HistoryCommand.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
-
-#include <QLocale>
 
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/Text.h"
 
 namespace pelvane::convert {
+
+namespace {
+
+// The number with its thousands set apart by commas: "1,234,567".
+std::string Grouped(std::uint64_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+}  // namespace
 
 void KeepForHistory(const TextureHistory& history, const std::string& texture, const Bytes& replacement)
 {
@@ -59,7 +72,7 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
         if (versions.empty())
             err << "pelvane-convert: " << EscapeControls(texture) << ": no versions of it are kept\n";
         for (std::size_t i = 0; i < versions.size(); ++i)
-            out << i + 1 << "  " << versions[i].time << "  " << QLocale(QLocale::English).toString(static_cast<qulonglong>(versions[i].size)).toStdString() << " bytes\n";
+            out << i + 1 << "  " << versions[i].time << "  " << Grouped(versions[i].size) << " bytes\n";
         return 0;
     }
 

@@ -1,5 +1,7 @@
 #include "core/ReplaceFile.h"
 
+#include "core/FileReading.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -238,6 +240,24 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
 
 }  // namespace
 
+bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return true;
+    if (static_cast<std::size_t>(st.st_size) == bytes.size()) {
+        try {
+            if (ReadRegularFileStart(path, bytes.size() + 1) == bytes)
+                return false;
+        } catch (const FailureCode&) {
+            // Unreadable: it may hold anything, so it counts as other bytes.
+        }
+    }
+    if (!overwrite)
+        throw FailureCode(EEXIST, "\"" + path + "\" holds other bytes and was left as it is; --overwrite replaces it");
+    return true;
+}
+
 void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& limits)
 {
     Replacement replacement = PrepareReplacement(path, bytes, {NewFileMode(), limits});
@@ -264,13 +284,16 @@ std::size_t MostWaiting()
 {
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
-        return 256;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur) / 4, 1, 256);
+        return 1024;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur) / 4, 1, 1024);
 }
 
 }  // namespace
 
-ReplaceBatch::ReplaceBatch(const FileLimits& limits) : limits_(limits), newFileMode_(NewFileMode()) {}
+ReplaceBatch::ReplaceBatch(const FileLimits& limits)
+    : limits_(limits), newFileMode_(NewFileMode()), mostWaiting_(MostWaiting())
+{
+}
 ReplaceBatch::~ReplaceBatch() = default;
 
 std::size_t ReplaceBatch::Size() const
@@ -280,7 +303,7 @@ std::size_t ReplaceBatch::Size() const
 
 void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
 {
-    if (entries_.size() >= MostWaiting())
+    if (entries_.size() >= mostWaiting_)
         PutWaitingInPlace();
     Replacement replacement = PrepareReplacement(path, bytes, {newFileMode_, limits_});
     dev_t fileSystem = 0;

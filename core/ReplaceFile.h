@@ -26,6 +26,14 @@ namespace pelvane {
 // set-group-ID. A device or pipe is written in place.
 void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& limits = {});
 
+// Whether `path` is to be written with `bytes`, when a file that holds other
+// bytes may be replaced only if the user said so (`overwrite`): false when
+// it is a regular file holding exactly `bytes` already, which is left as it
+// is. A regular file holding other bytes is left as it is and a FailureCode
+// names it and --overwrite, unless `overwrite`; a missing or empty file, a
+// device or a pipe is written.
+bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite);
+
 // Replaces many files as ReplaceFile replaces one, but flushes them to the
 // disk together rather than one by one: Add writes each new file beside the
 // one it replaces, Commit flushes them all with one syncfs for each file
@@ -71,6 +79,7 @@ private:
     // first write to it, so that syncfs reports every write error since.
     std::map<dev_t, FileHandle> fileSystems_;
     mode_t newFileMode_;  // from the umask when the batch is made
+    std::size_t mostWaiting_;  // new files kept open at most, from the descriptors' limit when it is made
 };
 
 }  // namespace pelvane

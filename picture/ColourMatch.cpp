@@ -431,7 +431,7 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
 }  // namespace
 
 std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette,
-                                const MatchProgress& progress)
+                                std::size_t threadsFrom, const MatchProgress& progress)
 {
     std::vector<int> entries;
     if (palette.isEmpty())
@@ -441,10 +441,10 @@ std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QR
     rgbs.reserve(colours.size());
     for (const QRgb colour : colours)
         rgbs.push_back(Rgb(colour));
-    matcher.Prepare(rgbs, SearchOnAllCoresFrom, progress);
+    matcher.Prepare(rgbs, threadsFrom, progress);
     entries.reserve(colours.size());
-    for (const QRgb colour : colours)
-        entries.push_back(matcher.Nearest(Rgb(colour)).entry);
+    for (const std::uint32_t rgb : rgbs)
+        entries.push_back(matcher.Nearest(rgb).entry);
     return entries;
 }
 

@@ -26,11 +26,19 @@ int LinearToSrgb(double light);
 using MatchProgress = std::function<bool(int done, int total)>;
 struct MatchCancelled {};
 
+// The nearest entries of many colours are searched on every core once at
+// least this many colours need a search (a photograph has tens of
+// thousands; a livery painted in the palette's own colours none), and on
+// one below that, where starting threads costs more than it saves. The
+// entries are the same either way.
+inline constexpr std::size_t SearchOnAllCoresFrom = 512;
+
 // Each colour's nearest palette entry: the first entry of the colour when
 // the palette holds it, else the entry nearest by CIEDE2000 (the lower
-// number of two equally near). Alpha is ignored.
+// number of two equally near). Alpha is ignored. Searched on every core
+// from `threadsFrom` colours on.
 std::vector<int> NearestEntries(const std::vector<QRgb>& colours, const QList<QRgb>& palette,
-                                const MatchProgress& progress = {});
+                                std::size_t threadsFrom = SearchOnAllCoresFrom, const MatchProgress& progress = {});
 
 enum class Dithering {
     None,          // every pixel its colour's nearest entry
@@ -57,11 +65,8 @@ struct MatchedPicture {
 // FailureCode EINVAL.
 //
 // The nearest entries of a picture's colours are searched on every core
-// once at least `threadsFrom` colours need a search (a photograph has tens
-// of thousands; a livery painted in the palette's own colours none), and on
-// one below that, where starting threads costs more than it saves. The
-// numbers are the same either way.
-inline constexpr std::size_t SearchOnAllCoresFrom = 512;
+// once at least `threadsFrom` colours need a search (SearchOnAllCoresFrom);
+// the numbers are the same either way.
 MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, Dithering dithering,
                             std::size_t threadsFrom = SearchOnAllCoresFrom, const MatchProgress& progress = {});
 

@@ -546,7 +546,7 @@ MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, 
         if (a.numbers[i] == Missing)
             lacking.push_back(a.colours[i]);
     const std::vector<int> nearest =
-        lacking.empty() ? std::vector<int>{} : NearestEntries(lacking, palette, progress);
+        lacking.empty() ? std::vector<int>{} : NearestEntries(lacking, palette, SearchOnAllCoresFrom, progress);
     std::vector<unsigned char> number(a.colours.size());
     std::vector<unsigned char> changed(a.colours.size());
     for (std::size_t i = 0, next = 0; i < a.colours.size(); ++i) {

@@ -306,6 +306,13 @@ TEST(MatchPicture, SameNumbersOnEveryCoreAsOnOne)
         EXPECT_EQ(everyCore.numbers, oneCore.numbers);
         EXPECT_EQ(everyCore.changedPixels, oneCore.changedPixels);
     }
+    // Match colours' search of the colours a picture's palette lacks too.
+    std::vector<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.push_back(picture.pixel(x, y));
+    const std::vector<int> oneCore = NearestEntries(colours, palette, SIZE_MAX);
+    EXPECT_EQ(NearestEntries(colours, palette, 0), oneCore);
 }
 
 // A match of many colours tells how far it has come between its steps,
@@ -339,7 +346,7 @@ TEST(MatchPicture, ALongMatchTellsItsProgressAndCanBeCancelled)
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             colours.push_back(picture.pixel(x, y));
-    EXPECT_THROW(NearestEntries(colours, palette, cancelAtOnce), MatchCancelled);
+    EXPECT_THROW(NearestEntries(colours, palette, SearchOnAllCoresFrom, cancelAtOnce), MatchCancelled);
     const std::vector<int> entries = NearestEntries(colours, palette);
     for (std::size_t p = 0; p < colours.size(); p += 997)
         EXPECT_EQ(entries[p], unfollowed.numbers[p]) << p;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Usage =
-    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--install | OUTPUT]\n"
+    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--overwrite] [--install | OUTPUT]\n"
     "       pelvane-header --export-palette FILE [TEMPLATE]\n"
     "       pelvane-header --help | --version\n"
     "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
@@ -40,6 +41,8 @@ const std::string Usage =
     "names an 8-bit palette BMP (one exported from the simulator, say).\n"
     "--install writes it to $XDG_DATA_HOME/pelvane/header2 (by default\n"
     "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n"
+    "A file there that holds other bytes is left as it is unless --overwrite\n"
+    "is given.\n"
     "--export-palette writes the palette of TEMPLATE, or of the template that\n"
     "pelvane finds, for paint programs: FILE ending in .gpl for GIMP, .pal for\n"
     "Paint Shop Pro (JASC), .act for Adobe's colour table.\n";
@@ -118,6 +121,7 @@ TEST_F(ToolCommandTest, SizesGiveTheirWidthHeightAndFileSize)
         const std::string output = folder / "header2";
         WriteFile(output, Bytes(5000, 'o'));  // an old, longer file: replaced whole
         std::vector<std::string> args = c.options;
+        args.push_back("--overwrite");
         args.push_back(output);
         const Outcome run = RunCommand(args);
         EXPECT_EQ(run.status, 0);
@@ -207,6 +211,7 @@ TEST_F(ToolCommandTest, PaletteFromABitmap)
         SCOPED_TRACE(c.name);
         const std::string bmp = folder / "simulator.bmp";
         WriteFile(bmp, c.bitmap);
+        fs::remove(folder / "header2");  // the last case's
         const Outcome run = RunCommand({"--palette-from", bmp, "--size", "512x256", folder / "header2"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
@@ -216,6 +221,58 @@ TEST_F(ToolCommandTest, PaletteFromABitmap)
         EXPECT_EQ(Field32(header, 18), 512u);
         EXPECT_EQ(Field32(header, 46), 256u) << "colours used";
     }
+}
+
+// A template is never written over a file that holds other bytes without
+// --overwrite, --install included; a file that holds it already is left
+// as it is.
+TEST_F(ToolCommandTest, ATemplateReplacesAnotherFileOnlyWithOverwrite)
+{
+    const std::string output = folder / "header2";
+    const Bytes ours = tools::MakeHeader(256, 256, tools::RampPalette());
+    const Bytes small = tools::MakeHeader(64, 64, tools::RampPalette());
+    const std::string refused =
+        "pelvane-header: \"" + output + "\" holds other bytes and was left as it is; --overwrite replaces it\n";
+    struct Case {
+        std::string name;
+        Bytes existing;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        Bytes after;
+        bool rewritten;  // a new file put in its place
+    };
+    const Case cases[] = {
+        {"another template", small, {output}, 1, refused, small, false},
+        {"something else", Bytes(5000, 'o'), {output}, 1, refused, Bytes(5000, 'o'), false},
+        {"another template, --overwrite", small, {"--overwrite", output}, 0, "", ours, true},
+        {"this template already", ours, {output}, 0, "", ours, false},
+        {"an empty file", {}, {"--size", "64x64", output}, 0, "", small, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(output, c.existing);
+        struct stat before {};
+        ASSERT_EQ(::stat(output.c_str(), &before), 0);
+        const Outcome run = RunCommand(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(ReadFile(output), c.after);
+        struct stat after {};
+        ASSERT_EQ(::stat(output.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+    }
+
+    const DataFolders folders{folder / "data", {}};
+    fs::create_directories(folder / "data/pelvane");
+    WriteFile(folder / "data/pelvane/header2", small);
+    std::ostringstream out, err;
+    EXPECT_EQ(tools::RunHeaderCommand({"--install"}, out, err, folders), 1);
+    EXPECT_EQ(err.str(), "pelvane-header: \"" + folder / "data/pelvane/header2"
+                             + "\" holds other bytes and was left as it is; --overwrite replaces it\n");
+    EXPECT_EQ(ReadFile(folder / "data/pelvane/header2"), small);
+    EXPECT_EQ(tools::RunHeaderCommand({"--install", "--overwrite"}, out, err, folders), 0);
+    EXPECT_EQ(ReadFile(folder / "data/pelvane/header2"), ours);
 }
 
 TEST_F(ToolCommandTest, FailuresSayWhyAndWriteNothing)
@@ -349,9 +406,15 @@ TEST_F(ToolCommandTest, ASettingsFileThatIsNoRegularFileIsIgnored)
         SCOPED_TRACE(c.why);
         std::filesystem::remove(ini);
         c.make();
-        const Outcome run = RunProgram({PELVANE_CONVERT_PROGRAM, "--version"}, folder.path());
+        // Read only by the commands that use it (the history's limits), and
+        // said once; to-bmp and the like never open it.
+        const Outcome run = RunProgram({PELVANE_CONVERT_PROGRAM, "history", "nothing.0af"}, folder.path());
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, "pelvane-convert: The settings file " + ini + " is ignored: " + c.why + ".\n");
+        EXPECT_EQ(run.err, "pelvane-convert: The settings file " + ini + " is ignored: " + c.why
+                               + ".\npelvane-convert: nothing.0af: no versions of it are kept\n");
+        const Outcome version = RunProgram({PELVANE_CONVERT_PROGRAM, "--version"}, folder.path());
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.err, "");
     }
     if (old)
         ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);

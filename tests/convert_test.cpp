@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/AppState.h"
 #include "tools/BitmapHeader.h"
 #include "convert/ConvertCommand.h"
+#include "convert/TextureCommand.h"
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
 #include "tools/HeaderCommand.h"
@@ -45,6 +47,13 @@ Bytes Plus(Bytes bytes, int add)
     for (unsigned char& b : bytes)
         b = static_cast<unsigned char>(b + add);
     return bytes;
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
 }
 
 // Every file under the folder, by its path relative to it.
@@ -127,7 +136,8 @@ protected:
     Outcome RunWith(const std::vector<std::string>& args, const DataFolders& folders = {})
     {
         std::ostringstream out, err;
-        const int status = convert::RunConvertCommand(args, folder.path(), folders, history, out, err);
+        const int status = convert::RunConvertCommand(args, folder.path(), folders, history, out, err,
+                                                      [this]() -> const convert::PictureCommands& { return pictures; });
         return {status, out.str(), err.str()};
     }
 
@@ -145,6 +155,9 @@ protected:
     // The history, apart from the files a run writes.
     TempFolder state;
     std::string history = state / "pelvane/history";
+    // The picture commands in this process, with a settings file of no
+    // settings: the history keeps what it does by default.
+    const convert::TextureCommand pictures{SettingsFile(QString::fromStdString(state / "pelvane.ini"))};
     const tools::Palette palette = TestTemplatePalette();
     const Bytes header = tools::MakeHeader(4, 2, palette);
     const Picture picture = {{1, 2, 3, 4}, {5, 6, 7, 8}};
@@ -366,7 +379,8 @@ TEST_F(Convert, CommandLines)
 
 TEST_F(Convert, HelpAndVersionGoToStandardOutput)
 {
-    EXPECT_EQ(usage.rfind("usage: pelvane-convert to-bmp     [--template FILE] [-o OUT] TEXTURE...\n", 0), 0u);
+    EXPECT_EQ(usage.rfind("usage: pelvane-convert to-bmp     [--template FILE] [--overwrite] [-o OUT] TEXTURE...\n", 0),
+              0u);
     const Outcome version = RunWith({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "pelvane-convert 0.1\n");
@@ -462,6 +476,97 @@ TEST_F(Convert, NoCopyNoReplacementWithoutNoHistory)
     EXPECT_EQ(ReadFile("same"), Texture(picture));
     EXPECT_EQ(RunWith({"restore", "same"}).status, 1);
     EXPECT_EQ(ReadFile("same"), Texture(picture));
+}
+
+// to-bmp never replaces a file that holds other bytes without --overwrite:
+// the file is left as it is (the same file, not a copy put in its place),
+// its line names it and the option, and the rest of the batch goes on.
+TEST_F(Convert, ABitmapHoldingOtherBytesIsReplacedOnlyWithOverwrite)
+{
+    const Bytes bitmap0 = Joined(header, Counting(8, 1)), bitmap1 = Joined(header, Counting(8, 101));
+    const Bytes other = Joined(header, Counting(8, 2));  // the bitmap's length, one texture byte apart
+    const std::string refused = "\" holds other bytes and was left as it is; --overwrite replaces it\n";
+    struct Case {
+        std::string name;
+        std::map<std::string, Bytes> existing;  // before the run
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::map<std::string, Bytes> after;  // the outputs, existing or not, afterwards
+    };
+    const Case cases[] = {
+        {"other bytes of the same length",
+         {{"demo.0af.bmp", other}},
+         {"to-bmp", "demo.0af", "demo.1af"},
+         1,
+         "pelvane-convert: demo.0af: \"demo.0af.bmp" + refused,
+         {{"demo.0af.bmp", other}, {"demo.1af.bmp", bitmap1}}},
+        {"a longer file that begins with the bitmap",
+         {{"demo.0af.bmp", Joined(bitmap0, {0})}},
+         {"to-bmp", "demo.0af"},
+         1,
+         "pelvane-convert: demo.0af: \"demo.0af.bmp" + refused,
+         {{"demo.0af.bmp", Joined(bitmap0, {0})}}},
+        {"named by -o",
+         {{"dir/mine.bmp", Counting(3)}},
+         {"to-bmp", "-o", "dir/mine.bmp", "demo.0af"},
+         1,
+         "pelvane-convert: demo.0af: \"dir/mine.bmp" + refused,
+         {{"dir/mine.bmp", Counting(3)}}},
+        {"--overwrite replaces them",
+         {{"demo.0af.bmp", other}, {"demo.1af.bmp", Counting(3)}},
+         {"to-bmp", "--overwrite", "demo.0af", "demo.1af"},
+         0,
+         "",
+         {{"demo.0af.bmp", bitmap0}, {"demo.1af.bmp", bitmap1}}},
+        {"the bitmap already: left as it is",
+         {{"demo.0af.bmp", bitmap0}},
+         {"to-bmp", "demo.0af", "demo.1af"},
+         0,
+         "",
+         {{"demo.0af.bmp", bitmap0}, {"demo.1af.bmp", bitmap1}}},
+        {"the bitmap already, with --overwrite: left as it is too",
+         {{"demo.0af.bmp", bitmap0}},
+         {"to-bmp", "--overwrite", "demo.0af"},
+         0,
+         "",
+         {{"demo.0af.bmp", bitmap0}}},
+        {"an empty file holds nothing to lose", {{"demo.0af.bmp", {}}}, {"to-bmp", "demo.0af"}, 0, "",
+         {{"demo.0af.bmp", bitmap0}}},
+        {"to-texture keeps what it replaces in the history instead",
+         {},
+         {"to-texture", "--overwrite", "same.bmp"},
+         2,
+         "pelvane-convert: --overwrite is for to-bmp only; to-texture keeps the textures it replaces in the "
+         "history\nTry 'pelvane-convert --help' for more information.\n",
+         {{"same", {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, ino_t> inodes;
+        for (const auto& [name, bytes] : c.existing) {
+            WriteFile(name, bytes);
+            inodes[name] = fs::status(name).type() == fs::file_type::regular ? InodeOf(name) : 0;
+        }
+        const Outcome run = RunWith(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        for (const auto& [name, bytes] : c.after) {
+            if (c.status == 2) {
+                EXPECT_FALSE(fs::exists(name)) << name;
+                continue;
+            }
+            EXPECT_EQ(ReadFile(name), bytes) << name;
+            // A file that keeps its bytes was not written at all.
+            if (const auto old = c.existing.find(name); old != c.existing.end() && old->second == bytes) {
+                EXPECT_EQ(InodeOf(name), inodes[name]) << name;
+            }
+        }
+        for (const auto& [name, bytes] : c.after)
+            fs::remove(name);
+    }
+    // A device is written, whatever it holds.
+    EXPECT_EQ(RunWith({"to-bmp", "-o", "/dev/null", "demo.0af"}).status, 0);
 }
 
 TEST_F(Convert, RoundTripKeepsTheSimulatorsNamesAndBytes)

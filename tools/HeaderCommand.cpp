@@ -20,7 +20,7 @@ namespace pelvane::tools {
 namespace {
 
 constexpr const char* Usage =
-    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--install | OUTPUT]\n"
+    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--overwrite] [--install | OUTPUT]\n"
     "       pelvane-header --export-palette FILE [TEMPLATE]\n"
     "       pelvane-header --help | --version\n"
     "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
@@ -29,6 +29,8 @@ constexpr const char* Usage =
     "names an 8-bit palette BMP (one exported from the simulator, say).\n"
     "--install writes it to $XDG_DATA_HOME/pelvane/header2 (by default\n"
     "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n"
+    "A file there that holds other bytes is left as it is unless --overwrite\n"
+    "is given.\n"
     "--export-palette writes the palette of TEMPLATE, or of the template that\n"
     "pelvane finds, for paint programs: FILE ending in .gpl for GIMP, .pal for\n"
     "Paint Shop Pro (JASC), .act for Adobe's colour table.\n";
@@ -90,7 +92,15 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         err << "pelvane-header: " << EscapeControls(message) << "\n" << TryHelp;
         return 2;
     };
-    enum Option { HelpOption = 256, VersionOption, SizeOption, PaletteFromOption, ExportPaletteOption, InstallOption };
+    enum Option {
+        HelpOption = 256,
+        VersionOption,
+        SizeOption,
+        PaletteFromOption,
+        ExportPaletteOption,
+        InstallOption,
+        OverwriteOption
+    };
     static const option Long[] = {
         {"help", no_argument, nullptr, HelpOption},
         {"version", no_argument, nullptr, VersionOption},
@@ -98,6 +108,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         {"palette-from", required_argument, nullptr, PaletteFromOption},
         {"export-palette", required_argument, nullptr, ExportPaletteOption},
         {"install", no_argument, nullptr, InstallOption},
+        {"overwrite", no_argument, nullptr, OverwriteOption},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long takes the program's name first and may reorder the words,
@@ -111,7 +122,7 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
     const int argc = static_cast<int>(words.size());
 
     Options options;
-    bool install = false;
+    bool install = false, overwrite = false;
     ::opterr = 0;  // its messages are ours
     ::optind = 0;  // from the start, whatever an earlier call read
     for (;;) {
@@ -147,6 +158,9 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         case InstallOption:
             install = true;
             break;
+        case OverwriteOption:
+            overwrite = true;
+            break;
         case ':':
             return usageError(given() + " needs a value");
         default:
@@ -166,6 +180,8 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (!options.paletteExport.empty()) {
         if (install || !options.paletteFile.empty() || options.width != 256 || options.height != 256)
             return usageError("--export-palette reads a template; --size, --palette-from and --install make one");
+        if (overwrite)
+            return usageError("--overwrite is for writing a template, not --export-palette");
         return ExportTemplatePalette(options.paletteExport, outputGiven ? options.output : std::string(), folders, err);
     }
     if (install && outputGiven)
@@ -178,10 +194,15 @@ int RunHeaderCommand(const std::vector<std::string>& args, std::ostream& out, st
         const Palette palette =
             options.paletteFile.empty() ? RampPalette() : PaletteFromBitmapFile(options.paletteFile);
         const Bytes header = MakeHeader(options.width, options.height, palette);
-        if (install)
-            out << "pelvane-header: wrote " << EscapeControls(InstallTemplate(folders, header)) << "\n";
-        else
+        // A file that holds other bytes stays as it is unless --overwrite.
+        if (install) {
+            const std::string place = InstalledTemplatePlace(folders);
+            if (ShouldWrite(place, header, overwrite))
+                InstallTemplate(folders, header);
+            out << "pelvane-header: wrote " << EscapeControls(place) << "\n";
+        } else if (ShouldWrite(options.output, header, overwrite)) {
             ReplaceFile(options.output, header);
+        }
     } catch (const FailureCode& e) {
         err << "pelvane-header: " << EscapeControls(e.Description) << "\n";
         return 1;
