@@ -116,23 +116,23 @@ struct CommandLine {
             const std::size_t equals = arg.find('=');
             const std::string given = arg.substr(0, equals);
             const std::string name = given.substr(given.rfind("--", 0) == 0 ? 2 : 1);
-            const OptionSpec* spec = nullptr;
+            const OptionSpec* known = nullptr;
             for (const OptionSpec& option : OptionTable)
                 if (name == option.name)
-                    spec = &option;
-            if (spec == nullptr) {
+                    known = &option;
+            if (known == nullptr) {
                 if (unknownOption.empty())
                     unknownOption = given;
                 continue;
             }
             std::string value;
-            if (equals != std::string::npos && !spec->takesValue) {
+            if (equals != std::string::npos && !known->takesValue) {
                 error = "Unexpected value after '" + given + "'.";
                 continue;
             }
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
-            } else if (spec->takesValue) {
+            } else if (known->takesValue) {
                 if (i + 1 == args.size()) {
                     error = given + " needs a value";
                     continue;
