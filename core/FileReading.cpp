@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/FailureCode.h"
+#include "core/Names.h"
 #include "core/FileHandle.h"
 #include "core/OwnFiles.h"
 
@@ -99,9 +100,7 @@ Bytes ReadRegularFile(const std::string& path, bool ownOnly, const FileLimits& l
         throw FailureCode::FromErrno(errno, "Cannot read", path);
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
     if (S_ISLNK(st.st_mode)) {
-        const auto slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        if (!SystemFollows(st, folder))
+        if (!SystemFollows(st, FolderOf(path)))
             throw refused(st);
         if (::stat(path.c_str(), &st) != 0)
             throw FailureCode::FromErrno(errno, "Cannot read", path);

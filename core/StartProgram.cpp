@@ -33,7 +33,15 @@ bool StartDetached(const std::vector<std::string>& command)
         return false;
     if (child == 0) {
         ::setsid();
-        if (::fork() != 0)
+        // The program's own process; one that cannot be made is told as a
+        // program that cannot be started.
+        const pid_t program = ::fork();
+        if (program < 0) {
+            const int error = errno;
+            [[maybe_unused]] const ssize_t written = ::write(ends[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        if (program != 0)
             ::_exit(0);
         sigset_t none;
         ::sigemptyset(&none);

@@ -93,8 +93,9 @@ Form1::Form1(AppState& state, Prompter& prompter, Preferences& preferences, QWid
     CreateMenus();
     paintEdits_ = new PaintEdits(
         loader_, prompter_, preferences_,
-        [this](const std::string& target, const Bytes& image, std::optional<TextureAnswer>* kept) {
-            return SaveTextureAsked(this, prompter_, state_, target, image, kept);
+        [this](const HeaderTemplate& headerTemplate, const std::string& target, const Bytes& image,
+               std::optional<TextureAnswer>* kept) {
+            return SaveTextureAsked(this, prompter_, state_, headerTemplate, target, image, kept);
         },
         this);
     connect(paintEdits_, &PaintEdits::status, StatusBar1, &StatusStrip::SetText);
@@ -412,7 +413,11 @@ void Form1::SaveAsTexture()
         ShowWritten(target);
         return;
     }
-    const std::optional<QString> report = SaveTextureAsked(this, prompter_, state_, target, document_.Image(), nullptr);
+    // A copy: a save from the paint program may show another document while
+    // a question is open, and the picture chosen is the one written.
+    const Bytes image = document_.Image();
+    const std::optional<QString> report =
+        SaveTextureAsked(this, prompter_, state_, state_.HeaderTemplate, target, image, nullptr);
     // Cancelled or refused: the views show what they showed.
     if (!report)
         return;

@@ -174,10 +174,20 @@ std::optional<PaintEdits::Edit> PaintEdits::Prepare(const Document& document, QS
     }
     if (note.isEmpty())
         return edit;
-    const QString cache =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/pelvane");
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/pelvane");
+    // Two textures of one name in two folders edited at once get a bitmap
+    // each: the second in a folder named after its texture's folder.
+    const std::string name = FileName(edit.bitmap);
+    if (std::any_of(edits_.begin(), edits_.end(), [&](const Edit& other) {
+            return other.texture != edit.texture && other.bitmap == AbsolutePath(ToPath(cache) + "/" + name);
+        }))
+        cache += QLatin1Char('/')
+                 + QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(FolderOf(edit.texture)),
+                                                                QCryptographicHash::Sha256)
+                                           .toHex()
+                                           .left(16));
     QDir().mkpath(cache);
-    edit.bitmap = AbsolutePath(ToPath(cache) + "/" + FileName(edit.bitmap));
+    edit.bitmap = AbsolutePath(ToPath(cache) + "/" + name);
     // A copy of the user's own there may be a repaint of his: that is what
     // the question is about then.
     if (LookAtFile(edit.bitmap).kind != FoundFile::Kind::Missing)
@@ -375,9 +385,11 @@ void PaintEdits::BitmapsSaved(const std::vector<std::string>& paths)
             Edit* edit = Find(bitmap);
             if (edit && (failure.Number == ENOENT || !edit->told.insert(failure.Description).second
                          || (!edit->texture.empty() && !FolderWriteProblem(edit->texture).empty())))
-                emit status((edit->texture.empty() ? tr("%1 was not reloaded: %2").arg(NameOf(edit->bitmap))
-                                                   : tr("%1 was not updated: %2").arg(NameOf(edit->texture)))
-                                .arg(QString::fromStdString(failure.Description)));
+                emit status(edit->texture.empty()
+                                ? tr("%1 was not reloaded: %2")
+                                      .arg(NameOf(edit->bitmap), QString::fromStdString(failure.Description))
+                                : tr("%1 was not updated: %2")
+                                      .arg(NameOf(edit->texture), QString::fromStdString(failure.Description)));
             else
                 emit failed(failure);
         } catch (const std::bad_alloc&) {
@@ -424,7 +436,7 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     };
     std::optional<QString> saved;
     try {
-        saved = save_(edit.texture, image, &answer);
+        saved = save_(edit.headerTemplate, edit.texture, image, &answer);
     } catch (...) {
         keepAnswer();
         // The texture is as it was; the view shows what was painted.

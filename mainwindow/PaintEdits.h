@@ -33,11 +33,13 @@ class PaintEdits : public QObject {
     Q_OBJECT
 public:
     // Save as Texture as the main window runs it: writes the texture of
-    // `image` to `target`, using the answer `*kept` instead of asking where
-    // the question offers it and keeping the answer given; the notes to
-    // tell, or nothing when nothing was written.
-    using SaveTexture = std::function<std::optional<QString>(const std::string& target, const Bytes& image,
-                                                             std::optional<TextureAnswer>* kept)>;
+    // `image` to `target` by `headerTemplate` (the one the edit started
+    // with, whatever template is chosen since), using the answer `*kept`
+    // instead of asking where the question offers it and keeping the answer
+    // given; the notes to tell, or nothing when nothing was written.
+    using SaveTexture =
+        std::function<std::optional<QString>(const HeaderTemplate& headerTemplate, const std::string& target,
+                                             const Bytes& image, std::optional<TextureAnswer>* kept)>;
 
     // An edit going on: the file the paint program edits, and the texture
     // its saves go back to (empty for a picture edited as itself).

@@ -35,14 +35,14 @@ std::optional<Bytes> ExistingTexture(const std::string& target)
 }  // namespace
 
 std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, const AppState& state,
-                                        const std::string& target, const Bytes& image,
-                                        std::optional<TextureAnswer>* kept)
+                                        const HeaderTemplate& headerTemplate, const std::string& target,
+                                        const Bytes& image, std::optional<TextureAnswer>* kept)
 {
     const QString title = QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture");
     const std::optional<Bytes> existing = ExistingTexture(target);
     MatchProgressBox progress(parent);
     const TextureResult result = SaveAsTexture(
-        image, state.HeaderTemplate, existing ? &*existing : nullptr, [&](const TextureQuestion& question) {
+        image, headerTemplate, existing ? &*existing : nullptr, [&](const TextureQuestion& question) {
             // An answer kept for the rest of an edit in the paint program,
             // where this question offers it.
             if (kept && *kept && std::count(question.answers.begin(), question.answers.end(), **kept) != 0)

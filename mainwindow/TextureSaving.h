@@ -24,8 +24,10 @@ class Prompter;
 // whose pixels are not all in its file is then left alone without a
 // question, as a save still being written. Gives what the user is to be
 // told of the texture written, or nothing when nothing was written.
+// `headerTemplate` is the one the picture is to be taken by: the one in
+// use, or the one an edit in the paint program started with.
 std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, const AppState& state,
-                                        const std::string& target, const Bytes& image,
-                                        std::optional<TextureAnswer>* kept);
+                                        const HeaderTemplate& headerTemplate, const std::string& target,
+                                        const Bytes& image, std::optional<TextureAnswer>* kept);
 
 }  // namespace pelvane

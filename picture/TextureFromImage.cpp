@@ -618,10 +618,11 @@ std::size_t TexturePreview::Slot(TextureAnswer answer)
 const MadeTexture& TexturePreview::Made(TextureAnswer answer, const MatchProgress& progress)
 {
     const std::size_t slot = Slot(answer);
-    std::call_once(once_[slot], [&] {
+    const std::lock_guard<std::mutex> making(making_[slot]);
+    if (!done_[slot]) {
         made_[slot] = MakeTexture(Bytes(), assessment_, answer, existing_ ? &*existing_ : nullptr, progress);
         done_[slot] = true;
-    });
+    }
     return made_[slot];
 }
 

@@ -158,7 +158,10 @@ private:
     TextureAssessment assessment_;
     std::optional<Bytes> existing_;
     std::vector<unsigned char> lacking_;
-    std::once_flag once_[3];
+    // One maker at a time for each answer; a texture cut short by a cancel
+    // is made anew by the next to want it (which std::call_once does not
+    // promise after an exception everywhere).
+    std::mutex making_[3];
     MadeTexture made_[3];
     std::atomic<bool> done_[3] = {false, false, false};
 };

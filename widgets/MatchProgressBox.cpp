@@ -28,7 +28,7 @@ bool MatchProgressBox::Told(int done, int total)
             QCoreApplication::translate("pelvane::MatchProgressBox", "Cancel"), 0, total, parent_);
         box_->setObjectName(QStringLiteral("MatchProgress"));
         box_->setWindowTitle(QCoreApplication::translate("pelvane::MatchProgressBox", "Save as Texture"));
-        box_->setWindowModality(Qt::WindowModal);
+        box_->setWindowModality(Qt::ApplicationModal);
         box_->setMinimumDuration(0);
         box_->setAutoClose(false);
         box_->setAutoReset(false);
