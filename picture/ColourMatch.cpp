@@ -283,10 +283,12 @@ Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& ma
     return pixels;
 }
 
-// The error (in sRGB values, any channel) past which dithering stops taking
-// the perceptually nearest entry; found by measuring photographs on a
-// game's palette and on ours (bench/colour_quality.py).
-constexpr float LargeError = 48;
+// The error carried (its length in sRGB values) past which dithering stops
+// taking the perceptually nearest entry; found by measuring photographs on
+// a game's palette and on ours (bench/colour_quality.sh: 40 to 60 all do
+// well on both; the largest channel's error against 48, as before, did
+// worse on one or the other).
+constexpr float LargeError = 50;
 
 unsigned char NearestInSrgb(const std::array<float, 3>& wanted, const QList<QRgb>& palette)
 {
@@ -338,9 +340,15 @@ Kept TakesItsNearestEntry(const Pixels& pixels, Matcher& matcher, int x, int y, 
     return match.close ? Close : Flat(pixels, x, y) ? FlatPaint : Dithered;
 }
 
-// Floyd and Steinberg's error diffusion in serpentine order, in sRGB
-// values, which is also how a picture averages when seen from a step
-// back. Pixels the palette holds exactly or nearly, and flat paint, take
+// Error diffusion in serpentine order, with Sierra's small filter (half
+// of the error to the next pixel in the row, a quarter to each of the two
+// below it), in sRGB values, which is also how a picture averages when
+// seen from a step back. Kept this close, the error is made up within a
+// pixel or two, where a step back still blends it: Floyd and Steinberg's
+// shares left the error seen from a step back 1% to 4% larger, and the
+// wider filters (Jarvis, Judice and Ninke; Stucki; Sierra's full one) 25%
+// to 45% larger (bench/colour_quality.sh). Carrying only part of the error
+// (0.8 to 0.95 of it) made it no smaller. Pixels the palette holds exactly or nearly, and flat paint, take
 // their entry and take no error: their colour is as right as it can be,
 // or meant as one, and error pushed into them would speckle them. Their
 // share goes to the neighbours that do take error, so that what is lost
@@ -391,18 +399,18 @@ void Diffuse(const Pixels& pixels, const QList<QRgb>& palette, Matcher& matcher,
             // grows; the entry nearest in the values the error is carried in
             // always pays it back, so it takes over there.
             const bool largeError =
-                std::max({std::abs(carried[0]), std::abs(carried[1]), std::abs(carried[2])}) > LargeError;
+                carried[0] * carried[0] + carried[1] * carried[1] + carried[2] * carried[2] > LargeError * LargeError;
             const unsigned char entry = close        ? numbers[p]
                                         : largeError ? NearestInSrgb(wanted, palette)
                                                      : matcher.Nearest(rounded).entry;
             numbers[p] = entry;
 
-            // The neighbours still to come, with Floyd and Steinberg's shares.
+            // The neighbours still to come, with the filter's shares.
             struct Share {
                 int dx, dy;
                 float weight;
             };
-            const std::array<Share, 4> shares{{{step, 0, 7}, {-step, 1, 3}, {0, 1, 5}, {step, 1, 1}}};
+            const std::array<Share, 3> shares{{{step, 0, 2}, {-step, 1, 1}, {0, 1, 1}}};
             float taking = 0;
             for (const Share& s : shares) {
                 const int nx = x + s.dx, ny = y + s.dy;

@@ -241,15 +241,16 @@ TEST(MatchPicture, FlatPaintEndsWhereAnyNeighbourDiffers)
     EXPECT_GT(others[3], 0) << "the row above a black one was taken for flat paint";
 }
 
-// Floyd and Steinberg's shares, worked by hand on four pixels of grey 56,
+// The error filter's shares (half to the next pixel in the row, a quarter
+// to each of the two below it), worked by hand on four pixels of grey 56,
 // the last 60 so that they are no flat paint (no entry is close), over
 // black and white. Shares that would fall outside the picture go to the
 // neighbours inside it.
-//   Top row, left to right. (0,0): black, error 56: right 7/13, below 5/13,
-//   below-right 1/13. (1,0): 56 + 30.2 is black, error 86.2: below-left
-//   3/8, below 5/8. So (0,1) carries 21.5 + 32.3 = 53.8, (1,1) 4.3 + 53.8.
-//   Bottom row, right to left. (1,1): 60 + 58.2 = 118.2 is black, and all
-//   its error goes left: (0,1) is 56 + 53.8 + 118.2 = 228, white.
+//   Top row, left to right. (0,0): black, error 56: right 2/3, below 1/3.
+//   (1,0): 56 + 37.3 is black, error 93.3: below-left 1/2, below 1/2. So
+//   (0,1) carries 18.7 + 46.7 = 65.3, (1,1) 46.7.
+//   Bottom row, right to left. (1,1): 60 + 46.7 = 106.7 is black, and all
+//   its error goes left: (0,1) is 56 + 65.3 + 106.7 = 228, white.
 TEST(MatchPicture, DitheringSharesErrorAsWorkedByHand)
 {
     const QImage picture = Painted(2, 2, [](int x, int y) { return GreyOf(x == 1 && y == 1 ? 60 : 56); });
