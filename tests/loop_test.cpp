@@ -1093,6 +1093,38 @@ TEST_F(LoopTest, EachEditOfAnAircraftIsTheUsersOwnFile)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// Two textures of one name in two folders, each with a pipe beside it,
+// both edited from the cache folder: each gets a bitmap of its own, and a
+// save of one goes to its own texture alone.
+TEST_F(LoopTest, TwoTexturesOfOneNameEditedFromTheCacheKeepTheirOwnBitmaps)
+{
+    std::vector<std::string> textures;
+    for (const std::string aircraft : {"first", "second"}) {
+        std::filesystem::create_directories(folder / aircraft);
+        textures.push_back(Put(aircraft + "/demo.0af", TestTexture(aircraft == "first" ? 1 : 2)));
+        ASSERT_EQ(::mkfifo((textures.back() + ".bmp").c_str(), 0666), 0);
+    }
+    const std::string log = folder / "painted.log";
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(config / "cache"));
+    preferences.SetPaintProgram(Logger(log));
+    for (const std::string& texture : textures) {
+        Open("mTexOpen", texture);
+        ASSERT_TRUE(Choose("mEdit"));
+    }
+    qunsetenv("XDG_CACHE_HOME");
+    const std::vector<std::string> calls = LoggedCalls(log, 2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], config / "cache/pelvane/demo.0af.bmp");
+    EXPECT_NE(calls[1], calls[0]);
+    EXPECT_EQ(ReadFile(calls[0]), TextureToBitmap(TestHeader(), TestTexture(1)));
+    EXPECT_EQ(ReadFile(calls[1]), TextureToBitmap(TestHeader(), TestTexture(2)));
+
+    WriteFile(calls[1], TextureToBitmap(TestHeader(), TestTexture(70)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(textures[1]) == TestTexture(70); }));
+    EXPECT_EQ(ReadFile(textures[0]), TestTexture(1));
+    EXPECT_EQ(ReadFile(calls[0]), TextureToBitmap(TestHeader(), TestTexture(1)));
+}
+
 // An aircraft in a folder the user may not write: the message that its
 // saves cannot be put back comes once, not once for each texture.
 TEST_F(LoopTest, AnAircraftFolderThatCannotBeWrittenIsSaidOnce)

@@ -1013,3 +1013,25 @@ TEST(SaveAsTexture, ALongMatchCancelledMakesNothing)
         EXPECT_TRUE(result.texture.empty());
     }
 }
+
+// A preview's texture cut short (its question box closed while it was
+// being made) is made anew by the answer that wants it, the same bytes as
+// made in one go.
+TEST(SaveAsTexture, APreviewCutShortIsMadeAnew)
+{
+    const HeaderTemplate ours(pelvane::tools::MakeHeader(256, 256, pelvane::tools::RampPalette()), "header2");
+    std::vector<std::vector<Colour>> colours(256, std::vector<Colour>(256));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            colours[y][x] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y),
+                             static_cast<unsigned char>((x * 7 + y) % 256)};
+    const Bytes painted = TrueColourBitmap(colours);
+    const TextureAssessment assessment = AssessForTexture(painted, ours);
+    for (const TextureAnswer answer : {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither}) {
+        TexturePreview preview(assessment, nullptr);
+        EXPECT_THROW(preview.Made(answer, [](int, int) { return false; }), MatchCancelled);
+        EXPECT_FALSE(preview.IsMade(answer));
+        EXPECT_EQ(preview.Made(answer).texture, MakeTexture(painted, assessment, answer).texture);
+        EXPECT_TRUE(preview.IsMade(answer));
+    }
+}
