@@ -75,7 +75,7 @@ const QString ChosenKey = QStringLiteral("Chosen");
 
 std::string ChosenTemplate(const SettingsFile& settings)
 {
-    return ToPath(settings.Open(TemplateGroup)->value(ChosenKey).toString());
+    return PathOfText(settings.Open(TemplateGroup)->value(ChosenKey).toString());
 }
 
 void KeepChosenTemplate(const SettingsFile& settings, const std::string& place)
@@ -84,7 +84,7 @@ void KeepChosenTemplate(const SettingsFile& settings, const std::string& place)
     if (place.empty())
         group->remove(ChosenKey);
     else
-        group->setValue(ChosenKey, FromPath(place));
+        group->setValue(ChosenKey, TextOfPath(place));
     // Written at once: another run, or a crash, comes before any later sync.
     group->sync();
 }

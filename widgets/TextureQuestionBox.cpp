@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include <QCoreApplication>
@@ -153,18 +154,23 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
     // answer chosen takes it as made, or waits for the one being made. The
     // box's end stops the work at once: a texture cut short is made anew
     // when the answer chosen wants it.
-    maker_ = std::thread([preview = preview_, stop = stop_, answers = preview_->Answers()] {
-        const MatchProgress going = [stop](int, int) { return !*stop; };
-        for (const TextureAnswer answer : answers) {
-            if (*stop)
-                return;
-            try {
-                preview->Made(answer, going);
-            } catch (...) {
-                return;  // cancelled, or a failure the answer chosen meets and reports itself
+    // Without a thread to be had, each answer's texture is made when it is
+    // chosen, as without the preview.
+    try {
+        maker_ = std::thread([preview = preview_, stop = stop_, answers = preview_->Answers()] {
+            const MatchProgress going = [stop](int, int) { return !*stop; };
+            for (const TextureAnswer answer : answers) {
+                if (*stop)
+                    return;
+                try {
+                    preview->Made(answer, going);
+                } catch (...) {
+                    return;  // cancelled, or a failure the answer chosen meets and reports itself
+                }
             }
-        }
-    });
+        });
+    } catch (const std::system_error&) {
+    }
     look_ = new QTimer(this);
     look_->setInterval(LookEvery);
     connect(look_, &QTimer::timeout, this, [this] {
@@ -180,7 +186,8 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
 TextureQuestionBox::~TextureQuestionBox()
 {
     *stop_ = true;
-    maker_.join();
+    if (maker_.joinable())
+        maker_.join();
 }
 
 TextureAnswer TextureQuestionBox::Shown() const
