@@ -994,15 +994,26 @@ TEST(Decode, AnEmptyFileSaysItIsEmpty)
 
 // Save as Texture of a picture of many colours tells its progress, and a
 // match cancelled part way writes nothing, as Cancel at the question.
-TEST(SaveAsTexture, ALongMatchCancelledMakesNothing)
+namespace {
+
+// A 256 x 256 picture of 65,536 colours, most of which our palette lacks:
+// enough matching to be told of its progress, and cancelled.
+Bytes ManyColoursPicture()
 {
-    const HeaderTemplate ours(pelvane::tools::MakeHeader(256, 256, pelvane::tools::RampPalette()), "header2");
     std::vector<std::vector<Colour>> colours(256, std::vector<Colour>(256));
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             colours[y][x] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y),
                              static_cast<unsigned char>((x * 7 + y) % 256)};
-    const Bytes painted = TrueColourBitmap(colours);
+    return TrueColourBitmap(colours);
+}
+
+}  // namespace
+
+TEST(SaveAsTexture, ALongMatchCancelledMakesNothing)
+{
+    const HeaderTemplate ours(pelvane::tools::MakeHeader(256, 256, pelvane::tools::RampPalette()), "header2");
+    const Bytes painted = ManyColoursPicture();
     for (const TextureAnswer answer : {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither}) {
         int told = 0;
         const TextureResult result = SaveAsTexture(
@@ -1020,12 +1031,7 @@ TEST(SaveAsTexture, ALongMatchCancelledMakesNothing)
 TEST(SaveAsTexture, APreviewCutShortIsMadeAnew)
 {
     const HeaderTemplate ours(pelvane::tools::MakeHeader(256, 256, pelvane::tools::RampPalette()), "header2");
-    std::vector<std::vector<Colour>> colours(256, std::vector<Colour>(256));
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            colours[y][x] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y),
-                             static_cast<unsigned char>((x * 7 + y) % 256)};
-    const Bytes painted = TrueColourBitmap(colours);
+    const Bytes painted = ManyColoursPicture();
     const TextureAssessment assessment = AssessForTexture(painted, ours);
     for (const TextureAnswer answer : {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither}) {
         TexturePreview preview(assessment, nullptr);
