@@ -163,14 +163,21 @@ private:
         const float chroma = std::hypot(a, b);
         const float sc = 1 + 0.045f * chroma, sh = 1 + 0.015f * chroma;
         const float bySc2 = 1 / (sc * sc), bySh2 = 1 / (sh * sh);
+        // Through plain pointers: the library's checked operator[] is a call
+        // per element where the build does not inline it (the sanitizer
+        // build), and can keep the loop from being vectorised. The four
+        // lists have one element per entry, at most 256.
         const std::size_t count = lightness_.size();
-        std::array<float, 256> cie94{};
+        std::array<float, 256> cie94Entries{};
+        float* const cie94 = cie94Entries.data();
+        const float *const lightness = lightness_.data(), *const red = red_.data(), *const yellow = yellow_.data(),
+                           *const chromas = chroma_.data();
         for (std::size_t i = 0; i < count; ++i) {
-            const float dl = l - lightness_[i], da = a - red_[i], db = b - yellow_[i], dc = chroma - chroma_[i];
+            const float dl = l - lightness[i], da = a - red[i], db = b - yellow[i], dc = chroma - chromas[i];
             const float dh2 = da * da + db * db - dc * dc;
             cie94[i] = dl * dl + dc * dc * bySc2 + (dh2 > 0 ? dh2 : 0) * bySh2;
         }
-        const float nearest94 = *std::min_element(cie94.begin(), cie94.begin() + static_cast<std::ptrdiff_t>(count));
+        const float nearest94 = *std::min_element(cie94, cie94 + count);
 
         // CIE94 ranks much like CIEDE2000: entries much farther by it than
         // its nearest are never nearest by CIEDE2000 either, and a few

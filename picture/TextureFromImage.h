@@ -102,7 +102,7 @@ struct TextureQuestion {
     // For the colours question: the texture each answer makes, shown
     // before the answer is given and kept for the answer chosen. Null for
     // the other questions.
-    std::shared_ptr<TexturePreview> preview;
+    std::shared_ptr<TexturePreview> preview = nullptr;
 };
 
 struct MadeTexture {

@@ -430,17 +430,20 @@ TEST_F(PrompterTest, QuestionBoxGivesTheButtonChosenByEnterEscapeOrAClick)
 // texture), and Escape gives Cancel.
 TEST_F(PrompterTest, TextureQuestionsGiveTheAnswerOfTheButtonChosen)
 {
-    const TextureQuestion colours{"1 of the 8 pixels ...", "1 of the 8 pixels ... Match colours ...",
-                                  {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither,
-                                   TextureAnswer::KeepNumbers, TextureAnswer::Cancel}};
-    TextureQuestion pixels{"The bitmap's pixels ...", "The bitmap's pixels ... Save Anyway ...",
-                           {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged}};
-    pixels.kind = TextureQuestion::Kind::PixelsMissing;
-    TextureQuestion size{"This bitmap is 128 \u00D7 128 pixels; ...",
-                         "This bitmap is 128 \u00D7 128 pixels; ... Save at ...",
-                         {TextureAnswer::Cancel, TextureAnswer::OwnSize}};
-    size.kind = TextureQuestion::Kind::OtherSize;
-    size.width = size.height = 128;
+    const TextureQuestion colours{.summary = "1 of the 8 pixels ...",
+                                  .text = "1 of the 8 pixels ... Match colours ...",
+                                  .answers = {TextureAnswer::MatchColours, TextureAnswer::MatchAndDither,
+                                              TextureAnswer::KeepNumbers, TextureAnswer::Cancel}};
+    const TextureQuestion pixels{.summary = "The bitmap's pixels ...",
+                                 .text = "The bitmap's pixels ... Save Anyway ...",
+                                 .answers = {TextureAnswer::Cancel, TextureAnswer::AcceptDamaged},
+                                 .kind = TextureQuestion::Kind::PixelsMissing};
+    const TextureQuestion size{.summary = "This bitmap is 128 \u00D7 128 pixels; ...",
+                               .text = "This bitmap is 128 \u00D7 128 pixels; ... Save at ...",
+                               .answers = {TextureAnswer::Cancel, TextureAnswer::OwnSize},
+                               .width = 128,
+                               .height = 128,
+                               .kind = TextureQuestion::Kind::OtherSize};
     const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
     const auto click = [](const QString& caption) {
         return [caption](QMessageBox* box) {
