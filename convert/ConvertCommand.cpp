@@ -74,12 +74,6 @@ struct Options {
     std::vector<std::string> inputs;
 };
 
-// A file that is refused, saying why; the number is never shown.
-FailureCode Refusal(const std::string& why)
-{
-    return FailureCode(EINVAL, why);
-}
-
 // Every option, in one place: its names, and whether it takes a value.
 struct OptionSpec {
     const char* name;

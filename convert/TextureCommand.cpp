@@ -19,12 +19,6 @@ namespace pelvane::convert {
 
 namespace {
 
-// A file that is refused, saying why; the number is never shown.
-FailureCode Refusal(const std::string& why)
-{
-    return FailureCode(EINVAL, why);
-}
-
 // The texture that `output` holds, when it is a regular file that may be
 // one of the template's size or of its own; none otherwise, also when it
 // cannot be read.

@@ -10,6 +10,7 @@
 
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
+#include "core/Names.h"
 
 namespace pelvane {
 
@@ -22,21 +23,12 @@ std::string CurrentFolder()
     return folder.string();
 }
 
-namespace {
-
-bool Absolute(const std::string& folder)
-{
-    return !folder.empty() && folder.front() == '/';
-}
-
-}  // namespace
-
 DataFolders DataFoldersFrom(const char* dataHome, const char* dataDirs, const char* home)
 {
     DataFolders folders;
-    if (dataHome && Absolute(dataHome))
+    if (IsAbsoluteFolder(dataHome))
         folders.dataHome = dataHome;
-    else if (home && Absolute(home))
+    else if (IsAbsoluteFolder(home))
         folders.dataHome = std::string(home) + "/.local/share";
 
     const std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
@@ -44,7 +36,7 @@ DataFolders DataFoldersFrom(const char* dataHome, const char* dataDirs, const ch
     while (start <= dirs.size()) {
         const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
         const std::string folder = dirs.substr(start, colon - start);
-        if (Absolute(folder))
+        if (IsAbsoluteFolder(folder.c_str()))
             folders.dataDirs.push_back(folder);
         start = colon + 1;
     }
@@ -95,7 +87,7 @@ namespace {
 bool UsableFolder(const char* folder)
 {
     struct stat st {};
-    return folder && Absolute(folder) && ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode)
+    return IsAbsoluteFolder(folder) && ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode)
            && ::access(folder, W_OK | X_OK) == 0;
 }
 

@@ -478,6 +478,11 @@ BitmapInfo ReadBitmapHeader(const Bytes& header)
     return ReadHeaders(header);
 }
 
+bool StartsLikeABitmap(const Bytes& bytes) noexcept
+{
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
 bool IsWellFormedBitmap(const Bytes& file) noexcept
 {
     try {

@@ -81,6 +81,10 @@ BitmapInfo ReadBitmapHeader(const Bytes& header);
 // True when ReadBitmapInfo would succeed.
 bool IsWellFormedBitmap(const Bytes& file) noexcept;
 
+// Whether `bytes` begin as every bitmap file does ("BM"), well formed or
+// not.
+bool StartsLikeABitmap(const Bytes& bytes) noexcept;
+
 // Where PaintPixels writes: row after row from the top one, each
 // `rowStep` bytes after the one above it (negative to lay rows bottom-up).
 struct PixelRows {

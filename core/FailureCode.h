@@ -27,4 +27,8 @@ public:
     std::string Description;
 };
 
+// A file refused for a reason that is no system error: `why` is all that
+// is shown (the number, EINVAL, never is).
+FailureCode Refusal(const std::string& why);
+
 }  // namespace pelvane

@@ -18,6 +18,7 @@
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
 #include "core/FileReading.h"
+#include "core/Names.h"
 #include "core/ReplaceFile.h"
 
 namespace pelvane {
@@ -27,12 +28,9 @@ namespace {
 // The file in each texture's folder that names the texture.
 constexpr const char* NameFile = "texture";
 
-bool Absolute(const char* folder)
-{
-    return folder && folder[0] == '/';
-}
-
-std::string AbsolutePath(const std::string& path)
+// The texture's absolute path without "." and ".." steps: the name its
+// history is kept under, however the texture was named.
+std::string NormalAbsolutePath(const std::string& path)
 {
     return std::filesystem::absolute(path).lexically_normal().string();
 }
@@ -192,9 +190,9 @@ struct Kept {
 
 std::string HistoryFolderFrom(const char* stateHome, const char* home)
 {
-    if (Absolute(stateHome))
+    if (IsAbsoluteFolder(stateHome))
         return std::string(stateHome) + "/pelvane/history";
-    if (Absolute(home))
+    if (IsAbsoluteFolder(home))
         return std::string(home) + "/.local/state/pelvane/history";
     return {};
 }
@@ -206,7 +204,7 @@ TextureHistory::TextureHistory(std::string folder, HistoryLimits limits)
 
 std::string TextureHistory::TextureFolder(const std::string& texture) const
 {
-    const std::string path = AbsolutePath(texture);
+    const std::string path = NormalAbsolutePath(texture);
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fingerprint(path)));
     return folder_ + "/" + ReadablePart(path) + "-" + hash;
@@ -251,7 +249,7 @@ void TextureHistory::KeepCurrent(const std::string& texture, const Bytes* replac
     MakeFolder(folder);
     const std::string nameFile = folder + "/" + NameFile;
     if (::access(nameFile.c_str(), F_OK) != 0) {
-        const std::string path = AbsolutePath(texture) + "\n";
+        const std::string path = NormalAbsolutePath(texture) + "\n";
         WriteNewFile(folder, NameFile, Bytes(path.begin(), path.end()));
     }
     std::string name = VersionName(std::chrono::system_clock::now());

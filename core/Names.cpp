@@ -31,6 +31,11 @@ std::string AbsolutePath(const std::string& path)
     return error ? path : whole.string();
 }
 
+bool IsAbsoluteFolder(const char* folder)
+{
+    return folder && folder[0] == '/';
+}
+
 std::string BitmapNameFor(const std::string& texture)
 {
     return texture + ".bmp";

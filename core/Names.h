@@ -19,6 +19,11 @@ std::string FolderOf(const std::string& path);
 // made whole (the current folder has gone) stays as it is.
 std::string AbsolutePath(const std::string& path);
 
+// Whether a folder named by an environment variable (XDG_DATA_HOME, HOME,
+// ...) counts: only when it is set and absolute; a relative one is
+// ignored, as the XDG base directory rules say.
+bool IsAbsoluteFolder(const char* folder);
+
 // The bitmap a texture becomes beside it: "demo.0af" gives "demo.0af.bmp".
 std::string BitmapNameFor(const std::string& texture);
 

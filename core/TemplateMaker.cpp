@@ -15,8 +15,7 @@ namespace pelvane {
 
 namespace {
 
-constexpr std::size_t FileHeaderSize = BitmapFileHeaderSize;
-constexpr std::size_t PaletteOffset = FileHeaderSize + BitmapInfoHeaderSize;
+constexpr std::size_t PaletteOffset = BitmapFileHeaderSize + BitmapInfoHeaderSize;
 constexpr std::size_t TemplateSize = HeaderSize;
 static_assert(TemplateSize == PaletteOffset + 256 * 4);
 
@@ -95,17 +94,17 @@ Bytes MakeHeader(int width, int height, const TemplatePalette& palette)
     header[1] = 'M';
     Put32(header, 2, static_cast<std::uint32_t>(TemplateSize + pixelBytes));
     Put32(header, 10, static_cast<std::uint32_t>(TemplateSize));  // where the pixels start
-    Put32(header, FileHeaderSize, static_cast<std::uint32_t>(BitmapInfoHeaderSize));
-    Put32(header, FileHeaderSize + 4, static_cast<std::uint32_t>(width));
-    Put32(header, FileHeaderSize + 8, static_cast<std::uint32_t>(height));  // bottom-up
-    Put16(header, FileHeaderSize + 12, 1);                 // planes
-    Put16(header, FileHeaderSize + 14, 8);                 // bits a pixel
-    Put32(header, FileHeaderSize + 16, 0);                 // no compression
-    Put32(header, FileHeaderSize + 20, static_cast<std::uint32_t>(pixelBytes));
-    Put32(header, FileHeaderSize + 24, 2835);              // 72 dots an inch
-    Put32(header, FileHeaderSize + 28, 2835);
-    Put32(header, FileHeaderSize + 32, 256);               // colours used
-    Put32(header, FileHeaderSize + 36, 256);               // colours important
+    Put32(header, BitmapFileHeaderSize, static_cast<std::uint32_t>(BitmapInfoHeaderSize));
+    Put32(header, BitmapFileHeaderSize + 4, static_cast<std::uint32_t>(width));
+    Put32(header, BitmapFileHeaderSize + 8, static_cast<std::uint32_t>(height));  // bottom-up
+    Put16(header, BitmapFileHeaderSize + 12, 1);                 // planes
+    Put16(header, BitmapFileHeaderSize + 14, 8);                 // bits a pixel
+    Put32(header, BitmapFileHeaderSize + 16, 0);                 // no compression
+    Put32(header, BitmapFileHeaderSize + 20, static_cast<std::uint32_t>(pixelBytes));
+    Put32(header, BitmapFileHeaderSize + 24, 2835);              // 72 dots an inch
+    Put32(header, BitmapFileHeaderSize + 28, 2835);
+    Put32(header, BitmapFileHeaderSize + 32, 256);               // colours used
+    Put32(header, BitmapFileHeaderSize + 36, 256);               // colours important
     for (int i = 0; i < 256; ++i) {
         const std::size_t at = PaletteOffset + 4 * static_cast<std::size_t>(i);
         header[at] = palette[static_cast<std::size_t>(i)].blue;

@@ -22,11 +22,6 @@ namespace {
 
 constexpr int FullColourTable = 256;
 
-bool StartsLikeABitmap(const Bytes& bytes)
-{
-    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-}
-
 // Qt's readers refuse a picture larger than their allocation limit before
 // they allocate anything; ours does the same.
 void CheckAllocation(const BitmapInfo& info, int bytesPerPixel)

@@ -56,11 +56,6 @@ bool IsTemplateAndTexture(const Bytes& image, const HeaderTemplate& headerTempla
            && std::equal(header.begin(), header.end(), image.begin());
 }
 
-bool StartsLikeABitmap(const Bytes& bytes)
-{
-    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-}
-
 // "The bitmap's pixels are not all in its file (why); it may still be
 // being saved."
 std::string PixelsMissingText(const TextureAssessment& a)
