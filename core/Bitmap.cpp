@@ -485,6 +485,10 @@ bool StartsLikeABitmap(const Bytes& bytes) noexcept
 
 bool IsWellFormedBitmap(const Bytes& file) noexcept
 {
+    // Most files asked about are textures: they are told apart without
+    // the cost of a refusal thrown and caught.
+    if (!StartsLikeABitmap(file))
+        return false;
     try {
         ReadBitmapInfo(file);
         return true;

@@ -111,21 +111,23 @@ public:
     void Close() { file_.Close(); }
 
     // Gives the finished file the name `target`: a file where there was
-    // none takes it at once; one that replaces another is named beside it
-    // and renamed over it. The signals that end a program wait meanwhile,
-    // so that only SIGKILL, between those two calls, can leave a name behind.
+    // none takes it at once, in one call that leaves nothing behind if it
+    // fails; one that replaces another is named beside it and renamed over
+    // it. The signals that end a program wait meanwhile, so that only
+    // SIGKILL, between those two calls, can leave a name behind.
     void PutInPlace(const std::string& target, bool replacing)
     {
-        const SignalsHeldOff heldOff;
-        if (name_.empty()) {
-            if (!replacing && ::linkat(AT_FDCWD, Self().c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (name_.empty() && !replacing) {
+            if (::linkat(AT_FDCWD, Self().c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 file_.Close();
                 return;
             }
-            if (!replacing && errno != EEXIST)
+            if (errno != EEXIST)
                 throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
-            LinkBeside();
         }
+        const SignalsHeldOff heldOff;
+        if (name_.empty())
+            LinkBeside();
         if (file_.Descriptor() >= 0)
             file_.Close();
         if (::rename(name_.c_str(), target.c_str()) != 0)
