@@ -114,17 +114,7 @@ TextureAnswer FakePrompter::AskTexture(QWidget*, const TextureQuestion& question
 
 bool MemoryCap::Possible()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    return false;
-#else
-    return true;
-#endif
-#else
-    return true;
-#endif
+    return !BuiltWithSanitizers();
 }
 
 MemoryCap::MemoryCap(std::size_t headroom)

@@ -15,6 +15,24 @@
 
 namespace pelvane::testing {
 
+// Whether these tests, and the program they run, are built with a
+// sanitizer: its runtime needs large mappings, and the program runs many
+// times slower.
+constexpr bool BuiltWithSanitizers()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 class TempFolder {
 public:
     TempFolder();

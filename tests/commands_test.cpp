@@ -428,19 +428,23 @@ TEST_F(ToolCommandTest, ASettingsFileThatIsNoRegularFileIsIgnored)
 TEST_F(ToolCommandTest, ALongMatchIsCountedOnATerminal)
 {
     const std::string convert = PELVANE_CONVERT_PROGRAM;
-    WriteFile(folder / "header1024", tools::MakeHeader(1024, 1024, tools::RampPalette()));
-    ColourPicture many(1024, std::vector<Colour>(1024));
-    for (int y = 0; y < 1024; ++y)
-        for (int x = 0; x < 1024; ++x)
+    // A picture of a million colours takes seconds to match; with the
+    // sanitizers, which slow the program tenfold, a quarter of it does.
+    const int side = BuiltWithSanitizers() ? 512 : 1024;
+    const std::string header = "header" + std::to_string(side);
+    WriteFile(folder / header, tools::MakeHeader(side, side, tools::RampPalette()));
+    ColourPicture many(side, std::vector<Colour>(side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
             many[y][x] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y % 256),
                           static_cast<unsigned char>((x >> 8) * 64 + (y >> 8) * 16 + (x + y) % 16)};
     WriteFile(folder / "many.bmp", TrueColourBitmap(many));
-    const std::string command = convert + " to-texture --template header1024 --dither -o out.r8 many.bmp";
+    const std::string command = convert + " to-texture --template " + header + " --dither -o out.r8 many.bmp";
     const Outcome onTerminal = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"}, folder.path());
     EXPECT_EQ(onTerminal.status, 0) << onTerminal.out;
     EXPECT_NE(onTerminal.out.find("\rpelvane-convert: many.bmp: matching colours, "), std::string::npos) << onTerminal.out;
     EXPECT_NE(onTerminal.out.find("\r\033[K"), std::string::npos);
-    EXPECT_EQ(ReadFile(folder / "out.r8").size(), 1024u * 1024u);
+    EXPECT_EQ(ReadFile(folder / "out.r8").size(), static_cast<std::size_t>(side) * side);
 }
 
 // pelvane-header started in a folder without arguments writes header2 there.
