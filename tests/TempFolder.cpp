@@ -1,12 +1,14 @@
 #include "TempFolder.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <cerrno>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +72,30 @@ Bytes Counting(std::size_t length, unsigned char first)
     for (std::size_t i = 0; i < length; ++i)
         bytes[i] = static_cast<unsigned char>(first + i);
     return bytes;
+}
+
+Bytes Joined(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes Plus(Bytes bytes, int add)
+{
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(b + add);
+    return bytes;
+}
+
+unsigned long long InodeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<unsigned long long>(status.st_ino) : 0;
+}
+
+std::string Described(const std::string& action, const std::string& path, int error)
+{
+    return action + " \"" + path + "\": " + std::strerror(error);
 }
 
 bool RerunUnprivileged()

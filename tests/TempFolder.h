@@ -57,6 +57,16 @@ bool Exists(const std::string& path);  // also true for a dangling link
 std::size_t FilesIn(const std::string& folder);
 // Bytes 0, 1, 2, ... of the given length, wrapping at 256.
 Bytes Counting(std::size_t length, unsigned char first = 0);
+// `first` followed by `second`.
+Bytes Joined(Bytes first, const Bytes& second);
+// Each byte plus `add`, wrapping at 256: the same length, other bytes.
+Bytes Plus(Bytes bytes, int add);
+// The inode number of the file at `path` (links followed), 0 when there is
+// none: a file replaced has another.
+unsigned long long InodeOf(const std::string& path);
+// The description of a failed file operation, as the program's failures
+// word it: "<action> "<path>": <the system's text for `error`>".
+std::string Described(const std::string& action, const std::string& path, int error);
 // Runs `operation`, which must fail, and gives what it threw.
 template <class F> FailureCode FailureOf(F operation)
 {

@@ -36,26 +36,6 @@ struct Outcome {
     std::string out, err;
 };
 
-Bytes Joined(Bytes first, const Bytes& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-Bytes Plus(Bytes bytes, int add)
-{
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(b + add);
-    return bytes;
-}
-
-ino_t InodeOf(const std::string& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_ino;
-}
-
 // Every file under the folder, by its path relative to it.
 std::map<std::string, Bytes> FilesUnder(const std::string& folder)
 {

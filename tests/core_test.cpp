@@ -35,6 +35,7 @@
 
 using namespace pelvane;
 using pelvane::testing::Counting;
+using pelvane::testing::Described;
 using pelvane::testing::FailureOf;
 using pelvane::testing::FailureWithFilesLimitedTo;
 using pelvane::testing::Exists;
@@ -54,11 +55,6 @@ Bytes Text(const std::string& text)
 
 // `action "path": <the system's text for error>`, as the file operations
 // describe a failure.
-std::string Described(const std::string& action, const std::string& path, int error)
-{
-    return action + " \"" + path + "\": " + std::strerror(error);
-}
-
 // A named pipe, and optionally a descriptor on it that holds its other end
 // open without ever reading or writing.
 class Pipe {

@@ -100,11 +100,6 @@ QString Failure(int number, const std::string& description)
 }
 
 // "<action> "<path>": <the system's text for number>".
-std::string Described(const std::string& action, const std::string& path, int number)
-{
-    return action + " \"" + path + "\": " + std::strerror(number);
-}
-
 QString NoPicture(const std::string& path)
 {
     return Failure(NotAPicture, "\"" + path + "\" cannot be decoded as a picture: " + NoPixels.toStdString());

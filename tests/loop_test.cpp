@@ -938,12 +938,6 @@ void WriteText(const std::string& path, const std::string& text)
 }
 
 // The inode of a file, which a file written anew (by a rename) changes.
-unsigned long long InodeOf(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? static_cast<unsigned long long>(status.st_ino) : 0;
-}
-
 // Ctrl+E on another texture adds an edit: every edit is followed until it
 // is stopped, in Tools, Stop Editing, where each is listed. Ctrl+E on a
 // texture being edited starts the paint program again on its bitmap as it

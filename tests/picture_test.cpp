@@ -44,12 +44,6 @@ const Answers MatchOrKeep = {Match, Dither, Keep, Cancel};
 const Answers CancelOrOwnSize = {Cancel, OwnSize};
 const Answers CancelOrAnyway = {Cancel, Anyway};
 
-Bytes Joined(Bytes first, const Bytes& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 // The question about a bitmap whose pixels are not all in its file, the
 // refusal, and the note after Save Anyway, for the shortfall `why`.
 std::string PixelsMissing(const std::string& why)
@@ -295,13 +289,6 @@ BitmapLayout Sized(BitmapLayout layout, std::int32_t width, std::int32_t height)
     layout.width = width;
     layout.height = height;
     return layout;
-}
-
-Bytes Plus(Bytes bytes, int add)
-{
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(b + add);
-    return bytes;
 }
 
 TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
