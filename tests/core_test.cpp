@@ -53,8 +53,6 @@ Bytes Text(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
-// `action "path": <the system's text for error>`, as the file operations
-// describe a failure.
 // A named pipe, and optionally a descriptor on it that holds its other end
 // open without ever reading or writing.
 class Pipe {

@@ -99,7 +99,6 @@ QString Failure(int number, const std::string& description)
     return QStringLiteral("Error %1: %2").arg(number).arg(QString::fromStdString(description));
 }
 
-// "<action> "<path>": <the system's text for number>".
 QString NoPicture(const std::string& path)
 {
     return Failure(NotAPicture, "\"" + path + "\" cannot be decoded as a picture: " + NoPixels.toStdString());

@@ -937,7 +937,6 @@ void WriteText(const std::string& path, const std::string& text)
     WriteFile(path, Bytes(text.begin(), text.end()));
 }
 
-// The inode of a file, which a file written anew (by a rename) changes.
 // Ctrl+E on another texture adds an edit: every edit is followed until it
 // is stopped, in Tools, Stop Editing, where each is listed. Ctrl+E on a
 // texture being edited starts the paint program again on its bitmap as it
