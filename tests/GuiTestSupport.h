@@ -53,6 +53,8 @@ struct Message {
 };
 
 inline const QString PressEnter = QStringLiteral("<Enter>");
+// The title of the message that tells of a file that cannot be read or written.
+inline const QString ErrorTitle = QStringLiteral("I/O Error");
 
 class FakePrompter : public Prompter {
 public:

@@ -7,7 +7,10 @@
 #include <stdexcept>
 #include <system_error>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,8 +116,42 @@ bool RerunUnprivileged()
     self.resize(static_cast<std::size_t>(length));
     const char* argv[] = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                           self.c_str(), filter.c_str(), "--gtest_brief=1", nullptr};
+    // The child runs this one test whole: a shard of the parent's would
+    // hold no test at all, and pass.
+    std::vector<std::string> settings;
+    for (char** setting = environ; *setting != nullptr; ++setting)
+        if (std::strncmp(*setting, "GTEST_", 6) != 0)
+            settings.emplace_back(*setting);
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    // Its output is passed on, and read for the count of tests that passed.
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot make a pipe";
+        return true;
+    }
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     pid_t child = 0;
-    if (::posix_spawnp(&child, "setpriv", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    const int spawned = ::posix_spawnp(&child, "setpriv", &actions, nullptr, const_cast<char* const*>(argv),
+                                       environment.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(output[0]);
+    std::fwrite(said.data(), 1, said.size(), stdout);
+    if (spawned != 0) {
         ADD_FAILURE() << "cannot start setpriv";
         return true;
     }
@@ -123,6 +160,7 @@ bool RerunUnprivileged()
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "run as nobody, the test failed (its output is above)";
+    EXPECT_NE(said.find("[  PASSED  ] 1 test."), std::string::npos) << "run as nobody, the test did not run";
     return true;
 }
 

@@ -43,7 +43,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("I/O Error");
 // What the bitmap reader says of a header template with no pixels after it.
 const QString NoPixels = QStringLiteral("its pixels end after 0 of the 65536 bytes its size needs");
 

@@ -46,8 +46,6 @@ using namespace pelvane::testing;
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("I/O Error");
-
 class MainWindowTest : public WindowTest {
 protected:
     // The view's picture, for telling whether a command changed it.

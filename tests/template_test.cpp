@@ -33,7 +33,6 @@ using namespace pelvane::testing;
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("I/O Error");
 const QString DialogTitle = QStringLiteral("Header Template");
 
 // A palette of our own that is not the ramps: entry i is (i, 255 - i, 40).
