@@ -60,7 +60,7 @@ std::string ColourZero(const std::string& why)
 }
 
 // One image and what Save as Texture makes of it.
-struct Case {
+struct SaveCase {
     const char* name;
     Bytes image;
     // The question's summary and whole text; none when none is asked.
@@ -75,7 +75,7 @@ struct Case {
     const Bytes* existingTexture = nullptr;  // the texture the save replaces
 };
 
-void Check(const Case& c, const HeaderTemplate& headerTemplate)
+void Check(const SaveCase& c, const HeaderTemplate& headerTemplate)
 {
     SCOPED_TRACE(c.name);
     std::vector<TextureQuestion> asked;
@@ -188,7 +188,7 @@ TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
     const Bytes oneOdd = painted.TrueColour(24, {{0, 0, odd}});
     const Bytes text = Counting(3000, 'a');
 
-    const Case cases[] = {
+    const SaveCase cases[] = {
         // Every colour in the template's palette: by colour, no question.
         {"the template's own header", plain, {}, {}, {}, {}, texture},
         {"124-byte information header", Bitmap(layout(124, BiRgb, false, 256), painted.picture), {}, {}, {}, {},
@@ -278,7 +278,7 @@ TEST(SaveAsTexture, GivesTheTextureWhateverThePaintProgramWrote)
         {"text", text, {}, {}, {}, {}, Bytes(text.begin() + 1078, text.end()), {}, {}, nullptr, false},
         {"50 bytes", Bytes(50, 'x'), {}, {}, {}, {}, Bytes(), {}, {}, nullptr, false},
     };
-    for (const Case& c : cases)
+    for (const SaveCase& c : cases)
         Check(c, ours);
 }
 
@@ -350,7 +350,7 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
     const Bytes junk(2000, 'x');
     const std::string topRowCut = "its pixels end after 4 of the 8 bytes its size needs";
 
-    const Case cases[] = {
+    const SaveCase cases[] = {
         {"the template's colours", Bitmap(same, picture), {}, {}, {}, {}, Texture(picture)},
         {"another template's size", Bitmap(same, bigPicture), {}, {}, {}, {}, Texture(bigPicture), {}, {},
          &eightByTwo},
@@ -407,7 +407,7 @@ TEST(SaveAsTexture, SmallPicturesOnAPaletteOfDistinctColours)
         {"no picture", junk, {}, {}, {}, {}, Bytes(junk.begin() + 1078, junk.end()), {}, {}, nullptr, false},
         {"a texture, shorter than a header", Counting(8, 201), {}, {}, {}, {}, Bytes(), {}, {}, nullptr, false},
     };
-    for (const Case& c : cases)
+    for (const SaveCase& c : cases)
         Check(c, fourByTwo);
 }
 
@@ -462,7 +462,7 @@ TEST(SaveAsTexture, PicturesPaintedAtWholeMultiplesAreTakenAtTheTexturesSize)
     checkerTexture[4] = 20;
     const std::string half = "This bitmap is 8 \u00D7 4 pixels, twice the texture's size both ways; it was taken at "
                              "half size, each block of pixels becoming their mean colour.";
-    const Case cases[] = {
+    const SaveCase cases[] = {
         {"8-bit, twice", Bitmap(same, Blocks(picture, 2)), {}, {}, {}, {}, Texture(picture), {half}},
         {"24-bit, three times", TrueColourBitmap(InColours(Blocks(picture, 3), palette)), {}, {}, {}, {},
          Texture(picture),
@@ -483,7 +483,7 @@ TEST(SaveAsTexture, PicturesPaintedAtWholeMultiplesAreTakenAtTheTexturesSize)
          "This bitmap is 20 \u00D7 10 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
          "saved."},
     };
-    for (const Case& c : cases)
+    for (const SaveCase& c : cases)
         Check(c, fourByTwo);
 }
 
@@ -537,7 +537,7 @@ TEST(SaveAsTexture, EqualColoursKeepTheReplacedTexturesNumbers)
                             "numbers; each kept the number the texture it replaces had there where that number has "
                             "its colour, and took the first number of its colour elsewhere.";
     const std::string oneMissing = "1 of the 8 pixels have colours that the header template's palette lacks.";
-    const Case cases[] = {
+    const SaveCase cases[] = {
         {"24-bit", TrueColourBitmap(colours), {}, {}, {}, {}, kept, {six}, {}, nullptr, true, &old},
         {"24-bit, no texture replaced", TrueColourBitmap(colours), {}, {}, {}, {}, first},
         {"24-bit, a file of another length replaced", TrueColourBitmap(colours), {}, {}, {}, {}, first, {}, {},
@@ -558,7 +558,7 @@ TEST(SaveAsTexture, EqualColoursKeepTheReplacedTexturesNumbers)
           six},
          {}, nullptr, true, &old},
     };
-    for (const Case& c : cases)
+    for (const SaveCase& c : cases)
         Check(c, fourByTwo);
 }
 
@@ -577,7 +577,7 @@ TEST(SaveAsTexture, NumbersPastTheBitmapsOwnPaletteAreBlack)
     rle.compression = BiRle8;
     const Picture two = {{1, 2, 3, 200}, {5, 6, 7, 17}};
     const Picture one = {{1, 2, 3, 200}, {5, 6, 7, 8}};
-    const Case cases[] = {
+    const SaveCase cases[] = {
         {"uncompressed", Bitmap(sixteen, two), {}, {}, {}, {}, Bytes{5, 6, 7, 9, 1, 2, 3, 9},
          {"2 pixels use numbers past the bitmap's own palette of 16 colours; they were taken as black."}},
         {"RLE8", Bitmap(rle, one), {}, {}, {}, {}, Bytes{5, 6, 7, 8, 1, 2, 3, 9},
@@ -587,7 +587,7 @@ TEST(SaveAsTexture, NumbersPastTheBitmapsOwnPaletteAreBlack)
          Texture(one), {"1 of its 8 pixels show another colour in the header template's palette; each kept its number."},
          {}, &noBlack},
     };
-    for (const Case& c : cases)
+    for (const SaveCase& c : cases)
         Check(c, blackAt9);
 }
 
@@ -766,7 +766,7 @@ TEST(SaveAsTexture, SquaresOfTheirOwnSize)
     Bytes fromTexture = fourByTwo.AtSize(17, 17);
     fromTexture.insert(fromTexture.end(), paddedTexture.begin(), paddedTexture.end());
     const std::string asked = "This bitmap is 17 \u00D7 17 pixels; the header template's textures are 4 \u00D7 2.";
-    const Case cases[] = {
+    const SaveCase cases[] = {
         {"asked, Enter", squareBitmap, asked,
          asked + "\n\nSave at 17 \u00D7 17 writes a 17 \u00D7 17 texture with the header template's palette; Cancel "
                  "saves nothing.",
@@ -785,7 +785,7 @@ TEST(SaveAsTexture, SquaresOfTheirOwnSize)
          "This bitmap is 8 \u00D7 8 pixels; a texture for this header template must be 4 \u00D7 2. Nothing was "
          "saved."},
     };
-    for (const Case& c : cases)
+    for (const SaveCase& c : cases)
         Check(c, fourByTwo);
 
     // Saved at its own size, a colour the palette lacks is asked about next.
@@ -818,7 +818,7 @@ TEST(SaveAsTexture, ATemplateWithoutAPaletteRefusesPictures)
         "\"t2\" cannot be the header template: it is the header of a bitmap of 24 bits per pixel; a texture needs 8";
     Bytes templateAndTexture = noHeader;
     templateAndTexture.insert(templateAndTexture.end(), {1, 2, 3});
-    const Case cases[] = {
+    const SaveCase cases[] = {
         {"24-bit", painted.TrueColour(24), {}, {}, {}, {}, std::nullopt, {}, noBitmapSays, &noBitmap},
         {"8-bit", painted.Reordered(), {}, {}, {}, {}, std::nullopt, {}, noBitmapSays, &noBitmap},
         {"8-bit, a 24-bit template", painted.Reordered(), {}, {}, {}, {}, std::nullopt, {}, trueColourSays,
@@ -826,7 +826,7 @@ TEST(SaveAsTexture, ATemplateWithoutAPaletteRefusesPictures)
         // No bitmap's header: these bytes are no picture.
         {"the template and a texture", templateAndTexture, {}, {}, {}, {}, Bytes{1, 2, 3}, {}, {}, &noBitmap, false},
     };
-    for (const Case& c : cases)
+    for (const SaveCase& c : cases)
         Check(c, noBitmap);
 }
 
