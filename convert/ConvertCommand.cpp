@@ -190,19 +190,13 @@ HeaderTemplate ReadTemplate(const std::string& named, const std::string& startFo
     return found;
 }
 
-// Tells the user what was made of the input, as a note.
-void Note(const std::string& input, const std::string& note, std::ostream& err)
-{
-    err << "pelvane-convert: " << EscapeControls(input) << ": note: " << note << "\n";
-}
-
 Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate, std::ostream& err)
 {
     TextureFile file = ReadTextureFile(input, headerTemplate);
     if (file.isBitmap)
         throw Refusal("is a bitmap already; use to-texture");
     if (!file.note.empty())
-        Note(input, file.note, err);
+        err << "pelvane-convert: " << EscapeControls(input) << ": note: " << file.note << "\n";
     return std::move(file.image);
 }
 
@@ -353,18 +347,12 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             RefuseAnInput(output, inputFiles);
             if (options.direction == Direction::ToBitmap) {
-                // A texture in a regular file is copied behind its header
-                // by the kernel; anything else is read whole.
-                const std::optional<TextureToCopy> texture = OpenTextureToCopy(input, headerTemplate);
-                const Bytes bitmap = texture ? Bytes() : ToBitmap(input, headerTemplate, err);
-                const FileContent content = texture ? texture->Content() : FileContent(bitmap);
-                if (texture && !texture->note.empty())
-                    Note(input, texture->note, err);
-                if (!ShouldWrite(output, content, options.overwrite)) {
+                const Bytes bitmap = ToBitmap(input, headerTemplate, err);
+                if (!ShouldWrite(output, bitmap, options.overwrite)) {
                     outputs.insert(output);  // it holds the bitmap already
                     continue;
                 }
-                batch.Add(output, content);
+                batch.Add(output, bitmap);
             } else {
                 const Bytes texture = pictureCommands->ToTexture(input, output, headerTemplate, options.texture, err);
                 if (options.keepHistory)

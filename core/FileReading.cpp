@@ -29,6 +29,17 @@ FailureCode TooLarge(const std::string& path, std::size_t limit)
                                   + ", far more than any picture holds");
 }
 
+// Opened without blocking, so that a pipe without a writer cannot hang us.
+FileHandle OpenForReading(const std::string& path, struct stat& st)
+{
+    FileHandle file(path, O_RDONLY | O_NONBLOCK, "Cannot read");
+    if (::fstat(file.Descriptor(), &st) != 0)
+        throw FailureCode::FromErrno(errno, "Cannot read", path);
+    if (S_ISDIR(st.st_mode))
+        throw FailureCode::FromErrno(EISDIR, "Cannot read", path);
+    return file;
+}
+
 // Reads a pipe or a device to its end, but never beyond the limit.
 Bytes ReadStream(FileHandle& file, const FileLimits& limits, const std::string& path)
 {
@@ -46,16 +57,6 @@ Bytes ReadStream(FileHandle& file, const FileLimits& limits, const std::string& 
 }
 
 }  // namespace
-
-FileHandle OpenForReading(const std::string& path, struct stat& st)
-{
-    FileHandle file(path, O_RDONLY | O_NONBLOCK, "Cannot read");
-    if (::fstat(file.Descriptor(), &st) != 0)
-        throw FailureCode::FromErrno(errno, "Cannot read", path);
-    if (S_ISDIR(st.st_mode))
-        throw FailureCode::FromErrno(EISDIR, "Cannot read", path);
-    return file;
-}
 
 Bytes ReadWholeFile(const std::string& path, const FileLimits& limits)
 {

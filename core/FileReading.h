@@ -7,16 +7,8 @@
 
 #include "core/Bytes.h"
 #include "core/Deadline.h"
-#include "core/FileHandle.h"
-
-struct stat;
 
 namespace pelvane {
-
-// Opens `path` for reading, and says what it is in `st`; without blocking,
-// so that a pipe without a writer cannot hang the caller. A folder fails
-// (EISDIR).
-FileHandle OpenForReading(const std::string& path, struct stat& st);
 
 // The whole file. An empty file gives empty bytes; a file larger than
 // readLimit fails with EFBIG.

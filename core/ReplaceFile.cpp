@@ -69,18 +69,17 @@ std::string RandomPart()
     return part;
 }
 
-// A new file in a folder. It has no name until PutInPlace gives it one, so
-// that a killed process leaves nothing behind, and no one else can open it
-// meanwhile: it is made with `mode` (less the umask) at once.
+// A new file in a folder, readable by the user alone until it is finished.
+// It has no name until PutInPlace gives it one, so that a killed process
+// leaves nothing behind.
 // Where the file system cannot make a file without a name, it is named at
-// once (".pelvane-" and six letters), readable by the user alone until it is
-// finished, and unlinked again on every path but the rename.
+// once (".pelvane-" and six letters) and unlinked again on every path but
+// the rename.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& folder, const std::string& shownPath, mode_t mode)
-        : folder_(folder), shown_(shownPath)
+    TemporaryFile(const std::string& folder, const std::string& shownPath) : folder_(folder), shown_(shownPath)
     {
-        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0 && NoNamelessFiles(errno)) {
             name_ = folder + "/.pelvane-XXXXXX";
             fd = ::mkostemp(name_.data(), O_CLOEXEC);
@@ -188,76 +187,15 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-// Up to `most` bytes of the content's tail from `at`, failing when its
-// file ends before the tail does.
-std::size_t ReadTail(const FileContent& content, std::uint64_t at, unsigned char* into, std::size_t most,
-                     const std::string& shownPath)
-{
-    for (;;) {
-        const ssize_t n = ::pread(content.tail, into, most, static_cast<off_t>(at));
-        if (n > 0)
-            return static_cast<std::size_t>(n);
-        if (n == 0)
-            throw FailureCode(EIO, "Cannot write \"" + shownPath + "\": the file its bytes come from shrank meanwhile");
-        if (errno != EINTR)
-            throw FailureCode::FromErrno(errno, "Cannot write", shownPath);
-    }
-}
-
-// The whole content in memory.
-Bytes AllOf(const FileContent& content, const std::string& shownPath)
-{
-    Bytes all(static_cast<std::size_t>(content.Size()));
-    std::copy(content.head.begin(), content.head.end(), all.begin());
-    for (std::size_t done = content.head.size(); done < all.size();)
-        done += ReadTail(content, content.tailFrom + (done - content.head.size()), all.data() + done,
-                         all.size() - done, shownPath);
-    return all;
-}
-
-// Writes the content to `fd` from where it stands: the head, then the tail,
-// copied by the kernel where both files allow it and through a buffer
-// where not (a pipe, a device, file systems that cannot copy between them).
-void WriteContent(int fd, const FileContent& content, const Deadline& deadline, const std::string& shownPath)
-{
-    WriteAll(fd, content.head, deadline, "Cannot write", shownPath);
-    if (content.tail < 0)
-        return;
-    std::uint64_t at = content.tailFrom;
-    bool kernelCopies = true;
-    while (at < content.tailEnd) {
-        const std::uint64_t left = content.tailEnd - at;
-        if (kernelCopies) {
-            loff_t from = static_cast<loff_t>(at);
-            const ssize_t n = ::copy_file_range(content.tail, &from, fd, nullptr,
-                                                static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 30)), 0);
-            if (n > 0) {
-                at += static_cast<std::uint64_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            // Nothing copied: the file systems cannot copy (the buffer
-            // does it), or the tail ended early (the buffer finds out).
-            kernelCopies = false;
-            continue;
-        }
-        Bytes buffer(static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 20)));
-        buffer.resize(ReadTail(content, at, buffer.data(), buffer.size(), shownPath));
-        WriteAll(fd, buffer, deadline, "Cannot write", shownPath);
-        at += buffer.size();
-    }
-}
-
 // Writes a device, a pipe or any other file that is not a regular one in
 // place: there is nothing to rename over it. Without blocking, so that a
 // pipe without a reader fails at once and one whose reader is slow fails
 // at the deadline.
-void WriteInPlace(const std::string& target, const FileContent& content, const FileLimits& limits,
+void WriteInPlace(const std::string& target, const Bytes& bytes, const FileLimits& limits,
                   const std::string& shownPath)
 {
     FileHandle file(target, O_WRONLY | O_TRUNC | O_NONBLOCK, "Cannot write");
-    WriteContent(file.Descriptor(), content, Deadline(limits.pipeWait), shownPath);
+    WriteAll(file.Descriptor(), bytes, Deadline(limits.pipeWait), "Cannot write", shownPath);
     file.Close();
 }
 
@@ -276,7 +214,7 @@ struct ReplacementOptions {
 };
 
 // Everything of replacing a file but the flush and the rename.
-Replacement PrepareReplacement(const std::string& path, const FileContent& content, const ReplacementOptions& options)
+Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, const ReplacementOptions& options)
 {
     const LinkTarget link = FollowLinks(path);
     Replacement replacement{link.path, link.exists, std::nullopt};
@@ -284,7 +222,7 @@ Replacement PrepareReplacement(const std::string& path, const FileContent& conte
     const bool exists = link.exists;
     const struct stat& st = link.st;
     if (exists && !S_ISREG(st.st_mode)) {
-        WriteInPlace(target, content, options.limits, path);
+        WriteInPlace(target, bytes, options.limits, path);
         return replacement;
     }
     // A file the user may not write stays as it is, as it would if it were
@@ -292,29 +230,24 @@ Replacement PrepareReplacement(const std::string& path, const FileContent& conte
     if (exists && ::access(target.c_str(), W_OK) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
 
-    // A file where there was none is made as open(2) would make it; one
-    // that replaces another is given the old one's mode. The final mode is
-    // set before the name appears, never after. Bytes the user chose must
-    // not run with the rights of whoever replaced the file.
-    TemporaryFile& temporary = replacement.temporary.emplace(FolderOf(target), path, exists ? 0600 : 0666);
-    WriteContent(temporary.Descriptor(), content, Deadline(options.limits.pipeWait), path);
-    if (exists || temporary.Named()) {
-        const mode_t mode = exists ? st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : options.newFileMode;
-        if (::fchmod(temporary.Descriptor(), mode) != 0)
-            throw FailureCode::FromErrno(errno, "Cannot write", path);
-    }
+    TemporaryFile& temporary = replacement.temporary.emplace(FolderOf(target), path);
+    WriteAll(temporary.Descriptor(), bytes, Deadline(options.limits.pipeWait), "Cannot write", path);
+    // The final mode is set before the name appears, never after. Bytes the
+    // user chose must not run with the rights of whoever replaced the file.
+    const mode_t mode = exists ? st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : options.newFileMode;
+    if (::fchmod(temporary.Descriptor(), mode) != 0)
+        throw FailureCode::FromErrno(errno, "Cannot write", path);
     return replacement;
 }
 
 }  // namespace
 
-bool ShouldWrite(const std::string& path, const FileContent& content, bool overwrite)
+bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
         return true;
-    if (static_cast<std::uint64_t>(st.st_size) == content.Size()) {
-        const Bytes bytes = AllOf(content, path);
+    if (static_cast<std::size_t>(st.st_size) == bytes.size()) {
         try {
             if (ReadRegularFileStart(path, bytes.size() + 1) == bytes)
                 return false;
@@ -370,11 +303,11 @@ std::size_t ReplaceBatch::Size() const
     return added_ + entries_.size();
 }
 
-void ReplaceBatch::Add(const std::string& path, const FileContent& content)
+void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
 {
     if (entries_.size() >= mostWaiting_)
         PutWaitingInPlace();
-    Replacement replacement = PrepareReplacement(path, content, {newFileMode_, limits_});
+    Replacement replacement = PrepareReplacement(path, bytes, {newFileMode_, limits_});
     dev_t fileSystem = 0;
     if (TemporaryFile* temporary = replacement.temporary ? &*replacement.temporary : nullptr) {
         struct stat st {};

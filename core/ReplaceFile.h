@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -17,28 +16,6 @@
 
 namespace pelvane {
 
-// What a new file is to hold: `head`, then the bytes of the open regular
-// file `tail` from `tailFrom` up to `tailEnd`. The kernel copies the tail
-// from file to file (copy_file_range) where it can, so that its bytes never
-// pass through the program; a tail that ends sooner than `tailEnd` (its
-// file shrank meanwhile) fails the write. Without a tail (-1) the head is
-// all.
-struct FileContent {
-    // Just these bytes; bytes convert to content where content is asked for.
-    FileContent(const Bytes& bytes) : head(bytes) {}
-    FileContent(const Bytes& first, int file, std::uint64_t from, std::uint64_t end)
-        : head(first), tail(file), tailFrom(from), tailEnd(end)
-    {
-    }
-
-    const Bytes& head;
-    int tail = -1;
-    std::uint64_t tailFrom = 0;
-    std::uint64_t tailEnd = 0;
-
-    std::uint64_t Size() const { return head.size() + (tail < 0 ? 0 : tailEnd - tailFrom); }
-};
-
 // Afterwards the file holds exactly the bytes. A regular (or missing) file
 // is replaced by putting a finished and flushed new file in its place, so a
 // failure leaves the old file as it was, and the new file has no name until
@@ -49,13 +26,13 @@ struct FileContent {
 // set-group-ID. A device or pipe is written in place.
 void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& limits = {});
 
-// Whether `path` is to be written with `content`, when a file that holds
-// other bytes may be replaced only if the user said so (`overwrite`): false
-// when it is a regular file holding exactly that content already, which is
-// left as it is. A regular file holding other bytes is left as it is and a FailureCode
+// Whether `path` is to be written with `bytes`, when a file that holds other
+// bytes may be replaced only if the user said so (`overwrite`): false when
+// it is a regular file holding exactly `bytes` already, which is left as it
+// is. A regular file holding other bytes is left as it is and a FailureCode
 // names it and --overwrite, unless `overwrite`; a missing or empty file, a
 // device or a pipe is written.
-bool ShouldWrite(const std::string& path, const FileContent& content, bool overwrite);
+bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite);
 
 // Replaces many files as ReplaceFile replaces one, but flushes them to the
 // disk together rather than one by one: Add writes each new file beside the
@@ -76,7 +53,7 @@ public:
     // or a pipe is written in place at once, as ReplaceFile writes it.
     // Throws FailureCode as ReplaceFile would, and the file is then no part
     // of the batch.
-    void Add(const std::string& path, const FileContent& content);
+    void Add(const std::string& path, const Bytes& bytes);
     // The files added so far, each numbered by its place in this count.
     std::size_t Size() const;
 

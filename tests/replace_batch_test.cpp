@@ -4,15 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
 #include "core/FailureCode.h"
-#include "core/FileHandle.h"
 #include "core/ReplaceFile.h"
 
 using namespace pelvane;
@@ -121,61 +118,6 @@ TEST(ReplaceBatch, FailuresInALaterGroupAreNumberedFromTheFirstFile)
         }
     }
     EXPECT_EQ(FilesIn(folder.path()), 20u) << "a temporary file was left behind";
-}
-
-// A content's tail is copied from its file behind the head: by the kernel
-// on one file system, through a buffer where it cannot (tmpfs to the test
-// folder's, where there is a tmpfs), into a new file and over an old one.
-TEST(ReplaceBatch, ATailIsCopiedFromItsFileBehindTheHead)
-{
-    TempFolder folder;
-    const Bytes head = Counting(5, 200);
-    const Bytes source = Counting(300000);
-    std::vector<std::string> sources = {folder / "source"};
-    if (fs::is_directory("/dev/shm"))
-        sources.push_back("/dev/shm/pelvane-test-tail-" + std::to_string(::getpid()));
-    for (const std::string& path : sources) {
-        SCOPED_TRACE(path);
-        WriteFile(path, source);
-        FileHandle tail(path, O_RDONLY, "Cannot read");
-        WriteFile(folder / "old", Counting(10));
-        ReplaceBatch batch;
-        batch.Add(folder / "new", FileContent(head, tail.Descriptor(), 3, 300000));
-        batch.Add(folder / "old", FileContent(head, tail.Descriptor(), 0, 0));
-        EXPECT_TRUE(batch.Commit().empty());
-        EXPECT_EQ(ReadFile(folder / "new"), Joined(head, Bytes(source.begin() + 3, source.end())));
-        EXPECT_EQ(ReadFile(folder / "old"), head);
-        EXPECT_FALSE(ShouldWrite(folder / "new", FileContent(head, tail.Descriptor(), 3, 300000), false));
-        EXPECT_THROW(ShouldWrite(folder / "new", FileContent(head, tail.Descriptor(), 2, 299999), false),
-                     FailureCode);
-        fs::remove(folder / "new");
-        if (path != sources.front())
-            fs::remove(path);
-    }
-}
-
-// A tail whose file ends before it (shrunk since it was measured) fails
-// its file, which keeps its old bytes; nothing is left behind.
-TEST(ReplaceBatch, ATailCutShortFailsItsFileAlone)
-{
-    TempFolder folder;
-    WriteFile(folder / "source", Counting(1000));
-    FileHandle tail(folder / "source", O_RDONLY, "Cannot read");
-    WriteFile(folder / "old", Counting(10));
-    const Bytes head = Counting(5, 200);
-    ReplaceBatch batch;
-    try {
-        batch.Add(folder / "old", FileContent(head, tail.Descriptor(), 0, 1001));
-        ADD_FAILURE() << "no failure";
-    } catch (const FailureCode& failure) {
-        EXPECT_EQ(failure.Description,
-                  "Cannot write \"" + folder / "old" + "\": the file its bytes come from shrank meanwhile");
-    }
-    batch.Add(folder / "other", head);
-    EXPECT_TRUE(batch.Commit().empty());
-    EXPECT_EQ(ReadFile(folder / "old"), Counting(10));
-    EXPECT_EQ(ReadFile(folder / "other"), head);
-    EXPECT_EQ(FilesIn(folder.path()), 3u) << "a temporary file was left behind";
 }
 
 }  // namespace
