@@ -69,17 +69,18 @@ std::string RandomPart()
     return part;
 }
 
-// A new file in a folder, readable by the user alone until it is finished.
-// It has no name until PutInPlace gives it one, so that a killed process
-// leaves nothing behind.
+// A new file in a folder. It has no name until PutInPlace gives it one, so
+// that a killed process leaves nothing behind, and no one else can open it
+// meanwhile: it is made with `mode` (less the umask) at once.
 // Where the file system cannot make a file without a name, it is named at
-// once (".pelvane-" and six letters) and unlinked again on every path but
-// the rename.
+// once (".pelvane-" and six letters), readable by the user alone until it is
+// finished, and unlinked again on every path but the rename.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& folder, const std::string& shownPath) : folder_(folder), shown_(shownPath)
+    TemporaryFile(const std::string& folder, const std::string& shownPath, mode_t mode)
+        : folder_(folder), shown_(shownPath)
     {
-        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (fd < 0 && NoNamelessFiles(errno)) {
             name_ = folder + "/.pelvane-XXXXXX";
             fd = ::mkostemp(name_.data(), O_CLOEXEC);
@@ -230,13 +231,17 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
     if (exists && ::access(target.c_str(), W_OK) != 0)
         throw FailureCode::FromErrno(errno, "Cannot write", path);
 
-    TemporaryFile& temporary = replacement.temporary.emplace(FolderOf(target), path);
+    // A file where there was none is made as open(2) would make it; one
+    // that replaces another is given the old one's mode. The final mode is
+    // set before the name appears, never after. Bytes the user chose must
+    // not run with the rights of whoever replaced the file.
+    TemporaryFile& temporary = replacement.temporary.emplace(FolderOf(target), path, exists ? 0600 : 0666);
     WriteAll(temporary.Descriptor(), bytes, Deadline(options.limits.pipeWait), "Cannot write", path);
-    // The final mode is set before the name appears, never after. Bytes the
-    // user chose must not run with the rights of whoever replaced the file.
-    const mode_t mode = exists ? st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : options.newFileMode;
-    if (::fchmod(temporary.Descriptor(), mode) != 0)
-        throw FailureCode::FromErrno(errno, "Cannot write", path);
+    if (exists || temporary.Named()) {
+        const mode_t mode = exists ? st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : options.newFileMode;
+        if (::fchmod(temporary.Descriptor(), mode) != 0)
+            throw FailureCode::FromErrno(errno, "Cannot write", path);
+    }
     return replacement;
 }
 

@@ -67,6 +67,10 @@ protected:
         WriteFile("sub/demo.0af", Counting(8, 51));
         fs::create_directory("dir");
         WriteFile("file", Counting(3));
+        // Textures that begin as a bitmap does, and that are too short to.
+        WriteFile("bm.r8", Joined({'B', 'M'}, Counting(6, 1)));
+        WriteFile("one.r8", Counting(1, 7));
+        WriteFile("none.r8", {});
 
         BitmapLayout same;
         same.palette = Colours(palette, 0, 16);
@@ -290,6 +294,14 @@ TEST_F(Convert, CommandLines)
          1,
          "pelvane-convert: demo.1af: its output \"alias\" is an input; nothing was written\n",
          {}},
+
+        // A texture is a texture whatever its first bytes are.
+        {{"to-bmp", "bm.r8", "one.r8", "none.r8"},
+         0,
+         "",
+         {{"bm.r8.bmp", Joined(header, Joined({'B', 'M'}, Counting(6, 1)))},
+          {"one.r8.bmp", Joined(header, Counting(1, 7))},
+          {"none.r8.bmp", header}}},
 
         // Names keep their bytes, and control characters are shown escaped.
         {{"to-bmp", "\xff\xfe.r8"}, 0, "", {{"\xff\xfe.r8.bmp", Joined(header, Counting(8, 41))}}},

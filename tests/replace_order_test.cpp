@@ -92,18 +92,18 @@ TEST_F(ReplaceOrderTest, TheNewFileIsFlushedBeforeItIsRenamedIntoPlace)
 }
 
 // A file where there was none takes its name at once, with no name of its
-// own before.
+// own before, and is made with the mode that the umask gives.
 TEST_F(ReplaceOrderTest, ANewFileIsFlushedBeforeItTakesItsName)
 {
     const std::string target = folder / "texture.r8";
     const mode_t old = ::umask(027);
     ReplaceFile(target, Counting(5000, 1));
     ::umask(old);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           "fchmod " + real + "/(no name) 0640",
-                           "fsync " + real + "/(no name) 5000 bytes",
-                           "linkat " + real + "/(no name) " + target,
-                       }));
+    EXPECT_EQ(Calls(true), (std::vector<std::string>{
+                               "open " + folder.path() + " O_TMPFILE 0640",
+                               "fsync " + real + "/(no name) 5000 bytes",
+                               "linkat " + real + "/(no name) " + target,
+                           }));
     EXPECT_EQ(ReadFile(target), Counting(5000, 1));
     EXPECT_EQ(FilesIn(folder.path()), 1u);
 }
@@ -164,10 +164,11 @@ TEST_F(ReplaceOrderTest, ABatchIsFlushedWholeBeforeTheFirstRename)
     ::umask(oldMask);
     EXPECT_TRUE(batch.Commit().empty());
 
-    EXPECT_EQ(Calls(), (std::vector<std::string>{
+    EXPECT_EQ(Calls(true), (std::vector<std::string>{
+                           "open " + folder.path() + " O_TMPFILE 0600",
                            "fchmod " + real + "/(no name) 0600",
-                           "fchmod " + real + "/(no name) 0640",
-                           "fchmod " + real + "/(no name) 0640",
+                           "open " + folder.path() + " O_TMPFILE 0640",
+                           "open " + folder.path() + " O_TMPFILE 0640",
                            "syncfs " + real + "/(no name)",
                            "linkat " + real + "/(no name) " + folder.path() + "/.pelvane-XXXXXX",
                            "rename " + folder.path() + "/.pelvane-XXXXXX " + folder / "a",
