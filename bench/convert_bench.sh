@@ -8,11 +8,12 @@
 #   BUILD-FOLDER  where pelvane-convert and pelvane-header are (default: build)
 #   RUNS          timed runs of each (default: 15)
 #
-# Timed with hyperfine when it is installed (script/bootstrap bench), else
-# with a loop of whole-process timings in bash. Either way each run starts
-# from an empty, flushed output folder. hyperfine also gives the processor
-# time (user and system), which a busy machine changes far less than the
-# wall time: it is printed too.
+# The two commands take turns, run after run, so that a busy moment of the
+# machine falls on both alike; timing each in a block of its own (as
+# hyperfine does) let the ratio swing from 1.03 to 1.35 on a shared
+# machine. Each run starts from an empty, flushed output folder. The
+# processor time (user and system) is printed too: a busy machine changes
+# it far less than the wall time.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -37,31 +38,26 @@ convert_cmd="'$convert' to-bmp -o out textures/*.r8"
 cp_cmd="cp bitmaps/*.bmp out/ && sync -f out"
 prepare="rm -rf out && mkdir out && sync"
 
-if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 3 --runs "$runs" --prepare "$prepare" --export-json times.json \
-    -n pelvane-convert "$convert_cmd" -n "cp + sync -f" "$cp_cmd"
-  mapfile -t medians < <(grep -o '"median": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
-  mapfile -t users < <(grep -o '"user": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
-  mapfile -t systems < <(grep -o '"system": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
-else
-  # Whole-process times, the two commands taking turns so that both see
-  # the same load; then the median of each, in seconds.
-  elapsed() {  # COMMAND
-    local start end
-    bash -c "$prepare"
-    start=$(date +%s%N)
-    bash -c "$1"
-    end=$(date +%s%N)
-    echo $((end - start))
-  }
-  median() { sort -n | awk '{ t[NR] = $1 } END { printf "%.4f\n", t[int((NR + 1) / 2)] / 1e9 }'; }
-  convert_times=() cp_times=()
-  for ((i = 0; i < runs; i++)); do
-    convert_times+=("$(elapsed "$convert_cmd")")
-    cp_times+=("$(elapsed "$cp_cmd")")
-  done
-  medians=("$(printf '%s\n' "${convert_times[@]}" | median)" "$(printf '%s\n' "${cp_times[@]}" | median)")
-fi
+# One run of a command: "wall user system", in seconds.
+timed() {  # COMMAND
+  local TIMEFORMAT='%3R %3U %3S'
+  bash -c "$prepare"
+  { time bash -c "$1" >/dev/null 2>&1; } 2>&1
+}
+median() { sort -n | awk '{ t[NR] = $1 } END { printf "%.4f\n", t[int((NR + 1) / 2)] }'; }
+mean() { awk '{ s += $1 } END { printf "%.4f\n", s / NR }'; }
+for ((i = 0; i < 3; i++)); do  # warm-up
+  timed "$convert_cmd" >/dev/null
+  timed "$cp_cmd" >/dev/null
+done
+: >convert.times
+: >cp.times
+for ((i = 0; i < runs; i++)); do
+  timed "$convert_cmd" >>convert.times
+  timed "$cp_cmd" >>cp.times
+done
+medians=("$(cut -d' ' -f1 convert.times | median)" "$(cut -d' ' -f1 cp.times | median)")
+processor=("$(awk '{ print $2 + $3 }' convert.times | mean)" "$(awk '{ print $2 + $3 }' cp.times | mean)")
 
 # What was timed wrote the same bytes as cp.
 bash -c "$prepare && $convert_cmd"
@@ -69,10 +65,6 @@ diff -r out bitmaps >/dev/null || { echo "convert_bench: pelvane-convert wrote o
 awk -v c="${medians[0]}" -v p="${medians[1]}" 'BEGIN {
   printf "median pelvane-convert to-bmp: %.4f s\nmedian cp + sync -f:          %.4f s\nratio:                        %.2f x (goal <= 1.1)\n", c, p, c / p
 }'
-if [ -n "${users[*]:-}" ]; then
-  awk -v u="${users[*]}" -v s="${systems[*]}" 'BEGIN {
-    split(u, user, " "); split(s, kernel, " ")
-    c = user[1] + kernel[1]; p = user[2] + kernel[2]
-    printf "processor time (user + system, means): %.4f s against %.4f s, %.2f x\n", c, p, c / p
-  }'
-fi
+awk -v c="${processor[0]}" -v p="${processor[1]}" 'BEGIN {
+  printf "processor time (user + system, means): %.4f s against %.4f s, %.2f x\n", c, p, c / p
+}'
