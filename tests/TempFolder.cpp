@@ -6,11 +6,11 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

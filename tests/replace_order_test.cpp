@@ -165,16 +165,16 @@ TEST_F(ReplaceOrderTest, ABatchIsFlushedWholeBeforeTheFirstRename)
     EXPECT_TRUE(batch.Commit().empty());
 
     EXPECT_EQ(Calls(true), (std::vector<std::string>{
-                           "open " + folder.path() + " O_TMPFILE 0600",
-                           "fchmod " + real + "/(no name) 0600",
-                           "open " + folder.path() + " O_TMPFILE 0640",
-                           "open " + folder.path() + " O_TMPFILE 0640",
-                           "syncfs " + real + "/(no name)",
-                           "linkat " + real + "/(no name) " + folder.path() + "/.pelvane-XXXXXX",
-                           "rename " + folder.path() + "/.pelvane-XXXXXX " + folder / "a",
-                           "linkat " + real + "/(no name) " + folder / "b",
-                           "linkat " + real + "/(no name) " + folder / "c",
-                       }));
+                               "open " + folder.path() + " O_TMPFILE 0600",
+                               "fchmod " + real + "/(no name) 0600",
+                               "open " + folder.path() + " O_TMPFILE 0640",
+                               "open " + folder.path() + " O_TMPFILE 0640",
+                               "syncfs " + real + "/(no name)",
+                               "linkat " + real + "/(no name) " + folder.path() + "/.pelvane-XXXXXX",
+                               "rename " + folder.path() + "/.pelvane-XXXXXX " + folder / "a",
+                               "linkat " + real + "/(no name) " + folder / "b",
+                               "linkat " + real + "/(no name) " + folder / "c",
+                           }));
     EXPECT_EQ(ReadFile(folder / "a"), Counting(10, 1));
     EXPECT_EQ(ReadFile(folder / "b"), Counting(20, 2));
     EXPECT_EQ(ReadFile(folder / "c"), Counting(30, 3));
