@@ -125,6 +125,16 @@ TEST_F(ReplaceOrderTest, AFileSystemWithoutNamelessFiles)
                        }));
     EXPECT_EQ(ReadFile(target), Counting(5000, 1));
 
+    // A new file, named and the user's alone from the start, has the mode
+    // the umask gives before it takes its name.
+    const std::string fresh = folder / "fresh.r8";
+    const mode_t oldMask = ::umask(027);
+    ReplaceFile(fresh, Counting(10, 3));
+    ::umask(oldMask);
+    EXPECT_EQ(Calls().back(), "rename " + folder.path() + "/.pelvane-XXXXXX " + fresh);
+    EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove(fresh);
+
     EXPECT_EQ(ScratchRoundTrip(folder.path(), Counting(5000, 2)), Counting(5000, 2));
     EXPECT_EQ(FilesIn(folder.path()), 1u) << "a temporary file was left behind";
 }
