@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <pthread.h>
 #include <random>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -285,6 +287,10 @@ struct ReplaceBatch::Entry {
 
 namespace {
 
+// The bytes that may wait on a file system before a flush of it begins
+// beside the work.
+constexpr std::size_t EarlyFlushBytes = 8 << 20;
+
 // How many new files a batch keeps open at most: well within the
 // process's limit of descriptors, whatever else it has open.
 std::size_t MostWaiting()
@@ -321,24 +327,56 @@ void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
         fileSystem = st.st_dev;
         // A copy of the descriptor shares its opening, which came before
         // any write to the new file.
-        if (fileSystems_.count(fileSystem) == 0) {
+        auto known = fileSystems_.find(fileSystem);
+        if (known == fileSystems_.end()) {
             const int copy = ::fcntl(temporary->Descriptor(), F_DUPFD_CLOEXEC, 0);
             if (copy < 0)
                 throw FailureCode::FromErrno(errno, "Cannot write", path);
-            fileSystems_.emplace(fileSystem, FileHandle(copy, path, "Cannot write"));
+            known = fileSystems_.try_emplace(fileSystem, FileSystem{FileHandle(copy, path, "Cannot write"), 0, 0, {}})
+                        .first;
         }
+        known->second.unflushed += bytes.size();
+        if (known->second.unflushed >= EarlyFlushBytes)
+            BeginFlush(known->second);
         if (temporary->Named())
             temporary->Close();
     }
     entries_.push_back({path, std::move(replacement), fileSystem});
 }
 
+void ReplaceBatch::BeginFlush(FileSystem& fileSystem)
+{
+    if (fileSystem.earlyFlush.valid()) {
+        if (fileSystem.earlyFlush.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        const int error = fileSystem.earlyFlush.get();
+        fileSystem.earlyError = fileSystem.earlyError != 0 ? fileSystem.earlyError : error;
+    }
+    const int fd = fileSystem.handle.Descriptor();
+    try {
+        fileSystem.earlyFlush = std::async(std::launch::async, [fd] { return ::syncfs(fd) == 0 ? 0 : errno; });
+        fileSystem.unflushed = 0;
+    } catch (const std::system_error&) {
+        // No thread to spare: Commit's flush does it all, as it would anyway.
+    }
+}
+
 void ReplaceBatch::PutWaitingInPlace()
 {
-    // The bytes reach the disk before the names do, as in ReplaceFile.
+    // The bytes reach the disk before the names do, as in ReplaceFile: by
+    // a flush that begins once every file is written. An early flush may
+    // have seen, and so taken, a write error that the last one no longer
+    // reports; it fails the file system's files just as well.
     std::map<dev_t, int> flushErrors;
-    for (auto& [fileSystem, handle] : fileSystems_)
-        flushErrors[fileSystem] = ::syncfs(handle.Descriptor()) == 0 ? 0 : errno;
+    for (auto& [device, fileSystem] : fileSystems_) {
+        int error = fileSystem.earlyError;
+        if (fileSystem.earlyFlush.valid()) {
+            const int early = fileSystem.earlyFlush.get();
+            error = error != 0 ? error : early;
+        }
+        const int last = ::syncfs(fileSystem.handle.Descriptor()) == 0 ? 0 : errno;
+        flushErrors[device] = error != 0 ? error : last;
+    }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& entry = entries_[i];
         if (!entry.replacement.temporary)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -41,7 +42,10 @@ bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite);
 // that fails keeps its old bytes; every temporary file is gone again on
 // every path, also when a batch is dropped without Commit. The new files
 // are kept open until they take their names; when too many are open, those
-// waiting are flushed and put in place before the next is made.
+// waiting are flushed and put in place before the next is made. Once many
+// bytes wait on a file system, a flush of it begins beside the work, so
+// that the disk writes while the next files are made and Commit's flush
+// has less left to wait for.
 class ReplaceBatch {
 public:
     explicit ReplaceBatch(const FileLimits& limits = {});
@@ -75,9 +79,20 @@ private:
     std::vector<Entry> entries_;
     std::size_t added_ = 0;          // entries put in place already, and so counted
     std::vector<Failure> failures_;  // of entries put in place already
-    // One descriptor for each file system written to, opened before the
-    // first write to it, so that syncfs reports every write error since.
-    std::map<dev_t, FileHandle> fileSystems_;
+    // A file system written to, and the flush begun beside the work.
+    struct FileSystem {
+        // Opened before the first write to it, so that syncfs reports every
+        // write error since.
+        FileHandle handle;
+        std::size_t unflushed = 0;  // bytes written since the last flush began
+        int earlyError = 0;         // the first error of a flush begun before Commit
+        // A flush running beside the work: its errno, 0 when it succeeded.
+        // Declared last, so that it ends before the descriptor closes.
+        std::future<int> earlyFlush;
+    };
+    // Begins a flush of `fileSystem` beside the work, unless one is running.
+    static void BeginFlush(FileSystem& fileSystem);
+    std::map<dev_t, FileSystem> fileSystems_;
     mode_t newFileMode_;  // from the umask when the batch is made
     std::size_t mostWaiting_;  // new files kept open at most, from the descriptors' limit when it is made
 };

@@ -3,6 +3,7 @@
 // it is renamed into place; and the scratch file's mode while it exists.
 // Run by CTest with the syscall_log shim preloaded, which logs those calls
 // and can fail the flush.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ protected:
         ::unsetenv("PELVANE_FAIL_FSYNC");
         ::unsetenv("PELVANE_NO_TMPFILE");
         ::unsetenv("PELVANE_FAIL_SYNCFS");
+        ::unsetenv("PELVANE_FAIL_SYNCFS_ONCE");
     }
     void TearDown() override
     {
@@ -40,6 +42,7 @@ protected:
         ::unsetenv("PELVANE_FAIL_FSYNC");
         ::unsetenv("PELVANE_NO_TMPFILE");
         ::unsetenv("PELVANE_FAIL_SYNCFS");
+        ::unsetenv("PELVANE_FAIL_SYNCFS_ONCE");
     }
     // The calls logged since the start of the test, with the temporary
     // file's random name part replaced by XXXXXX, and a file without a name
@@ -216,6 +219,54 @@ TEST_F(ReplaceOrderTest, AFailedBatchFlushReplacesNothing)
     EXPECT_EQ(ReadFile(folder / "b"), Counting(200));
     EXPECT_FALSE(Exists(folder / "c"));
     EXPECT_EQ(FilesIn(folder.path()), 2u) << "a temporary file was left behind";
+}
+
+// A batch that has many bytes waiting begins a flush beside the work; its
+// files still take their names only after a flush that began once the
+// last of them was written.
+TEST_F(ReplaceOrderTest, ALargeBatchFlushesEarlyAndNamesItsFilesAfterTheLastFlush)
+{
+    const Bytes large = Counting(9 << 20, 1);
+    ReplaceBatch batch;
+    batch.Add(folder / "a", large);
+    batch.Add(folder / "b", Counting(20, 2));
+    EXPECT_TRUE(batch.Commit().empty());
+
+    // The early flush runs beside the second file's open, in either order.
+    const std::vector<std::string> calls = Calls(true);
+    const auto isFlush = [](const std::string& call) { return call.rfind("syncfs ", 0) == 0; };
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), isFlush), 2);
+    const auto lastFlush = std::find_if(calls.rbegin(), calls.rend(), isFlush).base() - 1;
+    EXPECT_EQ(std::vector<std::string>(lastFlush + 1, calls.end()),
+              (std::vector<std::string>{"linkat " + real + "/(no name) " + folder / "a",
+                                        "linkat " + real + "/(no name) " + folder / "b"}));
+    const auto isOpen = [](const std::string& call) { return call.rfind("open ", 0) == 0; };
+    EXPECT_EQ(std::count_if(calls.begin(), lastFlush, isOpen), 2);
+    EXPECT_EQ(ReadFile(folder / "a"), large);
+    EXPECT_EQ(ReadFile(folder / "b"), Counting(20, 2));
+}
+
+// A write error that the early flush reported is no longer reported by the
+// last one; it fails the batch all the same.
+TEST_F(ReplaceOrderTest, AFailedEarlyFlushReplacesNothing)
+{
+    WriteFile(folder / "a", Counting(100));
+    const std::string failOnce = logFolder / "fail once";
+    WriteFile(failOnce, {});
+    ::setenv("PELVANE_FAIL_SYNCFS_ONCE", failOnce.c_str(), 1);
+    ReplaceBatch batch;
+    batch.Add(folder / "a", Counting(9 << 20, 1));
+    batch.Add(folder / "b", Counting(20, 2));
+    const std::vector<ReplaceBatch::Failure> failures = batch.Commit();
+    ::unsetenv("PELVANE_FAIL_SYNCFS_ONCE");
+
+    EXPECT_FALSE(Exists(failOnce)) << "no flush failed";
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].failure.Description, "Cannot write \"" + folder / "a" + "\": Input/output error");
+    EXPECT_EQ(failures[1].failure.Number, EIO);
+    EXPECT_EQ(ReadFile(folder / "a"), Counting(100));
+    EXPECT_FALSE(Exists(folder / "b"));
+    EXPECT_EQ(FilesIn(folder.path()), 1u) << "a temporary file was left behind";
 }
 
 // The scratch file is made afresh, without a name, and readable by the user

@@ -2,7 +2,8 @@
 // fchmod, fsync, syncfs, linkat and rename, and every open that may create
 // a file with the mode the file then has, one line each, to the file that
 // PELVANE_SYSCALL_LOG names. Fails fsync with EIO while PELVANE_FAIL_FSYNC
-// is set, and syncfs while PELVANE_FAIL_SYNCFS is, and refuses to make
+// is set, and syncfs while PELVANE_FAIL_SYNCFS is, or once while the file
+// that PELVANE_FAIL_SYNCFS_ONCE names exists (taking it away), and refuses to make
 // files without a name (O_TMPFILE) while PELVANE_NO_TMPFILE is set, as some
 // file systems do. Without those it only passes the calls on.
 #include <cerrno>
@@ -115,7 +116,8 @@ int syncfs(int fd)
     static const auto next = Next<int (*)(int)>("syncfs");
     char path[PATH_MAX];
     Log("syncfs %s\n", PathOf(fd, path));
-    if (std::getenv("PELVANE_FAIL_SYNCFS")) {
+    const char* once = std::getenv("PELVANE_FAIL_SYNCFS_ONCE");
+    if (std::getenv("PELVANE_FAIL_SYNCFS") || (once && ::unlink(once) == 0)) {
         errno = EIO;
         return -1;
     }
