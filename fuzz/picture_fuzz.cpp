@@ -20,9 +20,13 @@
 
 namespace {
 
-// Larger pictures are decodable but slow to decode and paint, which is no
-// fault: no picture a user works with comes near this.
-constexpr qint64 LargestPicture = 4096 * 4096;
+// Larger pictures are decodable but slow to decode and paint under the
+// sanitizers, which is no fault: a bitmap of 4 x 2949123 pixels with a
+// colour space of its own, its 391 bytes of file cut short, took 3 seconds
+// to decode, bring to sRGB and paint, past the fuzzer's timeout of one.
+// More pixels reach no other code: the sizes that count are the rows'
+// and the picture's against the box, which small pictures reach as well.
+constexpr qint64 LargestPicture = 1024 * 1024;
 
 // Qt's decoders are not instrumented, so the fuzzer would see little but
 // our own few branches. What a decode ends in (the failure's reason, or the
