@@ -11,8 +11,9 @@
 namespace {
 
 // Larger textures are left alone: an RLE stream of a few bytes may stand
-// for gigabytes of pixels.
-constexpr std::uint64_t LargestTexture = 64u << 20;
+// for gigabytes of pixels. Four MiB holds the largest texture (2048 x 2048);
+// with 64 MiB, clearing the rows took nine tenths of the fuzzer's time.
+constexpr std::uint64_t LargestTexture = 4u << 20;
 
 void Check(bool condition)
 {
