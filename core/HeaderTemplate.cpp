@@ -46,9 +46,14 @@ constexpr int SmallestSide = 16, LargestSide = 2048;
 
 }  // namespace
 
+std::size_t TextureRowBytes(int width)
+{
+    return (static_cast<std::size_t>(width) + 3) & ~std::size_t(3);
+}
+
 std::size_t TextureLengthOf(int width, int height)
 {
-    return ((static_cast<std::size_t>(width) + 3) & ~std::size_t(3)) * static_cast<std::size_t>(height);
+    return TextureRowBytes(width) * static_cast<std::size_t>(height);
 }
 
 HeaderTemplate::HeaderTemplate() : HeaderTemplate(Bytes(), std::string()) {}

@@ -72,6 +72,9 @@ private:
     std::optional<FailureCode> problem_;
 };
 
+// The bytes of one row of a texture `width` pixels wide: a byte a pixel,
+// padded with 0 to a multiple of 4, as in the bitmap the texture becomes.
+std::size_t TextureRowBytes(int width);
 // The bytes of a texture of `width` x `height`: its rows, each padded to 4
 // bytes.
 std::size_t TextureLengthOf(int width, int height);

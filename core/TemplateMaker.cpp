@@ -9,6 +9,7 @@
 
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
+#include "core/HeaderTemplate.h"
 #include "core/ReplaceFile.h"
 
 namespace pelvane {
@@ -84,8 +85,7 @@ Bytes MakeHeader(int width, int height, const TemplatePalette& palette)
 {
     if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
         throw std::invalid_argument("width and height must be from 1 to 65536");
-    const std::uint64_t rowSize = (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
-    const std::uint64_t pixelBytes = rowSize * static_cast<std::uint64_t>(height);
+    const std::uint64_t pixelBytes = std::uint64_t{TextureRowBytes(width)} * static_cast<std::uint64_t>(height);
     if (pixelBytes + TemplateSize > 0xFFFFFFFFu)
         throw std::invalid_argument("the picture is too large for a BMP file");
 

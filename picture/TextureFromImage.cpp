@@ -246,7 +246,7 @@ std::string ScaleText(const TextureAssessment& a)
 // 4 bytes with 0; `number(x, y)` gives a pixel's, y from the top.
 template <class Number> Bytes TextureOf(int width, int height, Number&& number)
 {
-    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t(3);
+    const std::size_t stride = TextureRowBytes(width);
     Bytes texture(stride * static_cast<std::size_t>(height), 0);
     for (int y = 0; y < height; ++y) {
         unsigned char* row = texture.data() + stride * static_cast<std::size_t>(height - 1 - y);
@@ -401,7 +401,7 @@ std::size_t ChooseAmongEqualColours(Bytes& texture, const TextureAssessment& a, 
         several[n] = held[RgbOf(a.templatePalette[n])] > 1;
     if (std::none_of(several.begin(), several.end(), [](bool b) { return b; }))
         return 0;
-    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t(3);
+    const std::size_t stride = TextureRowBytes(width);
     std::size_t chosen = 0;
     for (int y = 0; y < height; ++y) {
         const std::size_t row = stride * static_cast<std::size_t>(height - 1 - y);
@@ -638,7 +638,7 @@ QImage TexturePreview::Picture(TextureAnswer answer)
         table.push_back(RgbOf(c));
     table.resize(256, qRgb(0, 0, 0));
     picture.setColorTable(table);
-    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t(3);
+    const std::size_t stride = TextureRowBytes(width);
     for (int y = 0; y < height; ++y)
         std::copy_n(texture.data() + stride * static_cast<std::size_t>(height - 1 - y), width, picture.scanLine(y));
     return picture;
