@@ -8,15 +8,14 @@
 #   BUILD-FOLDER  where pelvane-convert and pelvane-header are (default: build)
 #   RUNS          timed runs of each (default: 20)
 #
-# Needs imagemagick and python3-skimage (for the photograph), and times with
-# hyperfine: script/bootstrap bench installs them.
+# Needs imagemagick and python3-skimage (for the photograph): script/bootstrap
+# bench installs them. The four commands take turns (bench/taking_turns.sh).
 set -euo pipefail
+source "$(dirname "$0")/taking_turns.sh"
 
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-20}
-for tool in convert hyperfine; do
-  command -v "$tool" >/dev/null || { echo "colour_speed: no $tool; sudo apt-get install imagemagick hyperfine" >&2; exit 1; }
-done
+command -v convert >/dev/null || { echo "colour_speed: no convert; sudo apt-get install imagemagick" >&2; exit 1; }
 photo=/usr/lib/python3/dist-packages/skimage/data/astronaut.png
 [ -f "$photo" ] || { echo "colour_speed: no $photo; sudo apt-get install python3-skimage" >&2; exit 1; }
 
@@ -33,28 +32,27 @@ for ((i = 0; i < 256; i++)); do printf "\\x$(printf %02x $i)"; done > row
 for ((i = 0; i < 256; i++)); do cat row; done > palette.r8
 "$build/pelvane-convert" to-bmp --template header2 palette.r8
 
+# The textures that each run replaces are kept in a history of the run's
+# own, not the user's.
+export XDG_STATE_HOME=$work/state
 pelvane="'$build/pelvane-convert' to-texture --template header2 -o out.r8"
-hyperfine -N --warmup 3 --runs "$runs" --export-json times.json \
-  -n "pelvane-convert --match-colours" "$pelvane --match-colours photo.bmp" \
-  -n "convert -dither None -remap" "convert photo.bmp -dither None -remap palette.r8.bmp out.bmp" \
-  -n "pelvane-convert --dither" "$pelvane --dither photo.bmp" \
-  -n "convert -dither FloydSteinberg -remap" "convert photo.bmp -dither FloydSteinberg -remap palette.r8.bmp out.bmp" \
-  >/dev/null
-mapfile -t medians < <(grep -o '"median": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
-# The processor time (user and system, means) too: on a busy machine the
-# wall time mostly measures waiting.
-mapfile -t users < <(grep -o '"user": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
-mapfile -t systems < <(grep -o '"system": *[0-9.e-]*' times.json | grep -o '[0-9.e-]*$')
-awk -v a="${medians[0]}" -v b="${medians[1]}" -v c="${medians[2]}" -v d="${medians[3]}" 'BEGIN {
+take_turns "$runs" : \
+  "nearest=$pelvane --match-colours photo.bmp" \
+  "nearest-im=convert photo.bmp -dither None -remap palette.r8.bmp out.bmp" \
+  "dithered=$pelvane --dither photo.bmp" \
+  "dithered-im=convert photo.bmp -dither FloydSteinberg -remap palette.r8.bmp out.bmp"
+awk -v a="$(median nearest.times 1)" -v b="$(median nearest-im.times 1)" \
+    -v c="$(median dithered.times 1)" -v d="$(median dithered-im.times 1)" 'BEGIN {
   printf "median pelvane-convert --match-colours:      %.4f s\n", a
   printf "median convert -dither None -remap:          %.4f s\n", b
   printf "median pelvane-convert --dither:             %.4f s\n", c
   printf "median convert -dither FloydSteinberg -remap: %.4f s\n", d
   printf "nearest:  %.2f x ImageMagick (goal <= 1.0)\ndithered: %.2f x ImageMagick (goal <= 1.0)\n", a / b, c / d
 }'
-awk -v u="${users[*]}" -v s="${systems[*]}" 'BEGIN {
-  split(u, user, " "); split(s, kernel, " ")
-  for (i = 1; i <= 4; i++) t[i] = user[i] + kernel[i]
-  printf "processor time, nearest:  %.4f s against %.4f s, %.2f x\n", t[1], t[2], t[1] / t[2]
-  printf "processor time, dithered: %.4f s against %.4f s, %.2f x\n", t[3], t[4], t[3] / t[4]
+# The processor time (user and system, means) too: on a busy machine the
+# wall time mostly measures waiting.
+awk -v a="$(processor nearest.times)" -v b="$(processor nearest-im.times)" \
+    -v c="$(processor dithered.times)" -v d="$(processor dithered-im.times)" 'BEGIN {
+  printf "processor time, nearest:  %.4f s against %.4f s, %.2f x\n", a, b, a / b
+  printf "processor time, dithered: %.4f s against %.4f s, %.2f x\n", c, d, c / d
 }'

@@ -8,13 +8,11 @@
 #   BUILD-FOLDER  where pelvane-convert and pelvane-header are (default: build)
 #   RUNS          timed runs of each (default: 15)
 #
-# The two commands take turns, run after run, so that a busy moment of the
-# machine falls on both alike; timing each in a block of its own (as
-# hyperfine does) let the ratio swing from 1.03 to 1.35 on a shared
-# machine. Each run starts from an empty, flushed output folder. The
-# processor time (user and system) is printed too: a busy machine changes
-# it far less than the wall time.
+# The two commands take turns (bench/taking_turns.sh). Each run starts from
+# an empty, flushed output folder. The processor time (user and system) is
+# printed too: a busy machine changes it far less than the wall time.
 set -euo pipefail
+source "$(dirname "$0")/taking_turns.sh"
 
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-15}
@@ -37,27 +35,9 @@ sync
 convert_cmd="'$convert' to-bmp -o out textures/*.r8"
 cp_cmd="cp bitmaps/*.bmp out/ && sync -f out"
 prepare="rm -rf out && mkdir out && sync"
-
-# One run of a command: "wall user system", in seconds.
-timed() {  # COMMAND
-  local TIMEFORMAT='%3R %3U %3S'
-  bash -c "$prepare"
-  { time bash -c "$1" >/dev/null 2>&1; } 2>&1
-}
-median() { sort -n | awk '{ t[NR] = $1 } END { printf "%.4f\n", t[int((NR + 1) / 2)] }'; }
-mean() { awk '{ s += $1 } END { printf "%.4f\n", s / NR }'; }
-for ((i = 0; i < 3; i++)); do  # warm-up
-  timed "$convert_cmd" >/dev/null
-  timed "$cp_cmd" >/dev/null
-done
-: >convert.times
-: >cp.times
-for ((i = 0; i < runs; i++)); do
-  timed "$convert_cmd" >>convert.times
-  timed "$cp_cmd" >>cp.times
-done
-medians=("$(cut -d' ' -f1 convert.times | median)" "$(cut -d' ' -f1 cp.times | median)")
-processor=("$(awk '{ print $2 + $3 }' convert.times | mean)" "$(awk '{ print $2 + $3 }' cp.times | mean)")
+take_turns "$runs" "$prepare" "convert=$convert_cmd" "cp=$cp_cmd"
+medians=("$(median convert.times 1)" "$(median cp.times 1)")
+processor=("$(processor convert.times)" "$(processor cp.times)")
 
 # What was timed wrote the same bytes as cp.
 bash -c "$prepare && $convert_cmd"
