@@ -3,9 +3,9 @@
 // a file with the mode the file then has, one line each, to the file that
 // PELVANE_SYSCALL_LOG names. Fails fsync with EIO while PELVANE_FAIL_FSYNC
 // is set, and syncfs while PELVANE_FAIL_SYNCFS is, or once while the file
-// that PELVANE_FAIL_SYNCFS_ONCE names exists (taking it away), and refuses to make
-// files without a name (O_TMPFILE) while PELVANE_NO_TMPFILE is set, as some
-// file systems do. Without those it only passes the calls on.
+// that PELVANE_FAIL_SYNCFS_ONCE names exists (taking it away). Refuses to
+// make files without a name (O_TMPFILE) while PELVANE_NO_TMPFILE is set, as
+// some file systems do. Without those it only passes the calls on.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
