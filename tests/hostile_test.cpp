@@ -6,6 +6,7 @@
 // the exact message given (or none), with the program still running and no
 // file changed but those the command is meant to change.
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -35,6 +37,7 @@
 #include "core/Deadline.h"
 #include "gallery/Form3.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/FileWatcher.h"
 #include "widgets/PictureBox.h"
 
 using namespace pelvane;
@@ -133,6 +136,12 @@ public:
 
     // Why the test cannot have its file system; empty when it has it.
     const std::string& skip() const { return skip_; }
+    // Takes the file system away at once, as a drive pulled out would.
+    void Unmount()
+    {
+        ASSERT_EQ(::umount2(folder_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+        skip_ = "unmounted";
+    }
     void MakeReadOnly()
     {
         ASSERT_EQ(::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
@@ -579,6 +588,26 @@ TEST_F(HostileTest, ASaveIntoAFullFileSystem)
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(Changed(before, Take(full)), std::vector<std::string>{});
     }
+}
+
+// A bitmap being edited on a file system that goes away (a drive pulled
+// out, a share unmounted): no file in its folder tells of it, and the
+// watch says that the bitmap went.
+TEST(HostileFileSystem, AnEditedBitmapsFileSystemGoesAway)
+{
+    TempFolder folder;
+    const std::string drive = folder / "drive";
+    Tmpfs mount(drive, "size=64k,mode=0755");
+    if (!mount.skip().empty())
+        GTEST_SKIP() << mount.skip();
+    const QString bitmap = QString::fromStdString(drive + "/demo.0af.bmp");
+    WriteFile(bitmap.toStdString(), Bytes(10, 'b'));
+    FileWatcher watcher(nullptr, std::chrono::milliseconds(50));
+    QSignalSpy told(&watcher, &FileWatcher::changed);
+    watcher.Watch({bitmap});
+    mount.Unmount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }, 2000));
+    EXPECT_EQ(told.last().at(0).toStringList(), QStringList{bitmap});
 }
 
 // A header2 that is no texture header still starts the program, and the

@@ -229,6 +229,34 @@ TEST(FileWatcher, AChangeNotYetToldOutlivesANewListOfFiles)
     EXPECT_EQ(told.last().at(0).toStringList(), QStringList{first});
 }
 
+// Bitmaps in one folder reached by two names (one through a symbolic link
+// to it), as when two textures were opened by different paths: each
+// one's saves are told by the name it is watched by.
+TEST(FileWatcher, OneFolderUnderTwoNames)
+{
+    TempFolder folder, links;
+    const std::string other = links / "other name";
+    std::filesystem::create_directory_symlink(folder.path(), other);
+    const QString first = QString::fromStdString(folder / "c182.8af.bmp");
+    const QString second = QString::fromStdString(other + "/c182.3af.bmp");
+    WriteFile(first.toStdString(), Counting(10));
+    WriteFile(second.toStdString(), Counting(10));
+    FileWatcher watcher(nullptr, std::chrono::milliseconds(50));
+    QSignalSpy told(&watcher, &FileWatcher::changed);
+    watcher.Watch({first, second});
+    for (const QString& saved : {first, second}) {
+        SCOPED_TRACE(saved.toStdString());
+        const qsizetype before = told.count();
+        WriteFile(saved.toStdString(), Counting(static_cast<std::size_t>(11 + before)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == before + 1; }, 2000));
+        EXPECT_EQ(told.last().at(0).toStringList(), QStringList{saved});
+    }
+    // One name given up leaves the other watched.
+    watcher.Watch({first});
+    WriteFile(first.toStdString(), Counting(20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 3; }, 2000));
+}
+
 // Another program busy in the bitmap's folder, writing its own files far
 // more often than the quiet time, does not put the save back off: only the
 // bitmap's own changes start the quiet time again.

@@ -66,10 +66,11 @@ void FileWatcher::Watch(const std::vector<std::string>& paths)
     noticed_ = std::move(noticed);
     if (noticed_.empty())
         quiet_.stop();
-    // A folder still needed keeps its watch, so that nothing written in it
-    // while the list changes goes unseen.
+    // A folder still needed, by any of its names, keeps its watch, so that
+    // nothing written in it while the list changes goes unseen.
     for (auto it = folders_.begin(); it != folders_.end();) {
-        if (folders.contains(it->second)) {
+        std::erase_if(it->second, [&](const std::string& name) { return !folders.contains(name); });
+        if (!it->second.empty()) {
             ++it;
             continue;
         }
@@ -79,13 +80,15 @@ void FileWatcher::Watch(const std::vector<std::string>& paths)
     for (const std::string& folder : folders) {
         // The folder's watch tells of every file in it by name: a file
         // written in place, one renamed over it, one that comes or goes.
+        // A folder watched already, under this name or another, gives its
+        // own watch again.
         const int watch = inotify_ < 0 ? -1
                                        : ::inotify_add_watch(inotify_, folder.c_str(),
                                                              IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE
                                                                  | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
                                                                  | IN_ONLYDIR);
         if (watch >= 0)
-            folders_[watch] = folder;
+            folders_[watch].insert(folder);
     }
 }
 
@@ -128,9 +131,21 @@ void FileWatcher::EventsArrived()
             // Only the watched files' own names count, however busy the
             // folder is with others.
             if (event->len > 0) {
-                const std::string path = (folder->second == "/" ? "" : folder->second) + "/" + event->name;
-                if (stamps_.contains(path))
-                    Noticed(path);
+                for (const std::string& name : folder->second) {
+                    const std::string path = (name == "/" ? "" : name) + "/" + event->name;
+                    if (stamps_.contains(path))
+                        Noticed(path);
+                }
+            }
+            // The folder went (removed, or its file system unmounted), and
+            // its watch with it: its files may have gone too. A later list
+            // that names it watches it afresh.
+            if (event->mask & IN_IGNORED) {
+                for (const std::string& name : folder->second)
+                    for (const auto& [path, stamp] : stamps_)
+                        if (FolderOf(path) == name)
+                            Noticed(path);
+                folders_.erase(folder);
             }
         }
     }

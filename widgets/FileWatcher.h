@@ -64,7 +64,9 @@ private:
 
     int inotify_ = -1;
     QSocketNotifier* notifier_ = nullptr;
-    std::map<int, std::string> folders_;  // each watch, by the folder it watches
+    // Each watch, with the names of the folder it watches: one folder may
+    // be reached by several (through symbolic links), and has one watch.
+    std::map<int, std::set<std::string>> folders_;
     QTimer quiet_;
     std::map<std::string, Stamp> stamps_;  // the watched files, as last reported
     std::set<std::string> noticed_;        // those touched since the last report
