@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <pthread.h>
 #include <random>
@@ -344,20 +345,28 @@ void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
     entries_.push_back({path, std::move(replacement), fileSystem});
 }
 
+void ReplaceBatch::EndFlush(FileSystem& fileSystem)
+{
+    if (!fileSystem.earlyFlush.valid())
+        return;
+    const int error = fileSystem.earlyFlush.get();
+    if (fileSystem.earlyError == 0)
+        fileSystem.earlyError = error;
+}
+
 void ReplaceBatch::BeginFlush(FileSystem& fileSystem)
 {
-    if (fileSystem.earlyFlush.valid()) {
-        if (fileSystem.earlyFlush.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
-        const int error = fileSystem.earlyFlush.get();
-        fileSystem.earlyError = fileSystem.earlyError != 0 ? fileSystem.earlyError : error;
-    }
+    if (fileSystem.earlyFlush.valid()
+        && fileSystem.earlyFlush.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    EndFlush(fileSystem);
     const int fd = fileSystem.handle.Descriptor();
     try {
         fileSystem.earlyFlush = std::async(std::launch::async, [fd] { return ::syncfs(fd) == 0 ? 0 : errno; });
         fileSystem.unflushed = 0;
     } catch (const std::system_error&) {
         // No thread to spare: Commit's flush does it all, as it would anyway.
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -369,13 +378,9 @@ void ReplaceBatch::PutWaitingInPlace()
     // reports; it fails the file system's files just as well.
     std::map<dev_t, int> flushErrors;
     for (auto& [device, fileSystem] : fileSystems_) {
-        int error = fileSystem.earlyError;
-        if (fileSystem.earlyFlush.valid()) {
-            const int early = fileSystem.earlyFlush.get();
-            error = error != 0 ? error : early;
-        }
+        EndFlush(fileSystem);
         const int last = ::syncfs(fileSystem.handle.Descriptor()) == 0 ? 0 : errno;
-        flushErrors[device] = error != 0 ? error : last;
+        flushErrors[device] = fileSystem.earlyError != 0 ? fileSystem.earlyError : last;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& entry = entries_[i];

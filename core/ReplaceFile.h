@@ -38,14 +38,15 @@ bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite);
 // Replaces many files as ReplaceFile replaces one, but flushes them to the
 // disk together rather than one by one: Add writes each new file beside the
 // one it replaces, Commit flushes them all with one syncfs for each file
-// system they lie on and only then renames each over its old file. A file
-// that fails keeps its old bytes; every temporary file is gone again on
-// every path, also when a batch is dropped without Commit. The new files
-// are kept open until they take their names; when too many are open, those
-// waiting are flushed and put in place before the next is made. Once many
-// bytes wait on a file system, a flush of it begins beside the work, so
-// that the disk writes while the next files are made and Commit's flush
-// has less left to wait for.
+// system they lie on and only then renames each over its old file. Once
+// many bytes wait on a file system, a flush of it begins beside the work,
+// so that the disk writes while the next files are made and Commit's flush
+// has less left to wait for; an error it reports fails the file system's
+// files as Commit's would. A file that fails keeps its old bytes; every
+// temporary file is gone again on every path, also when a batch is dropped
+// without Commit. The new files are kept open until they take their names;
+// when too many are open, those waiting are flushed and put in place before
+// the next is made.
 class ReplaceBatch {
 public:
     explicit ReplaceBatch(const FileLimits& limits = {});
@@ -92,6 +93,8 @@ private:
     };
     // Begins a flush of `fileSystem` beside the work, unless one is running.
     static void BeginFlush(FileSystem& fileSystem);
+    // Waits for the flush begun beside the work, if any, and keeps its error.
+    static void EndFlush(FileSystem& fileSystem);
     std::map<dev_t, FileSystem> fileSystems_;
     mode_t newFileMode_;  // from the umask when the batch is made
     std::size_t mostWaiting_;  // new files kept open at most, from the descriptors' limit when it is made

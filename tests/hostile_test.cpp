@@ -605,7 +605,7 @@ TEST(HostileFileSystem, AnEditedBitmapsFileSystemGoesAway)
     FileWatcher watcher(nullptr, std::chrono::milliseconds(50));
     QSignalSpy told(&watcher, &FileWatcher::changed);
     watcher.Watch({bitmap});
-    mount.Unmount();
+    ASSERT_NO_FATAL_FAILURE(mount.Unmount());
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }, 2000));
     EXPECT_EQ(told.last().at(0).toStringList(), QStringList{bitmap});
 }

@@ -251,9 +251,10 @@ TEST(FileWatcher, OneFolderUnderTwoNames)
         ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == before + 1; }, 2000));
         EXPECT_EQ(told.last().at(0).toStringList(), QStringList{saved});
     }
-    // One name given up leaves the other watched.
-    watcher.Watch({first});
+    // One name given up leaves the other watched, also for a save that
+    // came just before.
     WriteFile(first.toStdString(), Counting(20));
+    watcher.Watch({first});
     EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 3; }, 2000));
 }
 

@@ -235,7 +235,7 @@ TEST_F(ReplaceOrderTest, ALargeBatchFlushesEarlyAndNamesItsFilesAfterTheLastFlus
     // The early flush runs beside the second file's open, in either order.
     const std::vector<std::string> calls = Calls(true);
     const auto isFlush = [](const std::string& call) { return call.rfind("syncfs ", 0) == 0; };
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), isFlush), 2);
+    ASSERT_EQ(std::count_if(calls.begin(), calls.end(), isFlush), 2);
     const auto lastFlush = std::find_if(calls.rbegin(), calls.rend(), isFlush).base() - 1;
     EXPECT_EQ(std::vector<std::string>(lastFlush + 1, calls.end()),
               (std::vector<std::string>{"linkat " + real + "/(no name) " + folder / "a",
@@ -261,6 +261,11 @@ TEST_F(ReplaceOrderTest, AFailedEarlyFlushReplacesNothing)
     ::unsetenv("PELVANE_FAIL_SYNCFS_ONCE");
 
     EXPECT_FALSE(Exists(failOnce)) << "no flush failed";
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("syncfs ", 0) == 0; }),
+              2)
+        << "the failed flush was the last one, not one begun beside the work";
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].failure.Description, "Cannot write \"" + folder / "a" + "\": Input/output error");
     EXPECT_EQ(failures[1].failure.Number, EIO);

@@ -45,15 +45,39 @@ void FileWatcher::Watch(const QStringList& paths)
 
 void FileWatcher::Watch(const std::vector<std::string>& paths)
 {
-    // A file watched before keeps what was last told of it and whether it
-    // was touched since, so that a change not yet told when another file
-    // is added or taken off is still told.
-    std::map<std::string, Stamp> stamps;
-    std::set<std::string> noticed;
+    std::vector<std::string> absolute;
     std::set<std::string> folders;
     for (const std::string& given : paths) {
-        const std::string path = AbsolutePath(given);
-        folders.insert(FolderOf(path));
+        absolute.push_back(AbsolutePath(given));
+        folders.insert(FolderOf(absolute.back()));
+    }
+    // The folders' watches first, so that nothing written in them while the
+    // list changes goes unseen. Each tells of every file in its folder by
+    // name: a file written in place, one renamed over it, one that comes or
+    // goes. A folder watched already, under this name or another, gives its
+    // own watch again, and keeps it.
+    std::map<int, std::set<std::string>> watches;
+    for (const std::string& folder : folders) {
+        const int watch = inotify_ < 0 ? -1
+                                       : ::inotify_add_watch(inotify_, folder.c_str(),
+                                                             IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE
+                                                                 | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                                                 | IN_ONLYDIR);
+        if (watch >= 0)
+            watches[watch].insert(folder);
+    }
+    for (const auto& [watch, names] : folders_)
+        if (!watches.contains(watch))
+            ::inotify_rm_watch(inotify_, watch);
+    folders_ = std::move(watches);
+
+    // A file watched before keeps what was last told of it and whether it
+    // was touched since, so that a change not yet told when another file
+    // is added or taken off is still told. A new one is looked at once its
+    // folder is watched.
+    std::map<std::string, Stamp> stamps;
+    std::set<std::string> noticed;
+    for (const std::string& path : absolute) {
         if (const auto before = stamps_.find(path); before != stamps_.end()) {
             stamps[path] = before->second;
             if (noticed_.contains(path))
@@ -66,30 +90,6 @@ void FileWatcher::Watch(const std::vector<std::string>& paths)
     noticed_ = std::move(noticed);
     if (noticed_.empty())
         quiet_.stop();
-    // A folder still needed, by any of its names, keeps its watch, so that
-    // nothing written in it while the list changes goes unseen.
-    for (auto it = folders_.begin(); it != folders_.end();) {
-        std::erase_if(it->second, [&](const std::string& name) { return !folders.contains(name); });
-        if (!it->second.empty()) {
-            ++it;
-            continue;
-        }
-        ::inotify_rm_watch(inotify_, it->first);
-        it = folders_.erase(it);
-    }
-    for (const std::string& folder : folders) {
-        // The folder's watch tells of every file in it by name: a file
-        // written in place, one renamed over it, one that comes or goes.
-        // A folder watched already, under this name or another, gives its
-        // own watch again.
-        const int watch = inotify_ < 0 ? -1
-                                       : ::inotify_add_watch(inotify_, folder.c_str(),
-                                                             IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE
-                                                                 | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-                                                                 | IN_ONLYDIR);
-        if (watch >= 0)
-            folders_[watch].insert(folder);
-    }
 }
 
 QStringList FileWatcher::Watched() const
