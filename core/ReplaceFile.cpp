@@ -367,6 +367,7 @@ void ReplaceBatch::BeginFlush(FileSystem& fileSystem)
     } catch (const std::system_error&) {
         // No thread to spare: Commit's flush does it all, as it would anyway.
     } catch (const std::bad_alloc&) {
+        // No memory for one: the same.
     }
 }
 
