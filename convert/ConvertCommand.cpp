@@ -340,6 +340,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     ReplaceBatch batch;
     std::vector<const std::string*> inputOfEntry;
     std::set<std::string> outputs;
+    std::vector<std::string> kept;  // the textures whose copies the history kept
     for (const std::string& input : options.inputs) {
         try {
             const std::string output = OutputPath(input, options);
@@ -355,8 +356,12 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                 batch.Add(output, bitmap);
             } else {
                 const Bytes texture = pictureCommands->ToTexture(input, output, headerTemplate, options.texture, err);
-                if (options.keepHistory)
-                    KeepForHistory(history, output, texture);
+                // The batch replaces the textures together, once every copy
+                // is kept: none may go before its texture is replaced.
+                if (options.keepHistory) {
+                    KeepForHistory(history, output, texture, TextureHistory::Pruning::AfterTheBatch);
+                    kept.push_back(output);
+                }
                 batch.Add(output, texture);
             }
             outputs.insert(output);
@@ -369,6 +374,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     }
     for (const ReplaceBatch::Failure& failure : batch.Commit())
         report(*inputOfEntry[failure.entry], failure.failure.Description);
+    if (!kept.empty())
+        history.Prune(kept);
     return allDone ? 0 : 1;
 }
 

@@ -24,10 +24,11 @@ std::string Grouped(std::uint64_t number)
 
 }  // namespace
 
-void KeepForHistory(const TextureHistory& history, const std::string& texture, const Bytes& replacement)
+void KeepForHistory(const TextureHistory& history, const std::string& texture, const Bytes& replacement,
+                    TextureHistory::Pruning pruning)
 {
     try {
-        history.KeepCurrent(texture, &replacement);
+        history.KeepCurrent(texture, &replacement, pruning);
     } catch (const FailureCode& failure) {
         throw FailureCode(failure.Number, "no copy of \"" + texture + "\" could be kept in the history ("
                                               + failure.Description

@@ -12,9 +12,11 @@
 namespace pelvane::convert {
 
 // Keeps the texture's bytes in the history before `replacement` takes its
-// place. Throws FailureCode, naming --no-history, when no copy can be kept:
-// the texture must then be left as it is.
-void KeepForHistory(const TextureHistory& history, const std::string& texture, const Bytes& replacement);
+// place, pruning as `pruning` says. Throws FailureCode, naming
+// --no-history, when no copy can be kept: the texture must then be left as
+// it is.
+void KeepForHistory(const TextureHistory& history, const std::string& texture, const Bytes& replacement,
+                    TextureHistory::Pruning pruning = TextureHistory::Pruning::Now);
 
 // `history TEXTURE` and `restore [--version N] [--no-history] TEXTURE`;
 // `args` begins with the command. Gives the exit status: 0 done, 1 failed,

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <utility>
 
 #include <dirent.h>
@@ -221,7 +222,7 @@ std::vector<TextureVersion> TextureHistory::Versions(const std::string& texture)
     return versions;
 }
 
-void TextureHistory::KeepCurrent(const std::string& texture, const Bytes* replacement) const
+void TextureHistory::KeepCurrent(const std::string& texture, const Bytes* replacement, Pruning pruning) const
 {
     struct stat st {};
     // Only a regular file has bytes to keep: a pipe or a device is written
@@ -256,24 +257,37 @@ void TextureHistory::KeepCurrent(const std::string& texture, const Bytes* replac
     if (!versions.empty() && name <= std::filesystem::path(versions.front().file).filename().string())
         name = VersionName(std::chrono::system_clock::now() + std::chrono::nanoseconds(1));
     WriteNewFile(folder, name, current);
-    Prune(folder);
+    if (pruning == Pruning::Now)
+        PruneFolders({folder});
 }
 
-void TextureHistory::Prune(const std::string& textureFolder) const
+void TextureHistory::Prune(const std::vector<std::string>& textures) const
 {
-    // This texture's oldest versions past the count.
-    std::vector<std::string> own;
-    for (const std::string& name : Names(textureFolder))
-        if (IsVersionName(name))
-            own.push_back(name);
-    const std::string newest = own.empty() ? std::string() : textureFolder + "/" + own.back();
-    while (own.size() > std::max<std::size_t>(limits_.versionsPerTexture, 1)) {
-        ::unlink((textureFolder + "/" + own.front()).c_str());
-        own.erase(own.begin());
+    std::vector<std::string> folders;
+    for (const std::string& texture : textures)
+        folders.push_back(TextureFolder(texture));
+    PruneFolders(folders);
+}
+
+void TextureHistory::PruneFolders(const std::vector<std::string>& textureFolders) const
+{
+    // These textures' oldest versions past the count.
+    std::set<std::string> newest;
+    for (const std::string& textureFolder : textureFolders) {
+        std::vector<std::string> own;
+        for (const std::string& name : Names(textureFolder))
+            if (IsVersionName(name))
+                own.push_back(name);
+        if (!own.empty())
+            newest.insert(textureFolder + "/" + own.back());
+        while (own.size() > std::max<std::size_t>(limits_.versionsPerTexture, 1)) {
+            ::unlink((textureFolder + "/" + own.front()).c_str());
+            own.erase(own.begin());
+        }
     }
 
-    // Then the oldest of all textures' versions past the size; the copy
-    // just kept stays whatever its size.
+    // Then the oldest of all textures' versions past the size; the copies
+    // just kept stay whatever their size.
     std::vector<std::pair<std::string, Kept>> all;  // by name, which is time
     std::uint64_t total = 0;
     for (const std::string& sub : Names(folder_)) {
@@ -289,7 +303,7 @@ void TextureHistory::Prune(const std::string& textureFolder) const
     for (const auto& [name, kept] : all) {
         if (total <= limits_.totalBytes)
             break;
-        if (kept.file == newest)
+        if (newest.contains(kept.file))
             continue;
         if (::unlink(kept.file.c_str()) == 0)
             total -= kept.size;

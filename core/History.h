@@ -40,15 +40,26 @@ public:
 
     const std::string& Folder() const { return folder_; }
 
+    // When the oldest versions past the limits go: at once, or once a batch
+    // of textures whose copies were all kept first has been replaced
+    // (Prune). A copy kept for a batch's first texture must not go to make
+    // room for the next one's before its own texture is replaced.
+    enum class Pruning { Now, AfterTheBatch };
+
     // Keeps the bytes the texture at `texture` holds now, before it is
     // replaced: written and flushed to the disk before this returns. A
     // texture that does not exist yet, that is no regular file, whose bytes
     // are those of its newest version already, or that holds `replacement`
-    // already (the same bytes saved again), keeps nothing. Then the oldest versions go,
-    // past the limits. Throws FailureCode when no copy can be kept (a full
-    // disk, a history folder that cannot be written): the texture must then
-    // not be replaced without asking.
-    void KeepCurrent(const std::string& texture, const Bytes* replacement = nullptr) const;
+    // already (the same bytes saved again), keeps nothing. Then the oldest
+    // versions go, past the limits, as `pruning` says. Throws FailureCode
+    // when no copy can be kept (a full disk, a history folder that cannot
+    // be written): the texture must then not be replaced without asking.
+    void KeepCurrent(const std::string& texture, const Bytes* replacement = nullptr,
+                     Pruning pruning = Pruning::Now) const;
+    // The oldest versions past the limits go, but never the newest of each
+    // of `textures`: those of a batch kept with Pruning::AfterTheBatch, once
+    // the batch has been replaced.
+    void Prune(const std::vector<std::string>& textures) const;
 
     // The versions kept of the texture, newest first.
     std::vector<TextureVersion> Versions(const std::string& texture) const;
@@ -66,7 +77,8 @@ public:
     std::string TextureFolder(const std::string& texture) const;
 
 private:
-    void Prune(const std::string& textureFolder) const;
+    // Prune's work, for the textures' folders.
+    void PruneFolders(const std::vector<std::string>& textureFolders) const;
 
     std::string folder_;
     HistoryLimits limits_;

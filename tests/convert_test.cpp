@@ -403,6 +403,29 @@ TEST_F(Convert, BitmapWrittenOutByHandGivesItsTexture)
     EXPECT_EQ(ReadFile("hand"), (Bytes{0, 0, 1, 0, 1, 0, 1, 0}));
 }
 
+// One run replacing more than the history's allowance: every texture it
+// replaced can still be brought back, the first as well as the last.
+TEST_F(Convert, ALargeRunKeepsEveryTextureItReplaces)
+{
+    const std::string settings = "[History]\nMegaBytes=1\n";
+    WriteFile(state / "pelvane.ini", Bytes(settings.begin(), settings.end()));
+    std::vector<std::string> args{"to-texture"};
+    for (const char* name : {"a", "b", "c"}) {
+        WriteFile(name, Counting(400 << 10, static_cast<unsigned char>(name[0])));
+        WriteFile(std::string(name) + ".bmp", ReadFile("same.bmp"));
+        args.push_back(std::string(name) + ".bmp");
+    }
+    const Outcome run = RunWith(args);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 0);
+    for (const char* name : {"a", "b", "c"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile(name), Texture(picture));
+        ASSERT_EQ(RunWith({"restore", "--no-history", name}).status, 0);
+        EXPECT_EQ(ReadFile(name), Counting(400 << 10, static_cast<unsigned char>(name[0])));
+    }
+}
+
 // Every texture to-texture replaces can be brought back: history lists
 // what was kept, restore puts it back and keeps what it replaces.
 TEST_F(Convert, ReplacedTexturesCanBeBroughtBack)

@@ -140,6 +140,35 @@ TEST(History, TheOldestVersionsGoPastEitherLimit)
     }
 }
 
+// A batch keeps every copy before it replaces any texture: the copies kept
+// for its first textures stay while the later ones are kept, however far
+// past the limit, and only the batch's pruning takes older versions.
+TEST(History, ABatchsCopiesStayUntilItsTexturesAreReplaced)
+{
+    TempFolder folder;
+    const TextureHistory history(folder / "history", {20, 250});
+    const std::string older = folder / "older.0af";
+    WriteFile(older, Counting(100, 0));
+    history.Replace(older, Counting(100, 1));
+    std::vector<std::string> batch;
+    for (const char* name : {"a.0af", "b.0af", "c.0af"}) {
+        batch.push_back(folder / name);
+        WriteFile(batch.back(), Counting(100, static_cast<unsigned char>(10 + batch.size())));
+        history.KeepCurrent(batch.back(), nullptr, TextureHistory::Pruning::AfterTheBatch);
+    }
+    for (const std::string& texture : batch)
+        EXPECT_EQ(history.Versions(texture).size(), 1u) << texture;
+    EXPECT_EQ(history.Versions(older).size(), 1u) << "pruned before the batch was replaced";
+
+    history.Prune(batch);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const auto versions = history.Versions(batch[i]);
+        ASSERT_EQ(versions.size(), 1u) << batch[i];
+        EXPECT_EQ(ReadFile(versions[0].file), Counting(100, static_cast<unsigned char>(11 + i)));
+    }
+    EXPECT_EQ(history.Versions(older).size(), 0u) << "the oldest version past the limit stayed";
+}
+
 TEST(History, FoldersAndVersionsAreTheUsersAloneUnderAnyUmask)
 {
     for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
