@@ -397,25 +397,27 @@ void Form1::dropEvent(QDropEvent* event)
 void Form1::SaveAsTexture()
 {
     RequireTemplate();
+    // A copy: a save from the paint program may show another document while
+    // the dialog or a question is open, and the picture on show when the
+    // user chose to save is the one written.
+    const Document shown = document_;
     // In the folder of the texture the picture came from, whatever folder
     // another save used last.
     const std::string target = ToPath(CommonDialog2->Show(
         FileDialogRequest::Kind::Save, CommonDialog::Files::Textures, AllFiles + TextureFiles, SaveTitle,
-        FromPath(document_.ProposedTextureName()), CommonDialog::Start::Proposed));
+        FromPath(shown.ProposedTextureName()), CommonDialog::Start::Proposed));
     if (target.empty())
         return;
     // A texture goes back byte for byte, whatever its length; Save as
     // Texture's rules are for pictures, where a short file is a cut save.
-    if (document_.TextureAsRead()) {
-        if (!ReplaceKeepingHistory(TextureHistoryOf(state_), target, BitmapToTexture(document_.Image()),
-                                   prompter_, this))
+    if (shown.TextureAsRead()) {
+        if (!ReplaceKeepingHistory(TextureHistoryOf(state_), target, BitmapToTexture(shown.Image()), prompter_,
+                                   this))
             return;
         ShowWritten(target);
         return;
     }
-    // A copy: a save from the paint program may show another document while
-    // a question is open, and the picture chosen is the one written.
-    const Bytes image = document_.Image();
+    const Bytes& image = shown.Image();
     const std::optional<QString> report =
         SaveTextureAsked(this, prompter_, state_, state_.HeaderTemplate, target, image, nullptr);
     // Cancelled or refused: the views show what they showed.
@@ -447,13 +449,16 @@ void Form1::ShowTextureHistory()
 
 void Form1::SaveAsBmp()
 {
+    // What is on show now, whatever a save from the paint program shows
+    // while the dialog is open.
+    const Document shown = document_;
     const std::string target =
         ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, CommonDialog::Files::Bitmaps, AllFiles + BitmapFiles,
-                                   SaveTitle, FromPath(document_.BitmapName())));
+                                   SaveTitle, FromPath(shown.BitmapName())));
     if (target.empty())
         return;
     // Replaced whole: a longer old file must not leave its tail behind.
-    ReplaceFile(target, document_.Image());
+    ReplaceFile(target, shown.Image());
     StatusBar1->SetText(tr("%1 saved as bitmap at %2").arg(FromPath(target), CurrentTime()));
 }
 

@@ -111,6 +111,10 @@ void PaintEdits::Start(const std::vector<Document>& documents)
                 note = itsNote;
             bitmaps.push_back(edit->bitmap);
             const std::string texture = edit->texture;
+            // The bitmap edited as itself until now is this texture's from
+            // here on: its saves go back to the texture.
+            std::erase_if(edits_,
+                          [&](const Edit& other) { return other.texture.empty() && other.bitmap == edit->bitmap; });
             edits_.push_back(std::move(*edit));
             added = true;
             if (texture.empty() || !foldersTold.insert(FolderOf(texture)).second)

@@ -27,6 +27,8 @@ void FakePrompter::Answer(std::initializer_list<std::string> names)
 QString FakePrompter::ChooseFile(QWidget*, const FileDialogRequest& request)
 {
     requests.push_back(request);
+    if (whileAsking)
+        std::exchange(whileAsking, nullptr)();
     if (answers.empty()) {
         ADD_FAILURE() << "a file dialog was shown that the test did not expect: "
                       << request.title.toStdString();

@@ -78,8 +78,8 @@ public:
     // The buttons the next question boxes are answered with, in order;
     // PressEnter chooses the default button, as Enter does.
     std::vector<QString> buttonAnswers;
-    // Runs while a question box is open, before it is answered, as the
-    // event loop runs while a real one waits.
+    // Runs while a question box or a file dialog is open, before it is
+    // answered, as the event loop runs while a real one waits.
     std::function<void()> whileAsking;
     struct Question {
         QString text, title;

@@ -425,6 +425,30 @@ TEST_F(LoopTest, ASaveWhileTheQuestionWaitsIsTakenBackAfterIt)
         << form->StatusText().toStdString();
 }
 
+// The paint program saves an edited texture while a Save dialog is open
+// for another texture on show: what is saved is what was on show when the
+// dialog opened, not the texture that the take-back showed meanwhile.
+TEST_F(LoopTest, ASaveTakenBackWhileASaveDialogIsOpenChangesNotWhatIsSaved)
+{
+    const std::string edited = Put("x.0af", TestTexture(1));
+    EditWithoutPaintProgram(edited);
+    Open("mTexOpen", Put("y.0af", TestTexture(2)));
+    for (const char* save : {"mTexSave", "mBMPSave"}) {
+        SCOPED_TRACE(save);
+        const std::string target = folder / (std::string(save) + ".out");
+        prompter.Answer({target});
+        const Bytes painted = TextureToBitmap(TestHeader(), TestTexture(static_cast<unsigned char>(save[1])));
+        prompter.whileAsking = [&] {
+            WriteFile(edited + ".bmp", painted);
+            ASSERT_TRUE(WaitForUpdate("x.0af"));
+        };
+        ASSERT_TRUE(Choose(save));
+        EXPECT_EQ(ReadFile(target), std::string(save) == "mTexSave" ? TestTexture(2)
+                                                                     : TextureToBitmap(TestHeader(), TestTexture(2)));
+        Open("mTexOpen", folder / "y.0af");
+    }
+}
+
 // A save back that fails (the disk full) leaves the texture as it was and
 // says so; the next save of the paint program goes through.
 TEST_F(LoopTest, ASaveBackThatFailsLeavesTheTexture)
@@ -695,6 +719,22 @@ TEST_F(LoopTest, ABitmapIsEditedAsItself)
     ASSERT_TRUE(Choose("mquit"));
     EXPECT_TRUE(prompter.questions.empty());
     EXPECT_FALSE(form->isVisible());
+}
+
+// A bitmap edited as itself, then its texture edited: the edit becomes the
+// texture's, and the paint program's saves go back to the texture.
+TEST_F(LoopTest, ABitmapEditedAsItselfBecomesItsTexturesEdit)
+{
+    const std::string texture = Put("demo.0af", TestTexture());
+    const std::string bitmap = Put("demo.0af.bmp", TextureToBitmap(TestHeader(), TestTexture()));
+    Open("mBMPopen", bitmap);
+    preferences.SetPaintProgram(QStringLiteral("true"));
+    ASSERT_TRUE(Choose("mEdit"));
+    EditWithoutPaintProgram(texture);
+    EXPECT_EQ(Edits().Edits().size(), 1u);
+    WriteFile(bitmap, TextureToBitmap(TestHeader(), TestTexture(5)));
+    ASSERT_TRUE(WaitForUpdate("demo.0af")) << form->StatusText().toStdString();
+    EXPECT_EQ(ReadFile(texture), TestTexture(5));
 }
 
 TEST_F(LoopTest, APaintProgramThatCannotStartSaysSo)
