@@ -30,6 +30,7 @@
 #include "GuiTestSupport.h"
 #include "about/Form2.h"
 #include "core/Conversions.h"
+#include "core/FileHandle.h"
 #include "core/OwnFiles.h"
 #include "gallery/Form3.h"
 #include "mainwindow/PaintEdits.h"
@@ -227,6 +228,50 @@ TEST(FileWatcher, AChangeNotYetToldOutlivesANewListOfFiles)
     watcher.Watch({first, second});
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }, 2000));
     EXPECT_EQ(told.last().at(0).toStringList(), QStringList{first});
+}
+
+// A paint program that writes its save in bursts, pausing longer than the
+// quiet time while it keeps the file open: the save is told once, when the
+// file is closed, and never half-written. So is one that removes the file,
+// makes it anew and writes it later.
+TEST(FileWatcher, ASaveIsToldOnceItsWriterClosesTheFile)
+{
+    TempFolder folder;
+    const std::string bitmap = folder / "demo.0af.bmp";
+    WriteFile(bitmap, Counting(100));
+    FileWatcher watcher(nullptr, std::chrono::milliseconds(50));
+    QSignalSpy told(&watcher, &FileWatcher::changed);
+    std::vector<Bytes> seen;
+    QObject::connect(&watcher, &FileWatcher::changedFiles,
+                     [&](const std::vector<std::string>& files) { seen.push_back(ReadFile(files.at(0))); });
+    watcher.Watch({QString::fromStdString(bitmap)});
+    const struct {
+        const char* name;
+        int flags;
+        bool removeFirst;
+    } saves[] = {
+        {"written in place in two bursts", O_WRONLY, false},
+        {"removed, made anew, written later", O_WRONLY | O_CREAT | O_EXCL, true},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        const Bytes bytes = Counting(100, static_cast<unsigned char>(seen.size() + 1));
+        const qsizetype before = told.count();
+        if (save.removeFirst)
+            std::filesystem::remove(bitmap);
+        FileHandle file(bitmap, save.flags | O_CLOEXEC, "Cannot write", 0644);
+        QTest::qWait(200);
+        ASSERT_EQ(::write(file.Descriptor(), bytes.data(), 50), 50);
+        QTest::qWait(200);
+        ASSERT_EQ(::write(file.Descriptor(), bytes.data() + 50, 50), 50);
+        QTest::qWait(200);
+        EXPECT_EQ(told.count(), before) << "told while its writer still had it open";
+        file.Close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == before + 1; }, 2000));
+        QTest::qWait(200);
+        EXPECT_EQ(told.count(), before + 1);
+        EXPECT_EQ(seen.back(), bytes);
+    }
 }
 
 // Bitmaps in one folder reached by two names (one through a symbolic link

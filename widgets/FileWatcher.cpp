@@ -16,6 +16,14 @@
 
 namespace pelvane {
 
+namespace {
+
+// How many quiet times a file written to and still open waits for its
+// writer to close it: five seconds at the default quiet time.
+constexpr int MostQuietTimesWhileOpen = 20;
+
+}  // namespace
+
 FileWatcher::FileWatcher(QObject* parent, std::chrono::milliseconds quietTime) : QObject(parent)
 {
     quiet_.setSingleShot(true);
@@ -88,6 +96,7 @@ void FileWatcher::Watch(const std::vector<std::string>& paths)
     }
     stamps_ = std::move(stamps);
     noticed_ = std::move(noticed);
+    std::erase_if(openForWriting_, [this](const auto& open) { return !stamps_.contains(open.first); });
     if (noticed_.empty())
         quiet_.stop();
 }
@@ -133,8 +142,15 @@ void FileWatcher::EventsArrived()
             if (event->len > 0) {
                 for (const std::string& name : folder->second) {
                     const std::string path = (name == "/" ? "" : name) + "/" + event->name;
-                    if (stamps_.contains(path))
-                        Noticed(path);
+                    if (!stamps_.contains(path))
+                        continue;
+                    // A file made or written stays open for its writer
+                    // until it is closed, or another file takes its name.
+                    if (event->mask & (IN_MODIFY | IN_CREATE))
+                        openForWriting_.try_emplace(path, 0);
+                    if (event->mask & (IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
+                        openForWriting_.erase(path);
+                    Noticed(path);
                 }
             }
             // The folder went (removed, or its file system unmounted), and
@@ -162,7 +178,15 @@ void FileWatcher::QuietTimeOver()
 {
     QStringList paths;
     std::vector<std::string> files;
+    std::set<std::string> stillOpen;
     for (const std::string& path : noticed_) {
+        if (const auto open = openForWriting_.find(path); open != openForWriting_.end()) {
+            if (open->second++ < MostQuietTimesWhileOpen) {
+                stillOpen.insert(path);
+                continue;
+            }
+            openForWriting_.erase(open);
+        }
         const Stamp now = StampOf(path);
         if (now != stamps_[path]) {
             stamps_[path] = now;
@@ -170,7 +194,9 @@ void FileWatcher::QuietTimeOver()
             files.push_back(path);
         }
     }
-    noticed_.clear();
+    noticed_ = std::move(stillOpen);
+    if (!noticed_.empty())
+        quiet_.start();
     if (files.empty())
         return;
     emit changed(paths);

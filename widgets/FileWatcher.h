@@ -1,6 +1,9 @@
 // Watches files that other programs save, and says which of them changed
-// once they have been quiet for a while, so that a file still being
-// written is never read half-way.
+// once they have been quiet for a while and the program writing them has
+// closed them, so that a file still being written is never read half-way.
+// A program that writes in bursts, pausing between them, keeps the file
+// open meanwhile; one that keeps it open for good is told of after twenty
+// quiet times (five seconds by default).
 //
 // A paint program may save in place, or write another file and rename it
 // over the old one, so each file is watched through its folder, by its
@@ -70,6 +73,9 @@ private:
     QTimer quiet_;
     std::map<std::string, Stamp> stamps_;  // the watched files, as last reported
     std::set<std::string> noticed_;        // those touched since the last report
+    // Those written to and not yet closed by their writer, with the quiet
+    // times waited for it.
+    std::map<std::string, int> openForWriting_;
 };
 
 }  // namespace pelvane
