@@ -220,7 +220,13 @@ struct ReplacementOptions {
 // Everything of replacing a file but the flush and the rename.
 Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, const ReplacementOptions& options)
 {
-    const LinkTarget link = FollowLinks(path);
+    LinkTarget link = FollowLinks(path);
+    // A link that only the system can follow, as /dev/stdout's through
+    // /proc to "pipe:[1234]", ends in what the path itself names.
+    if (!link.exists && ::stat(path.c_str(), &link.st) == 0) {
+        link.path = path;
+        link.exists = true;
+    }
     Replacement replacement{link.path, link.exists, std::nullopt};
     const std::string& target = link.path;
     const bool exists = link.exists;

@@ -378,6 +378,19 @@ TEST_F(CoreTest, APipeIsWrittenInPlace)
         EXPECT_TRUE(fs::is_fifo(pipe.Path()));
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1) << "a temporary file was left behind";
         fs::remove(pipe.Path());
+
+        // A pipe without a name, reached as /dev/stdout reaches it: through
+        // a link in /proc that only the system can follow.
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        FileHandle reading(ends[0], "pipe", "read"), writing(ends[1], "pipe", "write");
+        replace("/proc/self/fd/" + std::to_string(writing.Descriptor()), Counting(1000, 4));
+        writing.Close();
+        Bytes got;
+        unsigned char chunk[4096];
+        for (ssize_t n; (n = ::read(reading.Descriptor(), chunk, sizeof chunk)) > 0;)
+            got.insert(got.end(), chunk, chunk + n);
+        EXPECT_EQ(got, Counting(1000, 4));
     }
 }
 
