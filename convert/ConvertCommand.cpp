@@ -197,6 +197,12 @@ Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate, s
         throw Refusal("is a bitmap already; use to-texture");
     if (!file.note.empty())
         err << "pelvane-convert: " << EscapeControls(input) << ": note: " << file.note << "\n";
+    // Its bitmap shows wrong (cut short, or with pixels to spare): say why.
+    if (const std::optional<LengthMismatch> mismatch =
+            LengthAgainstTemplate(file.image, file.isBitmap, file.note, headerTemplate))
+        err << "pelvane-convert: " << EscapeControls(input) << ": note: " << mismatch->length
+            << (mismatch->length == 1 ? " byte" : " bytes") << "; the header template expects " << mismatch->expected
+            << "\n";
     return std::move(file.image);
 }
 

@@ -44,4 +44,16 @@ TextureFile TextureFileFrom(Bytes file, const HeaderTemplate& headerTemplate)
     return {TextureToBitmap(headerTemplate.Header(), file), false, {}};
 }
 
+std::optional<LengthMismatch> LengthAgainstTemplate(const Bytes& image, bool isBitmap, const std::string& note,
+                                                    const HeaderTemplate& headerTemplate)
+{
+    if (isBitmap || !note.empty())
+        return std::nullopt;
+    const std::size_t length = image.size() - headerTemplate.Header().size();
+    const std::size_t expected = headerTemplate.TextureLength();
+    if (expected == 0 || length == expected)
+        return std::nullopt;
+    return LengthMismatch{length, expected};
+}
+
 }  // namespace pelvane

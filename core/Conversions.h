@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/Bytes.h"
@@ -32,5 +33,17 @@ struct TextureFile {
 TextureFile ReadTextureFile(const std::string& path, const HeaderTemplate& headerTemplate);
 // The same for a texture file's bytes, read already.
 TextureFile TextureFileFrom(Bytes file, const HeaderTemplate& headerTemplate);
+
+// A texture of another length than the header template's, and of no
+// square size of its own, shows wrong: its length and the template's, to
+// tell the user why. Nothing for a bitmap, a texture that fits, or a
+// template that gives no length. The arguments are a TextureFile's (or a
+// file loaded as one).
+struct LengthMismatch {
+    std::size_t length = 0;
+    std::size_t expected = 0;
+};
+std::optional<LengthMismatch> LengthAgainstTemplate(const Bytes& image, bool isBitmap, const std::string& note,
+                                                    const HeaderTemplate& headerTemplate);
 
 }  // namespace pelvane

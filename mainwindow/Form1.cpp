@@ -309,16 +309,18 @@ void Form1::OpenTextureFile(LoadedFile file)
     RequireTemplate();
     // Nothing changes until the file has been read and shown.
     loader_.Decode(file);
-    const std::size_t length = file.image.size() - state_.HeaderTemplate.Header().size();
+    const std::optional<LengthMismatch> mismatch =
+        LengthAgainstTemplate(file.image, file.isBitmap, file.note, state_.HeaderTemplate);
     const std::string note = file.note;
     Opened(Document::FromLoaded(std::move(file), state_.HeaderTemplate));
     // A square texture of its own size says so; one of another length than
     // the template's shows wrong: say why.
     if (!note.empty())
         StatusBar1->SetText(QStringLiteral("%1 (%2)").arg(FromPath(document_.Path()), QString::fromStdString(note)));
-    else if (const std::size_t expected = state_.HeaderTemplate.TextureLength(); expected != 0 && length != expected)
+    else if (mismatch)
         StatusBar1->SetText(tr("%1 (%2 bytes; the header template expects %3)")
-                                .arg(FromPath(document_.Path()), QString::number(length), QString::number(expected)));
+                                .arg(FromPath(document_.Path()), QString::number(mismatch->length),
+                                     QString::number(mismatch->expected)));
 }
 
 void Form1::OpenBmp()

@@ -177,7 +177,12 @@ TEST_F(Convert, CommandLines)
         {{"to-texture", "same.bmp"}, 0, "", {{"same", Texture(picture)}}},
         {{"to-texture", "SHOUT.BMP"}, 0, "", {{"SHOUT", Texture(picture)}}},
         {{"to-texture", "-o", "dir/t.r8", "same.bmp"}, 0, "", {{"dir/t.r8", Texture(picture)}}},
-        {{"to-bmp", "--template", "header8x2", "demo.0af"}, 0, "", {{"demo.0af.bmp", Joined(header8x2, Counting(8, 1))}}},
+        // A texture of another length than the template's is noted: its
+        // bitmap shows wrong.
+        {{"to-bmp", "--template", "header8x2", "demo.0af"},
+         0,
+         "pelvane-convert: demo.0af: note: 8 bytes; the header template expects 16\n",
+         {{"demo.0af.bmp", Joined(header8x2, Counting(8, 1))}}},
         {{"to-texture", "--template", "header8x2", "big.bmp"}, 0, "", {{"big", Texture(bigPicture)}}},
 
         // Save as Texture's question, answered by the option given (what
@@ -298,7 +303,8 @@ TEST_F(Convert, CommandLines)
         // A texture is a texture whatever its first bytes are.
         {{"to-bmp", "bm.r8", "one.r8", "none.r8"},
          0,
-         "",
+         "pelvane-convert: one.r8: note: 1 byte; the header template expects 8\n"
+         "pelvane-convert: none.r8: note: 0 bytes; the header template expects 8\n",
          {{"bm.r8.bmp", Joined(header, Joined({'B', 'M'}, Counting(6, 1)))},
           {"one.r8.bmp", Joined(header, Counting(1, 7))},
           {"none.r8.bmp", header}}},
@@ -624,7 +630,11 @@ TEST_F(Convert, RoundTripKeepsTexturesOfAnyLengthAndTheirPadding)
         bitmaps.push_back(name + ".bmp");
     }
     Outcome run = RunWith(textures);
-    EXPECT_EQ(run.err, "");
+    const std::string expects = " bytes; the header template expects 8\n";
+    EXPECT_EQ(run.err, "pelvane-convert: t0.r8: note: 0" + expects
+                           + "pelvane-convert: t1.r8: note: 1 byte; the header template expects 8\n"
+                           + "pelvane-convert: t7.r8: note: 7" + expects + "pelvane-convert: t9.r8: note: 9" + expects
+                           + "pelvane-convert: t70000.r8: note: 70000" + expects);
     ASSERT_EQ(run.status, 0);
     for (const auto& [name, texture] : expected) {
         EXPECT_EQ(ReadFile(name + ".bmp"), Joined(tools::MakeHeader(3, 2, palette), texture)) << name;
@@ -649,7 +659,7 @@ TEST_F(Convert, RoundTripKeepsTexturesOfAnyLengthAndTheirPadding)
 // A texture whose length is that of a square of 16 to 2048 pixels a side,
 // other than the template's, becomes a bitmap of its own size with the
 // template's palette, and says so; any other length keeps the template's
-// header and shows as far as it goes.
+// header, shows as far as it goes, and is noted with the length expected.
 TEST_F(Convert, SquareTexturesOfTheirOwnSize)
 {
     const Bytes header256 = tools::MakeHeader(256, 256, palette);
@@ -666,7 +676,7 @@ TEST_F(Convert, SquareTexturesOfTheirOwnSize)
 
     struct Case {
         std::size_t length;
-        int side;  // 0: shown with the template's own header, and no note
+        int side;  // 0: shown with the template's own header
     };
     const Case cases[] = {{16 * 16, 16},     {17 * 20, 17},     {64 * 64, 64},        {128 * 128, 128},
                           {256 * 256, 0},    {512 * 512, 512},  {2048 * 2048, 2048},  {2049 * 2049, 0},
@@ -679,9 +689,11 @@ TEST_F(Convert, SquareTexturesOfTheirOwnSize)
         const Outcome run = RunWith({"to-bmp", "--template", "header256", name});
         EXPECT_EQ(run.status, 0);
         const std::string size = std::to_string(c.side) + " \u00D7 " + std::to_string(c.side);
-        EXPECT_EQ(run.err, c.side == 0 ? ""
-                                       : "pelvane-convert: " + name + ": note: a " + size
-                                             + " texture; the header template's palette at that size\n");
+        const std::string note =
+            c.side != 0         ? "a " + size + " texture; the header template's palette at that size"
+            : c.length != 65536 ? std::to_string(c.length) + " bytes; the header template expects 65536"
+                                : "";
+        EXPECT_EQ(run.err, note.empty() ? "" : "pelvane-convert: " + name + ": note: " + note + "\n");
         const Bytes expectedHeader = c.side == 128 ? header128
                                      : c.side != 0 ? HeaderTemplate(header256, "header256").AtSize(c.side, c.side)
                                                    : header256;
