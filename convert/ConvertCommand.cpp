@@ -152,7 +152,9 @@ std::string OutputPath(const std::string& input, const Options& options)
     } else {
         const std::optional<std::string> texture = TextureNameOf(input);
         if (!texture)
-            throw Refusal("does not end in .bmp; name its texture with -o");
+            throw Refusal(options.outputIsFolder
+                              ? "does not end in .bmp; name its texture with -o and a file, not a folder"
+                              : "does not end in .bmp; name its texture with -o");
         name = *texture;
     }
     return options.output.empty() ? name.string() : (fs::path(options.output) / name.filename()).string();

@@ -271,6 +271,10 @@ TEST_F(Convert, CommandLines)
         // Refusals, and the run going on past them.
         {{"to-bmp", "same.bmp"}, 1, "pelvane-convert: same.bmp: is a bitmap already; use to-texture\n", {}},
         {{"to-texture", "demo.r8"}, 1, "pelvane-convert: demo.r8: does not end in .bmp; name its texture with -o\n", {}},
+        {{"to-texture", "-o", "dir", "demo.r8"},
+         1,
+         "pelvane-convert: demo.r8: does not end in .bmp; name its texture with -o and a file, not a folder\n",
+         {}},
         {{"to-texture", "-o", "demo.tex", "demo.r8"}, 1, "pelvane-convert: demo.r8: is not a picture\n", {}},
         {{"to-texture", "junk.bmp", "same.bmp"},
          1,
