@@ -161,18 +161,27 @@ TEST_F(LoopTest, EachWayOfSavingUpdatesTheTextureAndTheView)
     EXPECT_FALSE(Exists(texture + ".bmp.saving~"));
 }
 
+// A bitmap in a folder of its own, watched with a short quiet time.
+class WatchedBitmap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteFile(bitmap, Counting(10));
+        watcher.Watch({QString::fromStdString(bitmap)});
+    }
+
+    TempFolder folder;
+    const std::string bitmap = folder / "demo.0af.bmp";
+    FileWatcher watcher{nullptr, std::chrono::milliseconds(50)};
+    QSignalSpy told{&watcher, &FileWatcher::changed};
+};
+
 // The watch under the loop: each save of the bitmap, in place or by a
 // rename, is told once; other files coming and going beside it, such as a
 // paint program's backup or the texture saved back, are no change.
-TEST(FileWatcher, TellsEachChangeOfTheFileOnceAndNothingElse)
+TEST_F(WatchedBitmap, TellsEachChangeOfTheFileOnceAndNothingElse)
 {
-    TempFolder folder;
-    const std::string bitmap = folder / "demo.0af.bmp";
-    WriteFile(bitmap, Counting(10));
-    FileWatcher watcher(nullptr, std::chrono::milliseconds(50));
-    QSignalSpy told(&watcher, &FileWatcher::changed);
-    watcher.Watch({QString::fromStdString(bitmap)});
-    const auto nothingMore = [&told](int count) {
+    const auto nothingMore = [this](int count) {
         QTest::qWait(400);
         return told.count() == count;
     };
@@ -234,17 +243,11 @@ TEST(FileWatcher, AChangeNotYetToldOutlivesANewListOfFiles)
 // quiet time while it keeps the file open: the save is told once, when the
 // file is closed, and never half-written. So is one that removes the file,
 // makes it anew and writes it later.
-TEST(FileWatcher, ASaveIsToldOnceItsWriterClosesTheFile)
+TEST_F(WatchedBitmap, ASaveIsToldOnceItsWriterClosesTheFile)
 {
-    TempFolder folder;
-    const std::string bitmap = folder / "demo.0af.bmp";
-    WriteFile(bitmap, Counting(100));
-    FileWatcher watcher(nullptr, std::chrono::milliseconds(50));
-    QSignalSpy told(&watcher, &FileWatcher::changed);
     std::vector<Bytes> seen;
     QObject::connect(&watcher, &FileWatcher::changedFiles,
                      [&](const std::vector<std::string>& files) { seen.push_back(ReadFile(files.at(0))); });
-    watcher.Watch({QString::fromStdString(bitmap)});
     const struct {
         const char* name;
         int flags;
