@@ -223,7 +223,7 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
     LinkTarget link = FollowLinks(path);
     // A link that only the system can follow, as /dev/stdout's through
     // /proc to "pipe:[1234]", ends in what the path itself names.
-    if (!link.exists && ::stat(path.c_str(), &link.st) == 0) {
+    if (!link.exists && link.path != path && ::stat(path.c_str(), &link.st) == 0) {
         link.path = path;
         link.exists = true;
     }
