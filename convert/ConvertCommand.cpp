@@ -352,13 +352,15 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     for (const std::string& input : options.inputs) {
         try {
             const std::string output = OutputPath(input, options);
-            if (outputs.count(output) != 0)
+            // By its whole name, however it is spelt ("./x", "dir/../x").
+            const std::string wholeOutput = std::filesystem::path(AbsolutePath(output)).lexically_normal().string();
+            if (outputs.count(wholeOutput) != 0)
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             RefuseAnInput(output, inputFiles);
             if (options.direction == Direction::ToBitmap) {
                 const Bytes bitmap = ToBitmap(input, headerTemplate, err);
                 if (!ShouldWrite(output, bitmap, options.overwrite)) {
-                    outputs.insert(output);  // it holds the bitmap already
+                    outputs.insert(wholeOutput);  // it holds the bitmap already
                     continue;
                 }
                 batch.Add(output, bitmap);
@@ -372,7 +374,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                 }
                 batch.Add(output, texture);
             }
-            outputs.insert(output);
+            outputs.insert(wholeOutput);
             inputOfEntry.push_back(&input);
         } catch (const FailureCode& failure) {
             report(input, failure.Description);
