@@ -353,7 +353,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
         try {
             const std::string output = OutputPath(input, options);
             // By its whole name, however it is spelt ("./x", "dir/../x").
-            const std::string wholeOutput = std::filesystem::path(AbsolutePath(output)).lexically_normal().string();
+            const std::string wholeOutput = (std::filesystem::path(startFolder) / output).lexically_normal().string();
             if (outputs.count(wholeOutput) != 0)
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             RefuseAnInput(output, inputFiles);
