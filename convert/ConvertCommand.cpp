@@ -160,6 +160,18 @@ std::string OutputPath(const std::string& input, const Options& options)
     return options.output.empty() ? name.string() : (fs::path(options.output) / name.filename()).string();
 }
 
+// The output's whole name from the start folder, however it is spelt
+// ("x", "./x"), without asking the system: "." steps go, but not "dir/..",
+// which a link named dir would take elsewhere.
+std::string WholeName(const std::string& output, const std::string& startFolder)
+{
+    std::filesystem::path whole;
+    for (const std::filesystem::path& step : std::filesystem::path(startFolder) / output)
+        if (step != ".")
+            whole /= step;
+    return whole.string();
+}
+
 // The regular files among the inputs, by device and inode.
 std::set<std::pair<dev_t, ino_t>> InputFiles(const std::vector<std::string>& inputs)
 {
@@ -352,8 +364,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     for (const std::string& input : options.inputs) {
         try {
             const std::string output = OutputPath(input, options);
-            // By its whole name, however it is spelt ("./x", "dir/../x").
-            const std::string wholeOutput = (std::filesystem::path(startFolder) / output).lexically_normal().string();
+            const std::string wholeOutput = WholeName(output, startFolder);
             if (outputs.count(wholeOutput) != 0)
                 throw Refusal("its output \"" + output + "\" is an earlier input's output too");
             RefuseAnInput(output, inputFiles);

@@ -289,12 +289,14 @@ TEST_F(Convert, CommandLines)
          1,
          "pelvane-convert: sub/demo.0af: its output \"dir/demo.0af.bmp\" is an earlier input's output too\n",
          {{"dir/demo.0af.bmp", Joined(header, Counting(8, 1))}}},
-        // The same output, however it is spelt.
-        {{"to-bmp", "demo.0af", "./demo.0af", "dir/../demo.0af"},
+        // The same output, however it is spelt; "dir/.." is not taken for
+        // here, as a link named dir would lead elsewhere.
+        {{"to-bmp", "demo.0af", "./demo.0af", "sub/../demo.1af", "./sub/./../demo.1af"},
          1,
          "pelvane-convert: ./demo.0af: its output \"./demo.0af.bmp\" is an earlier input's output too\n"
-         "pelvane-convert: dir/../demo.0af: its output \"dir/../demo.0af.bmp\" is an earlier input's output too\n",
-         {{"demo.0af.bmp", Joined(header, Counting(8, 1))}}},
+         "pelvane-convert: ./sub/./../demo.1af: its output \"./sub/./../demo.1af.bmp\" is an earlier input's output "
+         "too\n",
+         {{"demo.0af.bmp", Joined(header, Counting(8, 1))}, {"demo.1af.bmp", Joined(header, Counting(8, 101))}}},
         {{"to-bmp", "-o", "dir/missing/x.bmp", "demo.0af"},
          1,
          "pelvane-convert: demo.0af: Cannot write \"dir/missing/x.bmp\": No such file or directory\n",
