@@ -408,7 +408,7 @@ void Form1::SaveAsTexture()
     const std::string target = ToPath(CommonDialog2->Show(
         FileDialogRequest::Kind::Save, CommonDialog::Files::Textures, AllFiles + TextureFiles, SaveTitle,
         FromPath(shown.ProposedTextureName()), CommonDialog::Start::Proposed));
-    if (target.empty())
+    if (target.empty() || WouldUndoAPaintSave(shown, target, tr("Save as Texture")))
         return;
     // A texture goes back byte for byte, whatever its length; Save as
     // Texture's rules are for pictures, where a short file is a cut save.
@@ -429,6 +429,19 @@ void Form1::SaveAsTexture()
     if (!report->isEmpty())
         prompter_.ShowMessage(this, tr("The texture was saved. ") + *report,
                               tr("Save as Texture"));
+}
+
+bool Form1::WouldUndoAPaintSave(const Document& shown, const std::string& target, const QString& title)
+{
+    const bool changed = document_.Path() != shown.Path() || document_.Image() != shown.Image();
+    if (!changed || (target != document_.Path() && target != document_.BitmapName()))
+        return false;
+    prompter_.ShowMessage(this,
+                          tr("%1 changed while you chose where to save: the paint program saved it. Nothing was "
+                             "saved; look at it, then save again.")
+                              .arg(FromPath(target)),
+                          title);
+    return true;
 }
 
 void Form1::ShowWritten(const std::string& target)
@@ -457,7 +470,7 @@ void Form1::SaveAsBmp()
     const std::string target =
         ToPath(CommonDialog2->Show(FileDialogRequest::Kind::Save, CommonDialog::Files::Bitmaps, AllFiles + BitmapFiles,
                                    SaveTitle, FromPath(shown.BitmapName())));
-    if (target.empty())
+    if (target.empty() || WouldUndoAPaintSave(shown, target, tr("Save as BMP")))
         return;
     // Replaced whole: a longer old file must not leave its tail behind.
     ReplaceFile(target, shown.Image());

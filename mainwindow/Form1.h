@@ -76,6 +76,11 @@ private:
     // for bytes that cannot be shown, rather than a picture that Save would
     // not write), and so does the texture view while it is open.
     void Show(Document document);
+    // Whether a save to `target`, chosen while `shown` was on show, would
+    // undo the paint program: the document on show changed meanwhile (a
+    // save taken back) and `target` is its texture or its bitmap. Says so,
+    // under `title`, when it would.
+    bool WouldUndoAPaintSave(const Document& shown, const std::string& target, const QString& title);
     // A file opened: shown, named in the status strip, and kept among the
     // recent files unless the gallery lists it already.
     void Opened(Document document, bool keepAsRecent = true);

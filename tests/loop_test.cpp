@@ -495,6 +495,31 @@ TEST_F(LoopTest, ASaveTakenBackWhileASaveDialogIsOpenChangesNotWhatIsSaved)
                                                                      : TextureToBitmap(TestHeader(), TestTexture(2)));
         Open("mTexOpen", folder / "y.0af");
     }
+    EXPECT_TRUE(prompter.messages.empty());
+
+    // The texture saved to is the one taken back meanwhile, or its bitmap:
+    // what was on show would undo the paint program's save. Nothing is
+    // written, and the box says why.
+    Open("mTexOpen", edited);
+    for (const auto& [save, chosen, title] : {std::tuple{"mTexSave", edited, "Save as Texture"},
+                                              std::tuple{"mBMPSave", edited + ".bmp", "Save as BMP"}}) {
+        SCOPED_TRACE(save);
+        prompter.Answer({chosen});
+        const Bytes painted = TextureToBitmap(TestHeader(), TestTexture(static_cast<unsigned char>(save[2])));
+        prompter.whileAsking = [&] {
+            WriteFile(edited + ".bmp", painted);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentImage() == painted; }));
+        };
+        ASSERT_TRUE(Choose(save));
+        EXPECT_EQ(ReadFile(edited), BitmapToTexture(painted));
+        EXPECT_EQ(ReadFile(edited + ".bmp"), painted);
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].title, title);
+        EXPECT_EQ(prompter.messages[0].text, QString::fromStdString(chosen)
+                                                 + " changed while you chose where to save: the paint program saved "
+                                                   "it. Nothing was saved; look at it, then save again.");
+        prompter.messages.clear();
+    }
 }
 
 // A save back that fails (the disk full) leaves the texture as it was and

@@ -291,6 +291,14 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
 
 %2</translation>
     </message>
+    <message>
+        <source>%1 changed while you chose where to save: the paint program saved it. Nothing was saved; look at it, then save again.</source>
+        <translation>%1 hat sich geändert, während Sie den Speicherort wählten: Das Malprogramm hat gespeichert. Es wurde nichts gespeichert; sehen Sie sich die Datei an und speichern Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>Save as BMP</source>
+        <translation>Als BMP speichern</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::Form2</name>
