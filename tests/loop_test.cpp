@@ -247,7 +247,9 @@ TEST_F(WatchedBitmap, ASaveIsToldOnceItsWriterClosesTheFile)
 {
     std::vector<Bytes> seen;
     QObject::connect(&watcher, &FileWatcher::changedFiles,
-                     [&](const std::vector<std::string>& files) { seen.push_back(ReadFile(files.at(0))); });
+                     [&](const std::vector<std::string>& files) {
+                         seen.push_back(Exists(files.at(0)) ? ReadFile(files.at(0)) : Bytes{});
+                     });
     const struct {
         const char* name;
         int flags;
@@ -275,6 +277,17 @@ TEST_F(WatchedBitmap, ASaveIsToldOnceItsWriterClosesTheFile)
         EXPECT_EQ(told.count(), before + 1);
         EXPECT_EQ(seen.back(), bytes);
     }
+
+    // A finished file linked in under the name, which no writer closes
+    // under it, is told after the quiet time alone.
+    const std::string finished = folder / "finished";
+    WriteFile(finished, Counting(100, 9));
+    std::filesystem::remove(bitmap);
+    QTest::qWait(200);
+    const qsizetype before = told.count();
+    std::filesystem::create_hard_link(finished, bitmap);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == before + 1; }, 500));
+    EXPECT_EQ(seen.back(), Counting(100, 9));
 }
 
 // Bitmaps in one folder reached by two names (one through a symbolic link

@@ -147,7 +147,7 @@ void FileWatcher::EventsArrived()
                     // A file made or written stays open for its writer
                     // until it is closed, or another file takes its name.
                     if (event->mask & (IN_MODIFY | IN_CREATE))
-                        openForWriting_.try_emplace(path, 0);
+                        openForWriting_[path].written |= (event->mask & IN_MODIFY) != 0;
                     if (event->mask & (IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
                         openForWriting_.erase(path);
                     Noticed(path);
@@ -180,14 +180,17 @@ void FileWatcher::QuietTimeOver()
     std::vector<std::string> files;
     std::set<std::string> stillOpen;
     for (const std::string& path : noticed_) {
+        const Stamp now = StampOf(path);
+        // A file made whole under its name (a link to a finished file) is
+        // no file still being written; one made empty is, until written.
         if (const auto open = openForWriting_.find(path); open != openForWriting_.end()) {
-            if (open->second++ < MostQuietTimesWhileOpen) {
+            const bool made = !open->second.written && now.exists && now.size > 0;
+            if (!made && open->second.waited++ < MostQuietTimesWhileOpen) {
                 stillOpen.insert(path);
                 continue;
             }
             openForWriting_.erase(open);
         }
-        const Stamp now = StampOf(path);
         if (now != stamps_[path]) {
             stamps_[path] = now;
             paths << FromPath(path);

@@ -3,7 +3,8 @@
 // closed them, so that a file still being written is never read half-way.
 // A program that writes in bursts, pausing between them, keeps the file
 // open meanwhile; one that keeps it open for good is told of after twenty
-// quiet times (five seconds by default).
+// quiet times (five seconds by default). A finished file linked in under
+// the name is told of after the quiet time alone.
 //
 // A paint program may save in place, or write another file and rename it
 // over the old one, so each file is watched through its folder, by its
@@ -73,9 +74,12 @@ private:
     QTimer quiet_;
     std::map<std::string, Stamp> stamps_;  // the watched files, as last reported
     std::set<std::string> noticed_;        // those touched since the last report
-    // Those written to and not yet closed by their writer, with the quiet
-    // times waited for it.
-    std::map<std::string, int> openForWriting_;
+    // Those made or written to and not yet closed by their writer.
+    struct Open {
+        int waited = 0;        // quiet times waited for the writer
+        bool written = false;  // written to, not only made
+    };
+    std::map<std::string, Open> openForWriting_;
 };
 
 }  // namespace pelvane
