@@ -222,11 +222,12 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
 {
     LinkTarget link = FollowLinks(path);
     // A link that only the system can follow, as /dev/stdout's through
-    // /proc to "pipe:[1234]", ends in what the path itself names.
-    if (!link.exists && link.path != path && ::stat(path.c_str(), &link.st) == 0) {
-        link.path = path;
-        link.exists = true;
-    }
+    // /proc to "pipe:[1234]", ends in the pipe or device the path itself
+    // names. (A regular file there came meanwhile: it is replaced as the
+    // link's target, as before.)
+    struct stat named {};
+    if (!link.exists && link.path != path && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        link = {path, true, named};
     Replacement replacement{link.path, link.exists, std::nullopt};
     const std::string& target = link.path;
     const bool exists = link.exists;
