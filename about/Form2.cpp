@@ -101,3 +101,5 @@ Form2::Form2(QWidget* main)
 }
 
 }  // namespace pelvane
+
+#include "moc_Form2.cpp"

@@ -23,7 +23,11 @@
 
 namespace pelvane {
 
-namespace {
+// Named, where a file's own helpers are usually unnamed: a batch's entries
+// hold a Replacement, and gcc warns of a class that holds a type of an
+// unnamed namespace when the file is compiled within another (the unity
+// build).
+namespace replacing {
 
 struct LinkTarget {
     std::string path;
@@ -255,7 +259,7 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
     return replacement;
 }
 
-}  // namespace
+}  // namespace replacing
 
 bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite)
 {
@@ -277,7 +281,8 @@ bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite)
 
 void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& limits)
 {
-    Replacement replacement = PrepareReplacement(path, bytes, {NewFileMode(), limits});
+    replacing::Replacement replacement =
+        replacing::PrepareReplacement(path, bytes, {replacing::NewFileMode(), limits});
     if (!replacement.temporary)
         return;
     // The bytes reach the disk before the name does, so that a crash leaves
@@ -289,7 +294,7 @@ void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& 
 
 struct ReplaceBatch::Entry {
     std::string path;  // as given to Add, for the failures
-    Replacement replacement;
+    replacing::Replacement replacement;
     dev_t fileSystem = 0;
 };
 
@@ -312,7 +317,7 @@ std::size_t MostWaiting()
 }  // namespace
 
 ReplaceBatch::ReplaceBatch(const FileLimits& limits)
-    : limits_(limits), newFileMode_(NewFileMode()), mostWaiting_(MostWaiting())
+    : limits_(limits), newFileMode_(replacing::NewFileMode()), mostWaiting_(MostWaiting())
 {
 }
 ReplaceBatch::~ReplaceBatch() = default;
@@ -326,9 +331,9 @@ void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
 {
     if (entries_.size() >= mostWaiting_)
         PutWaitingInPlace();
-    Replacement replacement = PrepareReplacement(path, bytes, {newFileMode_, limits_});
+    replacing::Replacement replacement = replacing::PrepareReplacement(path, bytes, {newFileMode_, limits_});
     dev_t fileSystem = 0;
-    if (TemporaryFile* temporary = replacement.temporary ? &*replacement.temporary : nullptr) {
+    if (replacing::TemporaryFile* temporary = replacement.temporary ? &*replacement.temporary : nullptr) {
         struct stat st {};
         if (::fstat(temporary->Descriptor(), &st) != 0)
             throw FailureCode::FromErrno(errno, "Cannot write", path);

@@ -150,3 +150,5 @@ std::optional<FailureCode> Form3::Fill(const std::string& base)
 }
 
 }  // namespace pelvane
+
+#include "moc_Form3.cpp"

@@ -130,3 +130,5 @@ void HistoryWindow::RevertToOpened()
 }
 
 }  // namespace pelvane
+
+#include "moc_HistoryWindow.cpp"

@@ -55,3 +55,5 @@ QString CommonDialog::Show(FileDialogRequest::Kind kind, Files files, const QStr
 }
 
 }  // namespace pelvane
+
+#include "moc_CommonDialog.cpp"

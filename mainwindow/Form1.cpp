@@ -680,3 +680,5 @@ void Form1::closeEvent(QCloseEvent* event)
 }
 
 }  // namespace pelvane
+
+#include "moc_Form1.cpp"

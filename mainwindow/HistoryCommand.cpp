@@ -33,3 +33,5 @@ void HistoryCommand::Show(const Document& document)
 }
 
 }  // namespace pelvane
+
+#include "moc_HistoryCommand.cpp"

@@ -463,3 +463,5 @@ void PaintEdits::TakeBack(const std::string& bitmap)
 }
 
 }  // namespace pelvane
+
+#include "moc_PaintEdits.cpp"

@@ -47,3 +47,5 @@ void RecentMenu::Fill()
 }
 
 }  // namespace pelvane
+
+#include "moc_RecentMenu.cpp"

@@ -246,3 +246,5 @@ void TemplateDialog::UseAt(const std::string& place)
 }
 
 }  // namespace pelvane
+
+#include "moc_TemplateDialog.cpp"

@@ -102,3 +102,5 @@ void PaletteSwatches::Hover(int entry)
 }
 
 }  // namespace pelvane
+
+#include "moc_PaletteSwatches.cpp"

@@ -448,3 +448,5 @@ void TextureView::resizeEvent(QResizeEvent* event)
 }
 
 }  // namespace pelvane
+
+#include "moc_TextureView.cpp"

@@ -70,3 +70,5 @@ void ElidedLabel::Elide()
 }
 
 }  // namespace pelvane
+
+#include "moc_ElidedLabel.cpp"

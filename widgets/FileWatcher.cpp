@@ -207,3 +207,5 @@ void FileWatcher::QuietTimeOver()
 }
 
 }  // namespace pelvane
+
+#include "moc_FileWatcher.cpp"

@@ -135,3 +135,5 @@ void PictureBox::focusOutEvent(QFocusEvent* event)
 }
 
 }  // namespace pelvane
+
+#include "moc_PictureBox.cpp"

@@ -162,3 +162,5 @@ void PixelCanvas::Hover(QPoint pixel)
 }
 
 }  // namespace pelvane
+
+#include "moc_PixelCanvas.cpp"

@@ -33,3 +33,5 @@ QString StatusStrip::ShownText() const
 }
 
 }  // namespace pelvane
+
+#include "moc_StatusStrip.cpp"

@@ -249,3 +249,5 @@ void TextureQuestionBox::resizeEvent(QResizeEvent* event)
 }
 
 }  // namespace pelvane
+
+#include "moc_TextureQuestionBox.cpp"
