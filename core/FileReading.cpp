@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,20 +41,39 @@ FileHandle OpenForReading(const std::string& path, struct stat& st)
     return file;
 }
 
-// Reads a pipe or a device to its end, but never beyond the limit.
+// Reads a pipe or a device to its end, but never beyond the limit. What
+// it reads goes straight into blocks, joined once the end is reached: a
+// vector grown while reading copied all it held at each growth, which
+// doubled the memory and the time that an endless device (/dev/zero) took
+// to reach the limit.
 Bytes ReadStream(FileHandle& file, const FileLimits& limits, const std::string& path)
 {
+    constexpr std::size_t BlockBytes = std::size_t(1) << 20;
+    struct Block {
+        std::unique_ptr<unsigned char[]> bytes = std::make_unique_for_overwrite<unsigned char[]>(BlockBytes);
+        std::size_t used = 0;
+    };
     const Deadline deadline(limits.pipeWait);
-    Bytes bytes;
-    unsigned char chunk[65536];
+    std::vector<Block> blocks;
+    std::size_t total = 0;
     for (;;) {
-        const std::size_t n = ReadSome(file.Descriptor(), chunk, sizeof chunk, deadline, path);
+        if (blocks.empty() || blocks.back().used == BlockBytes)
+            blocks.emplace_back();
+        Block& block = blocks.back();
+        const std::size_t n =
+            ReadSome(file.Descriptor(), block.bytes.get() + block.used, BlockBytes - block.used, deadline, path);
         if (n == 0)
-            return bytes;
-        if (bytes.size() + n > limits.readLimit)
+            break;
+        if (total + n > limits.readLimit)
             throw TooLarge(path, limits.readLimit);
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        block.used += n;
+        total += n;
     }
+    Bytes bytes;
+    bytes.reserve(total);
+    for (const Block& block : blocks)
+        bytes.insert(bytes.end(), block.bytes.get(), block.bytes.get() + block.used);
+    return bytes;
 }
 
 }  // namespace
