@@ -176,13 +176,14 @@ TEST_F(CoreTest, ReadWholeFileFailuresSayWhy)
 // refused.
 TEST_F(CoreTest, ReadWholeFileReadsUpToTheLimitExactly)
 {
-    const FileLimits limits{300000, PipeWait};
+    // Over two MiB, so that a pipe's bytes fill more than one block.
+    const FileLimits limits{2500000, PipeWait};
     const std::string file = folder / "file";
     WriteFile(file, Counting(limits.readLimit));
     EXPECT_EQ(ReadWholeFile(file, limits), Counting(limits.readLimit));
     WriteFile(file, Counting(limits.readLimit + 1));
     EXPECT_EQ(FailureOf([&] { ReadWholeFile(file, limits); }).Description,
-              "Cannot read \"" + file + "\": it is larger than 300000 bytes, far more than any picture holds");
+              "Cannot read \"" + file + "\": it is larger than 2500000 bytes, far more than any picture holds");
 
     std::signal(SIGPIPE, SIG_IGN);
     for (const std::size_t length : {limits.readLimit, limits.readLimit + 1}) {
