@@ -9,7 +9,8 @@
 #include "core/FailureCode.h"
 #include "core/Names.h"
 #include "widgets/ElidedLabel.h"
-#include "widgets/FileWatcher.h"
+#include "app/FileWatcher.h"
+#include "app/Workspace.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
@@ -43,8 +44,8 @@ constexpr int FirstSingleClickSlot = 8;
 
 }  // namespace
 
-Form3::Form3(TextureLoader loader, QWidget* parent)
-    : QWidget(parent, FixedWindowFlags(Qt::Dialog)), loader_(std::move(loader))
+Form3::Form3(const Workspace& workspace, QWidget* parent)
+    : QWidget(parent, FixedWindowFlags(Qt::Dialog)), loader_(workspace.Loader())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     MakeFixedWindow(this, QStringLiteral("Form3"), tr("Aircraft textures"),
@@ -90,6 +91,10 @@ Form3::Form3(TextureLoader loader, QWidget* parent)
 
     watcher_ = new FileWatcher(this);
     connect(watcher_, &FileWatcher::changed, this, [this] { Fill(base_); });
+    connect(&workspace, &Workspace::templateChanged, this, [this] {
+        if (!base_.empty())
+            Fill(base_);
+    });
 }
 
 void Form3::ShowEmpty(int slot)

@@ -17,15 +17,17 @@ namespace pelvane {
 class ElidedLabel;
 class FileWatcher;
 class PictureBox;
+class Workspace;
 
 class Form3 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int SlotCount = AircraftSlots;
 
-    // Loads the slots' textures with `loader`. Closes itself for good: the
-    // next showing creates the gallery anew.
-    Form3(TextureLoader loader, QWidget* parent);
+    // Loads the slots' textures with the workspace's loader, and fills
+    // itself again when another template comes into use. Closes itself for
+    // good: the next showing creates the gallery anew.
+    Form3(const Workspace& workspace, QWidget* parent);
 
     // Shows the aircraft whose texture paths are `base` followed by ".0af"
     // to ".9af" in the slots, in order, up to the first that cannot be read

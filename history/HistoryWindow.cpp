@@ -12,9 +12,8 @@
 #include <QVBoxLayout>
 
 #include "core/FailureCode.h"
-#include "core/FileReading.h"
 #include "widgets/Failures.h"
-#include "widgets/KeepingHistory.h"
+#include "app/Workspace.h"
 #include "widgets/Look.h"
 
 namespace pelvane {
@@ -25,10 +24,8 @@ constexpr int Thumbnail = 64;
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(const TextureHistory& history, TextureLoader loader, std::string texture,
-                             std::optional<Bytes> opened, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), history_(history), loader_(std::move(loader)), texture_(std::move(texture)),
-      opened_(std::move(opened)), prompter_(prompter)
+HistoryWindow::HistoryWindow(Workspace& workspace, std::string texture, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), workspace_(workspace), texture_(std::move(texture)), prompter_(prompter)
 {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(tr("Texture History"));
@@ -61,24 +58,34 @@ HistoryWindow::HistoryWindow(const TextureHistory& history, TextureLoader loader
     close->setDefault(true);
     layout->addWidget(buttons);
 
-    connect(cmdRestore, &QPushButton::clicked, this, &HistoryWindow::Restore);
-    connect(cmdRevert, &QPushButton::clicked, this, &HistoryWindow::RevertToOpened);
+    connect(cmdRestore, &QPushButton::clicked, this, [this] {
+        const int row = lstVersions->currentRow();
+        if (row >= 0 && row < static_cast<int>(versions_.size()))
+            Run([this, version = versions_[static_cast<std::size_t>(row)]] {
+                workspace_.Restore(texture_, version);
+            });
+    });
+    connect(cmdRevert, &QPushButton::clicked, this, [this] { Run([this] { workspace_.RevertToOpened(texture_); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(lstVersions, &QListWidget::currentRowChanged, this,
             [this](int row) { cmdRestore->setEnabled(row >= 0); });
+    connect(&workspace_, &Workspace::historyChanged, this, [this](const std::string& texture) {
+        if (texture == texture_)
+            Fill();
+    });
     Fill();
 }
 
 void HistoryWindow::Fill()
 {
-    versions_ = history_.Versions(texture_);
+    versions_ = workspace_.History().Versions(texture_);
     lstVersions->clear();
     const QLocale numbers(tr("en", "the language whose digit grouping counts take"));
     for (const TextureVersion& version : versions_) {
         QPixmap thumbnail(Thumbnail, Thumbnail);
         thumbnail.fill(Qt::transparent);
         try {
-            const QImage picture = loader_.Load(version.file).picture;
+            const QImage picture = workspace_.Loader().Load(version.file).picture;
             thumbnail = QPixmap::fromImage(picture.scaled(Thumbnail, Thumbnail, Qt::KeepAspectRatio));
         } catch (const FailureCode&) {
             // A version that cannot be shown can still be put back.
@@ -92,41 +99,16 @@ void HistoryWindow::Fill()
     if (!versions_.empty())
         lstVersions->setCurrentRow(0);
     cmdRestore->setEnabled(!versions_.empty());
-    cmdRevert->setEnabled(opened_.has_value());
+    cmdRevert->setEnabled(workspace_.OpenedBytes(texture_).has_value());
 }
 
-void HistoryWindow::PutBack(const Bytes& bytes)
+void HistoryWindow::Run(const std::function<void()>& step)
 {
     try {
-        if (!ReplaceKeepingHistory(history_, texture_, bytes, prompter_, this))
-            return;
+        step();
     } catch (const FailureCode& failure) {
         ReportFailure(prompter_, this, failure);
-        return;
     }
-    Fill();
-    emit restored();
-}
-
-void HistoryWindow::Restore()
-{
-    const int row = lstVersions->currentRow();
-    if (row < 0 || row >= static_cast<int>(versions_.size()))
-        return;
-    Bytes bytes;
-    try {
-        bytes = ReadWholeFile(versions_[static_cast<std::size_t>(row)].file);
-    } catch (const FailureCode& failure) {
-        ReportFailure(prompter_, this, failure);
-        return;
-    }
-    PutBack(bytes);
-}
-
-void HistoryWindow::RevertToOpened()
-{
-    if (opened_)
-        PutBack(*opened_);
 }
 
 }  // namespace pelvane

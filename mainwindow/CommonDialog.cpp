@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "mainwindow/Preferences.h"
+#include "app/Preferences.h"
 
 namespace pelvane {
 

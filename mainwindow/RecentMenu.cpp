@@ -7,7 +7,7 @@
 
 #include "picture/Paths.h"
 
-#include "mainwindow/Preferences.h"
+#include "app/Preferences.h"
 #include "widgets/Look.h"
 
 namespace pelvane {

@@ -16,7 +16,8 @@
 #include "core/FailureCode.h"
 #include "core/ReplaceFile.h"
 #include "core/TemplateMaker.h"
-#include "mainwindow/TemplateChoice.h"
+#include "app/TemplateChoice.h"
+#include "app/Workspace.h"
 #include "picture/Paths.h"
 #include "picture/TemplateNumbers.h"
 #include "textureview/PaletteSwatches.h"
@@ -35,8 +36,8 @@ QString Native(const std::string& place)
 
 }  // namespace
 
-TemplateDialog::TemplateDialog(const AppState& state, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), state_(state), prompter_(prompter)
+TemplateDialog::TemplateDialog(Workspace& workspace, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), workspace_(workspace), state_(workspace.State()), prompter_(prompter)
 {
     setObjectName(QStringLiteral("TemplateDialog"));
     setWindowTitle(tr("Header Template"));
@@ -119,6 +120,7 @@ TemplateDialog::TemplateDialog(const AppState& state, Prompter& prompter, QWidge
     layout->addWidget(buttons);
 
     connect(swatches_, &PaletteSwatches::hovered, this, &TemplateDialog::ShowEntry);
+    connect(&workspace_, &Workspace::templateChanged, this, &TemplateDialog::Refresh);
     Refresh();
     KeepOnScreen(this);
 }
@@ -192,7 +194,7 @@ void TemplateDialog::Choose()
     const std::string folder = place.empty() ? state_.StartFolder
                                              : std::filesystem::path(place).parent_path().string();
     if (std::optional<HeaderTemplate> picked = ChooseTemplateFile(prompter_, this, folder))
-        emit chosen(*picked);
+        workspace_.UseTemplate(*picked);
 }
 
 void TemplateDialog::MakeFromBitmap()
@@ -230,19 +232,19 @@ void TemplateDialog::MakeFromBitmap()
     if (target.isEmpty())
         return;
     ReplaceFile(ToPath(target), header);
-    emit chosen(UsableTemplateAt(ToPath(target)));
+    workspace_.UseTemplate(UsableTemplateAt(ToPath(target)));
 }
 
 void TemplateDialog::InstallForMe()
 {
     const std::optional<std::string> place = InstallForUser(state_, prompter_, this, state_.HeaderTemplate.Header());
     if (place)
-        emit chosen(UsableTemplateAt(*place));
+        workspace_.UseTemplate(UsableTemplateAt(*place));
 }
 
 void TemplateDialog::UseAt(const std::string& place)
 {
-    emit chosen(UsableTemplateAt(place));
+    workspace_.UseTemplate(UsableTemplateAt(place));
 }
 
 }  // namespace pelvane

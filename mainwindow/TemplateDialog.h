@@ -2,8 +2,8 @@
 // its size and its palette, and the ways to put another in its place:
 // Choose…, Make from a Bitmap's Palette…, Install for Me, and Use This
 // Folder's or Use Mine when both exist. The dialog checks and writes the
-// files; the main window, which owns the template in use, is told of the
-// one chosen and puts it in use.
+// files, and hands the template chosen to the workspace, which puts it in
+// use; the dialog follows the template in use.
 #pragma once
 
 #include <functional>
@@ -22,21 +22,17 @@ namespace pelvane {
 
 class PaletteSwatches;
 class Prompter;
+class Workspace;
 
 class TemplateDialog : public QDialog {
     Q_OBJECT
 public:
-    // `state` holds the template in use, and must outlive the dialog.
-    TemplateDialog(const AppState& state, Prompter& prompter, QWidget* parent);
+    TemplateDialog(Workspace& workspace, Prompter& prompter, QWidget* parent);
 
     // Shows the template in use anew.
     void Refresh();
 
     PaletteSwatches* Swatches() const { return swatches_; }
-
-signals:
-    // The user chose this template, checked already: put it in use.
-    void chosen(const pelvane::HeaderTemplate& chosen);
 
 private:
     void Choose();
@@ -48,6 +44,7 @@ private:
     // Error" box, and the template in use stays as it was.
     void Run(const std::function<void()>& command);
 
+    Workspace& workspace_;
     const AppState& state_;
     Prompter& prompter_;
     QFormLayout* facts_ = nullptr;

@@ -16,8 +16,9 @@
 #include "core/Version.h"
 #include "widgets/Failures.h"
 #include "mainwindow/Form1.h"
-#include "mainwindow/Preferences.h"
-#include "mainwindow/TemplateChoice.h"
+#include "app/Preferences.h"
+#include "app/Workspace.h"
+#include "app/TemplateChoice.h"
 #include "widgets/Look.h"
 #include "widgets/Prompter.h"
 #include "widgets/Translations.h"
@@ -108,7 +109,8 @@ int main(int argc, char** argv)
     state.ScratchFolder = pelvane::ScratchFolderFrom(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"));
     state.HistoryFolder = pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     state.HistoryLimits = pelvane::HistoryLimitsFrom(preferences.File());
-    pelvane::Form1 form(state, prompter, preferences);
+    pelvane::Workspace workspace(state, preferences, prompter);
+    pelvane::Form1 form(workspace, prompter);
     form.show();
     if (!line.file.empty())
         form.OpenFile(line.file);

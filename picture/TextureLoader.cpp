@@ -33,4 +33,12 @@ LoadedFile TextureLoader::Load(const std::string& path) const
     return file;
 }
 
+LoadedFile TextureLoader::FromBytes(const std::string& path, Bytes file) const
+{
+    TextureFile texture = TextureFileFrom(std::move(file), headerTemplate_);
+    LoadedFile loaded{path, std::move(texture.image), texture.isBitmap, {}, std::move(texture.note)};
+    loaded.picture = DecodePicture(loaded.image, path);
+    return loaded;
+}
+
 }  // namespace pelvane

@@ -39,6 +39,10 @@ public:
     void Decode(LoadedFile& file) const;
     // Read, then Decode.
     LoadedFile Load(const std::string& path) const;
+    // The texture file `path` as its bytes `file` give it, decoded: for a
+    // texture just written, shown from the bytes written rather than read
+    // back.
+    LoadedFile FromBytes(const std::string& path, Bytes file) const;
 
 private:
     const HeaderTemplate& headerTemplate_;

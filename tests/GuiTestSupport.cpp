@@ -196,7 +196,8 @@ void WindowTest::SetUp()
     StartUp(state, folder.path());
     state.ScratchFolder = scratch.path();
     state.HistoryFolder = stateHome / "pelvane/history";
-    form = std::make_unique<Form1>(state, prompter, preferences);
+    workspace = std::make_unique<Workspace>(state, preferences, prompter);
+    form = std::make_unique<Form1>(*workspace, prompter);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
@@ -204,11 +205,13 @@ void WindowTest::SetUp()
 void WindowTest::Restart()
 {
     form.reset();
+    workspace.reset();
     state = AppState();
     StartUp(state, folder.path());
     state.ScratchFolder = scratch.path();
     state.HistoryFolder = stateHome / "pelvane/history";
-    form = std::make_unique<Form1>(state, prompter, preferences);
+    workspace = std::make_unique<Workspace>(state, preferences, prompter);
+    form = std::make_unique<Form1>(*workspace, prompter);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
@@ -221,6 +224,7 @@ bool WindowTest::ScratchFolderEmpty() const
 void WindowTest::TearDown()
 {
     form.reset();
+    workspace.reset();
     EXPECT_TRUE(prompter.answers.empty()) << "the test answered dialogs that were never shown";
     EXPECT_TRUE(prompter.buttonAnswers.empty()) << "the test answered questions that were never asked";
     EXPECT_TRUE(prompter.textureAnswers.empty()) << "the test answered Save as Texture questions never asked";

@@ -20,7 +20,7 @@
 #include "TempFolder.h"
 #include "core/AppState.h"
 #include "mainwindow/Form1.h"
-#include "mainwindow/Preferences.h"
+#include "app/Preferences.h"
 #include "widgets/Prompter.h"
 
 // Failures print texts, places and colours readably, not as bytes.
@@ -167,6 +167,7 @@ protected:
     FakePrompter prompter;
     Preferences preferences{QString::fromStdString(config / "pelvane.conf")};
     AppState state;
+    std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Form1> form;
 };
 

@@ -11,6 +11,8 @@
 #include "core/Conversions.h"
 #include "core/HeaderTemplate.h"
 #include "core/History.h"
+#include "app/Preferences.h"
+#include "app/Workspace.h"
 #include "history/HistoryWindow.h"
 #include "picture/Settings.h"
 
@@ -19,10 +21,18 @@ namespace {
 
 class HistoryWindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<HistoryWindow> Open(const TextureHistory& history, std::optional<Bytes> opened = std::nullopt)
+    // The window over a workspace that keeps the versions in
+    // `historyFolder`; `open` has it open the texture first, as the main
+    // window does before its history is shown.
+    std::unique_ptr<HistoryWindow> Open(const std::string& historyFolder, bool open = false)
     {
-        auto window = std::make_unique<HistoryWindow>(history, TextureLoader(header, scratch.path()), texture,
-                                                      std::move(opened), prompter, nullptr);
+        state.HeaderTemplate = header;
+        state.ScratchFolder = scratch.path();
+        state.HistoryFolder = historyFolder;
+        workspace = std::make_unique<Workspace>(state, preferences, prompter);
+        if (open)
+            workspace->OpenTexture(texture);
+        auto window = std::make_unique<HistoryWindow>(*workspace, texture, prompter, nullptr);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -35,41 +45,47 @@ protected:
         ASSERT_TRUE(button->isEnabled()) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    Bytes Shown() const { return workspace->Current().Image(); }
 
-    TempFolder folder, scratch;
+    TempFolder folder, scratch, config;
     FakePrompter prompter;
     const HeaderTemplate header{TestHeader(), "header2"};
     const std::string texture = folder / "demo.0af";
+    AppState state;
+    Preferences preferences{QString::fromStdString(config / "pelvane.conf")};
+    std::unique_ptr<Workspace> workspace;
 };
 
 TEST_F(HistoryWindowTest, RestoreAndRevertPutBytesBackAndKeepWhatTheyReplace)
 {
     const TextureHistory history(folder / "history");
     WriteFile(texture, TestTexture(0));
+    auto window = Open(folder / "history", true);
     history.Replace(texture, TestTexture(1));
     history.Replace(texture, TestTexture(2));
-    auto window = Open(history, TestTexture(0));
-    QSignalSpy restored(window.get(), &HistoryWindow::restored);
+    window->close();
+    window = std::make_unique<HistoryWindow>(*workspace, texture, prompter, nullptr);
     ASSERT_EQ(window->Versions()->count(), 2);
     EXPECT_TRUE(window->Versions()->item(0)->text().endsWith("65,536 bytes"));
     EXPECT_FALSE(window->Versions()->item(0)->icon().isNull());
 
-    // The older of the two: the texture as it was first.
+    // The older of the two: the texture as it was first, shown anew.
     window->Versions()->setCurrentRow(1);
     Click(*window, "cmdRestore");
     EXPECT_EQ(ReadFile(texture), TestTexture(0));
-    EXPECT_EQ(restored.count(), 1);
-    ASSERT_EQ(window->Versions()->count(), 3);  // what it replaced is kept
+    EXPECT_EQ(Shown(), TextureToBitmap(TestHeader(), TestTexture(0)));
+    ASSERT_EQ(window->Versions()->count(), 3);  // what it replaced is kept, and listed
     EXPECT_EQ(ReadFile(history.Versions(texture)[0].file), TestTexture(2));
 
     // Restoring the restore's own copy undoes it.
     window->Versions()->setCurrentRow(0);
     Click(*window, "cmdRestore");
     EXPECT_EQ(ReadFile(texture), TestTexture(2));
+    EXPECT_EQ(Shown(), TextureToBitmap(TestHeader(), TestTexture(2)));
 
     Click(*window, "cmdRevert");
     EXPECT_EQ(ReadFile(texture), TestTexture(0));
-    EXPECT_EQ(restored.count(), 3);
+    EXPECT_EQ(Shown(), TextureToBitmap(TestHeader(), TestTexture(0)));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(prompter.questions.empty());
 }
@@ -79,7 +95,7 @@ TEST_F(HistoryWindowTest, EnterClosesAndRevertNeedsAnOpenedTexture)
     const TextureHistory history(folder / "history");
     WriteFile(texture, TestTexture(0));
     history.Replace(texture, TestTexture(1));
-    auto window = Open(history);
+    auto window = Open(folder / "history");
     EXPECT_FALSE(window->findChild<QPushButton*>("cmdRevert")->isEnabled());
     QTest::keyClick(window->Versions(), Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
@@ -89,11 +105,9 @@ TEST_F(HistoryWindowTest, EnterClosesAndRevertNeedsAnOpenedTexture)
 // No copy can be kept: the question's default, No, keeps the texture.
 TEST_F(HistoryWindowTest, WithoutACopyTheUserIsAskedAndNoIsTheDefault)
 {
-    const TextureHistory history(folder / "history");
     WriteFile(texture, TestTexture(0));
-    history.Replace(texture, TestTexture(1));
-    const TextureHistory blocked(folder / "demo.0af/history");  // under a file: cannot be made
-    auto stuck = Open(blocked, TestTexture(0));
+    auto stuck = Open(folder / "demo.0af/history", true);  // under a file: cannot be made
+    WriteFile(texture, TestTexture(1));
     prompter.buttonAnswers = {PressEnter, "Yes"};
     Click(*stuck, "cmdRevert");
     ASSERT_EQ(prompter.questions.size(), 1u);

@@ -37,7 +37,7 @@
 #include "core/Deadline.h"
 #include "gallery/Form3.h"
 #include "widgets/ElidedLabel.h"
-#include "widgets/FileWatcher.h"
+#include "app/FileWatcher.h"
 #include "widgets/PictureBox.h"
 
 using namespace pelvane;
@@ -220,10 +220,12 @@ protected:
     void Restart(const std::string& startFolder)
     {
         form.reset();
+        workspace.reset();
         state = AppState();
         StartUp(state, startFolder);
         state.ScratchFolder = scratch.path();
-        form = std::make_unique<Form1>(state, prompter, preferences);
+        workspace = std::make_unique<Workspace>(state, preferences, prompter);
+        form = std::make_unique<Form1>(*workspace, prompter);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }

@@ -33,10 +33,10 @@
 #include "core/FileHandle.h"
 #include "core/OwnFiles.h"
 #include "gallery/Form3.h"
-#include "mainwindow/PaintEdits.h"
+#include "app/PaintEdits.h"
 #include "picture/ColourMatch.h"
 #include "textureview/TextureView.h"
-#include "widgets/FileWatcher.h"
+#include "app/FileWatcher.h"
 #include "widgets/MatchProgressBox.h"
 #include "widgets/PixelCanvas.h"
 #include "widgets/PictureBox.h"
@@ -1010,12 +1010,15 @@ TEST_F(LoopTest, TheWindowSaysItsSettingsFileIsIgnored)
     const std::string pipe = config / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     Preferences ignored(QString::fromStdString(pipe));
-    form = std::make_unique<Form1>(state, prompter, ignored);
+    form.reset();
+    workspace = std::make_unique<Workspace>(state, ignored, prompter);
+    form = std::make_unique<Form1>(*workspace, prompter);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     EXPECT_EQ(form->StatusText().toStdString(),
               "The settings file " + pipe + " is ignored: it is a named pipe, not a regular file.");
     form.reset();
+    workspace.reset();
 }
 
 TEST_F(LoopTest, RecentFilesKeepTheLastTen)

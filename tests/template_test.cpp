@@ -20,7 +20,7 @@
 #include "core/FailureCode.h"
 #include "core/TemplateMaker.h"
 #include "mainwindow/Form1.h"
-#include "mainwindow/TemplateChoice.h"
+#include "app/TemplateChoice.h"
 #include "mainwindow/TemplateDialog.h"
 #include "picture/Settings.h"
 #include "textureview/PaletteSwatches.h"
@@ -80,6 +80,7 @@ protected:
     void StartRun()
     {
         form.reset();
+        workspace.reset();
         state = AppState();
         run_ = std::make_unique<Preferences>(PreferencesFile());
         try {
@@ -89,7 +90,8 @@ protected:
         }
         state.ScratchFolder = scratch.path();
         state.HistoryFolder = stateHome / "pelvane/history";
-        form = std::make_unique<Form1>(state, prompter, *run_);
+        workspace = std::make_unique<Workspace>(state, *run_, prompter);
+        form = std::make_unique<Form1>(*workspace, prompter);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }

@@ -21,6 +21,8 @@
 #include "widgets/PixelCanvas.h"
 #include "widgets/Look.h"
 #include "picture/Settings.h"
+#include "app/Preferences.h"
+#include "app/Workspace.h"
 
 namespace pelvane {
 
@@ -43,9 +45,10 @@ QString ZoomName(double scale)
 
 }  // namespace
 
-TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFile& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window), settings_(settings)
+TextureView::TextureView(const Workspace& workspace, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(workspace.Remembered().File())
 {
+    const HeaderTemplate& headerTemplate = workspace.Template();
     setObjectName(QStringLiteral("TextureView"));
     setWindowTitle(tr("Texture View"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,6 +80,11 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     ShowPalette(headerTemplate);
+    // The view follows the file on show and the template in use.
+    connect(&workspace, &Workspace::documentChanged, this,
+            [this](const Document& document) { SetPicture(document.Picture()); });
+    connect(&workspace, &Workspace::templateChanged, this,
+            [this, &workspace] { SetTemplate(workspace.Template()); });
 
     // The zoom commands, each a button and its keys; the keys work
     // anywhere in the window.
@@ -168,6 +176,7 @@ TextureView::TextureView(const HeaderTemplate& headerTemplate, const SettingsFil
     else
         Fit();
     ShowSummary();
+    SetPicture(workspace.Current().Picture());
 }
 
 void TextureView::ShowPalette(const HeaderTemplate& headerTemplate)

@@ -23,6 +23,7 @@ namespace pelvane {
 class PaletteSwatches;
 class PixelCanvas;
 class SettingsFile;
+class Workspace;
 
 class TextureView : public QWidget {
     Q_OBJECT
@@ -34,10 +35,10 @@ public:
     // The zoom steps that Zoom In and Zoom Out go through.
     static constexpr std::array<int, 8> ZoomSteps = {1, 2, 3, 4, 6, 8, 12, 16};
 
-    // The palette shown is the header template's. The window takes its
-    // place, size and zoom from the last time it was closed, kept in
-    // `settings`, which must outlive the window.
-    TextureView(const HeaderTemplate& headerTemplate, const SettingsFile& settings, QWidget* parent);
+    // Shows the workspace's file on show with its template's palette, and
+    // follows both. The window takes its place, size and zoom from the last
+    // time it was closed, kept in the settings file.
+    TextureView(const Workspace& workspace, QWidget* parent);
 
     // The picture to show: the current image as decoded, or none.
     void SetPicture(const QImage& picture);

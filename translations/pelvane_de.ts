@@ -186,14 +186,6 @@
         <translation>Zuletzt geöffnet</translation>
     </message>
     <message>
-        <source>Oops, that seems to be a BMP file...</source>
-        <translation>Hoppla, das scheint eine BMP-Datei zu sein...</translation>
-    </message>
-    <message>
-        <source>%1 (%2 bytes; the header template expects %3)</source>
-        <translation>%1 (%2 Bytes; die Header-Vorlage erwartet %3)</translation>
-    </message>
-    <message>
         <source>Not a valid BMP file!</source>
         <translation>Keine gültige BMP-Datei!</translation>
     </message>
@@ -204,14 +196,6 @@
     <message>
         <source> (%1 more dropped files were not opened)</source>
         <translation> (%1 weitere abgelegte Dateien wurden nicht geöffnet)</translation>
-    </message>
-    <message>
-        <source>The texture was saved. </source>
-        <translation>Die Textur wurde gespeichert. </translation>
-    </message>
-    <message>
-        <source>Save as Texture</source>
-        <translation>Als Textur speichern</translation>
     </message>
     <message>
         <source>Preferences</source>
@@ -240,48 +224,8 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
         <translation>&amp;Header-Vorlage…</translation>
     </message>
     <message>
-        <source>%1 saved as texture at %2</source>
-        <translation>%1 um %2 als Textur gespeichert</translation>
-    </message>
-    <message>
-        <source>%1; it cannot be shown: %2</source>
-        <translation>%1; sie kann nicht angezeigt werden: %2</translation>
-    </message>
-    <message>
-        <source>%1 saved as bitmap at %2</source>
-        <translation>%1 um %2 als Bitmap gespeichert</translation>
-    </message>
-    <message>
-        <source>%1 has no textures to edit</source>
-        <translation>%1 hat keine Texturen zum Bearbeiten</translation>
-    </message>
-    <message>
         <source>Stop &amp;All</source>
         <translation>&amp;Alle stoppen</translation>
-    </message>
-    <message>
-        <source>Palette exported to %1 at %2</source>
-        <translation>Palette um %2 nach %1 exportiert</translation>
-    </message>
-    <message>
-        <source>Header template: %1</source>
-        <translation>Header-Vorlage: %1</translation>
-    </message>
-    <message>
-        <source>1 texture is being edited in your paint program; saves made after quitting will not reach it.</source>
-        <translation>1 Textur wird in Ihrem Malprogramm bearbeitet; was nach dem Beenden gespeichert wird, erreicht sie nicht mehr.</translation>
-    </message>
-    <message>
-        <source>%1 textures are being edited in your paint program; saves made after quitting will not reach them.</source>
-        <translation>%1 Texturen werden in Ihrem Malprogramm bearbeitet; was nach dem Beenden gespeichert wird, erreicht sie nicht mehr.</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
     </message>
     <message>
         <source> Unknown Error... %1
@@ -290,14 +234,6 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
         <translation> Unbekannter Fehler... %1
 
 %2</translation>
-    </message>
-    <message>
-        <source>%1 changed while you chose where to save: the paint program saved it. Nothing was saved; look at it, then save again.</source>
-        <translation>%1 hat sich geändert, während Sie den Speicherort wählten: Das Malprogramm hat gespeichert. Es wurde nichts gespeichert; sehen Sie sich die Datei an und speichern Sie dann erneut.</translation>
-    </message>
-    <message>
-        <source>Save as BMP</source>
-        <translation>Als BMP speichern</translation>
     </message>
 </context>
 <context>
@@ -959,6 +895,101 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
     <message>
         <source>; %L1 pixels have colours the palette lacks</source>
         <translation>; %L1 Pixel haben Farben, die der Palette fehlen</translation>
+    </message>
+</context>
+<context>
+    <name>pelvane::Workspace</name>
+    <message>
+        <source>Oops, that seems to be a BMP file...</source>
+        <translation>Hoppla, das scheint eine BMP-Datei zu sein...</translation>
+    </message>
+    <message>
+        <source>%1 (%2 bytes; the header template expects %3)</source>
+        <translation>%1 (%2 Bytes; die Header-Vorlage erwartet %3)</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk, and the view still shows it as it was. Write what is on show over it?</source>
+        <translation>%1 wurde auf der Festplatte geändert, und die Ansicht zeigt sie noch wie zuvor. Das Angezeigte darüberschreiben?</translation>
+    </message>
+    <message>
+        <source>Write Over It</source>
+        <translation>Darüberschreiben</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk while you chose where to save. Nothing was saved; look at it, then save again.</source>
+        <translation>%1 wurde auf der Festplatte geändert, während Sie den Speicherort wählten. Nichts wurde gespeichert; sehen Sie sie an und speichern Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>%1 changed while you chose where to save: the paint program saved it. Nothing was saved; look at it, then save again.</source>
+        <translation>%1 hat sich geändert, während Sie den Speicherort wählten: Das Malprogramm hat gespeichert. Es wurde nichts gespeichert; sehen Sie sich die Datei an und speichern Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>Save as Texture</source>
+        <translation>Als Textur speichern</translation>
+    </message>
+    <message>
+        <source>%1 saved as texture at %2</source>
+        <translation>%1 um %2 als Textur gespeichert</translation>
+    </message>
+    <message>
+        <source>The texture was saved. </source>
+        <translation>Die Textur wurde gespeichert. </translation>
+    </message>
+    <message>
+        <source>%1; it cannot be shown: %2</source>
+        <translation>%1; sie kann nicht angezeigt werden: %2</translation>
+    </message>
+    <message>
+        <source>Save as BMP</source>
+        <translation>Als BMP speichern</translation>
+    </message>
+    <message>
+        <source>%1 saved as bitmap at %2</source>
+        <translation>%1 um %2 als Bitmap gespeichert</translation>
+    </message>
+    <message>
+        <source>Palette exported to %1 at %2</source>
+        <translation>Palette um %2 nach %1 exportiert</translation>
+    </message>
+    <message>
+        <source>%1 restored at %2</source>
+        <translation>%1 um %2 wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Header template: %1</source>
+        <translation>Header-Vorlage: %1</translation>
+    </message>
+    <message>
+        <source>%1 has no textures to edit</source>
+        <translation>%1 hat keine Texturen zum Bearbeiten</translation>
+    </message>
+    <message>
+        <source>1 texture is being edited in your paint program; saves made after quitting will not reach it.</source>
+        <translation>1 Textur wird in Ihrem Malprogramm bearbeitet; was nach dem Beenden gespeichert wird, erreicht sie nicht mehr.</translation>
+    </message>
+    <message>
+        <source>%1 textures are being edited in your paint program; saves made after quitting will not reach them.</source>
+        <translation>%1 Texturen werden in Ihrem Malprogramm bearbeitet; was nach dem Beenden gespeichert wird, erreicht sie nicht mehr.</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk at %2</source>
+        <translation>%1 wurde um %2 auf der Festplatte geändert</translation>
+    </message>
+    <message>
+        <source>%1 is no longer on disk (at %2)</source>
+        <translation>%1 ist nicht mehr auf der Festplatte (um %2)</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk at %2 and cannot be shown: %3</source>
+        <translation>%1 wurde um %2 auf der Festplatte geändert und kann nicht angezeigt werden: %3</translation>
     </message>
 </context>
 </TS>

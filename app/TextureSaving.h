@@ -8,8 +8,8 @@
 
 #include <QString>
 
-#include "core/AppState.h"
 #include "core/Bytes.h"
+#include "core/History.h"
 #include "picture/TextureFromImage.h"
 
 class QWidget;
@@ -22,12 +22,17 @@ class Prompter;
 // asking only when they must. `kept`, when given, is an edit's answer to
 // use where the question offers it, and keeps the answer given; a bitmap
 // whose pixels are not all in its file is then left alone without a
-// question, as a save still being written. Gives what the user is to be
-// told of the texture written, or nothing when nothing was written.
+// question, as a save still being written. Gives the texture written and
+// what the user is to be told of it, or nothing when nothing was written.
 // `headerTemplate` is the one the picture is to be taken by: the one in
-// use, or the one an edit in the paint program started with.
-std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, const AppState& state,
-                                        const HeaderTemplate& headerTemplate, const std::string& target,
-                                        const Bytes& image, std::optional<TextureAnswer>* kept);
+// use, or the one an edit in the paint program started with. The texture's
+// old bytes are kept in `history` first.
+struct SavedTexture {
+    Bytes texture;  // the bytes written
+    QString notes;  // what the user is to be told of them, or empty
+};
+std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter, const TextureHistory& history,
+                                             const HeaderTemplate& headerTemplate, const std::string& target,
+                                             const Bytes& image, std::optional<TextureAnswer>* kept);
 
 }  // namespace pelvane

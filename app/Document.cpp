@@ -1,4 +1,4 @@
-#include "picture/Document.h"
+#include "app/Document.h"
 
 #include <utility>
 

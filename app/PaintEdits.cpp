@@ -1,4 +1,4 @@
-#include "mainwindow/PaintEdits.h"
+#include "app/PaintEdits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTime>
 #include <QUrl>
 #include <QWidget>
 
@@ -21,12 +20,14 @@
 #include "core/OwnFiles.h"
 #include "core/ReplaceFile.h"
 #include "core/StartProgram.h"
-#include "mainwindow/Preferences.h"
+#include "app/Clock.h"
+#include "app/Preferences.h"
+#include "app/TextureSaving.h"
 #include "picture/Paths.h"
 #include "picture/Pictures.h"
 #include "picture/TextureLoader.h"
 #include "widgets/Failures.h"
-#include "widgets/FileWatcher.h"
+#include "app/FileWatcher.h"
 #include "widgets/Prompter.h"
 
 namespace pelvane {
@@ -44,12 +45,6 @@ QString NameOf(const std::string& path)
     return FromPath(FileName(path));
 }
 
-// The time a save was taken back, as the status strip gives it.
-QString Now()
-{
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-}
-
 QByteArray Fingerprint(const Bytes& bytes)
 {
     return QCryptographicHash::hash(
@@ -59,14 +54,13 @@ QByteArray Fingerprint(const Bytes& bytes)
 
 }  // namespace
 
-PaintEdits::PaintEdits(const TextureLoader& loader, Prompter& prompter, Preferences& preferences,
-                       SaveTexture save, QWidget* window)
-    : QObject(window),
+PaintEdits::PaintEdits(const TextureLoader& loader, const TextureHistory& history, Prompter& prompter,
+                       Preferences& preferences, QObject* parent)
+    : QObject(parent),
       loader_(loader),
       prompter_(prompter),
       preferences_(preferences),
-      save_(std::move(save)),
-      window_(window),
+      history_(history),
       watcher_(new FileWatcher(this))
 {
     connect(watcher_, &FileWatcher::changedFiles, this, &PaintEdits::BitmapsSaved);
@@ -424,7 +418,7 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     }
     if (edit.texture.empty()) {
         emit updated(Document(edit.bitmap, Document::Kind::Bitmap, std::move(image), picture, edit.headerTemplate),
-                     tr("%1 reloaded at %2").arg(bitmapName, Now()));
+                     tr("%1 reloaded at %2").arg(bitmapName, ClockTime()));
         return;
     }
     // What was painted, not yet put back: Save as Texture and a new edit
@@ -438,9 +432,9 @@ void PaintEdits::TakeBack(const std::string& bitmap)
         if (Edit* still = Find(bitmap))
             still->answer = answer;
     };
-    std::optional<QString> saved;
+    std::optional<SavedTexture> saved;
     try {
-        saved = save_(edit.headerTemplate, edit.texture, image, &answer);
+        saved = SaveTextureAsked(window_, prompter_, history_, edit.headerTemplate, edit.texture, image, &answer);
     } catch (...) {
         keepAnswer();
         // The texture is as it was; the view shows what was painted.
@@ -456,10 +450,11 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     // The view shows the texture as it now lies on disk. What a message box
     // would say after Save as Texture goes to the status strip here: the
     // paint program saves often, and each save would stop the user with a box.
-    QString text = tr("%1 updated from %2 at %3").arg(NameOf(edit.texture), bitmapName, Now());
-    if (!saved->isEmpty())
-        text += tr(". ") + *saved;
-    emit updated(Document::FromLoaded(loader_.Load(edit.texture), edit.headerTemplate), text);
+    QString text = tr("%1 updated from %2 at %3").arg(NameOf(edit.texture), bitmapName, ClockTime());
+    if (!saved->notes.isEmpty())
+        text += tr(". ") + saved->notes;
+    // Shown from the bytes written, as they now lie.
+    emit updated(Document::FromLoaded(loader_.FromBytes(edit.texture, saved->texture), edit.headerTemplate), text);
 }
 
 }  // namespace pelvane

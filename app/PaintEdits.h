@@ -5,21 +5,21 @@
 // program quits or the user stops it.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QStringList>
 
 #include "core/Bytes.h"
-#include "picture/Document.h"
+#include "core/History.h"
+#include "app/Document.h"
 #include "picture/TextureFromImage.h"
-
-class QWidget;
 
 namespace pelvane {
 
@@ -32,24 +32,19 @@ class TextureLoader;
 class PaintEdits : public QObject {
     Q_OBJECT
 public:
-    // Save as Texture as the main window runs it: writes the texture of
-    // `image` to `target` by `headerTemplate` (the one the edit started
-    // with, whatever template is chosen since), using the answer `*kept`
-    // instead of asking where the question offers it and keeping the answer
-    // given; the notes to tell, or nothing when nothing was written.
-    using SaveTexture =
-        std::function<std::optional<QString>(const HeaderTemplate& headerTemplate, const std::string& target,
-                                             const Bytes& image, std::optional<TextureAnswer>* kept)>;
-
     // An edit going on: the file the paint program edits, and the texture
     // its saves go back to (empty for a picture edited as itself).
     struct EditedFile {
         std::string bitmap, texture;
     };
 
-    // Questions and messages are asked over `window`.
-    PaintEdits(const TextureLoader& loader, Prompter& prompter, Preferences& preferences, SaveTexture save,
-               QWidget* window);
+    // Saves go back to textures by Save as Texture's rules, their old
+    // bytes kept in `history` first.
+    PaintEdits(const TextureLoader& loader, const TextureHistory& history, Prompter& prompter,
+               Preferences& preferences, QObject* parent);
+
+    // The window that questions and messages are shown over.
+    void SetWindow(QWidget* window) { window_ = window; }
 
     // Starts an edit of `document`, beside the edits going on: a texture
     // through its bitmap, written beside it (or in the user's cache folder
@@ -125,8 +120,8 @@ private:
     const TextureLoader& loader_;
     Prompter& prompter_;
     Preferences& preferences_;
-    const SaveTexture save_;
-    QWidget* window_;
+    const TextureHistory& history_;
+    QPointer<QWidget> window_;
 
     std::vector<Edit> edits_;
     FileWatcher* watcher_;

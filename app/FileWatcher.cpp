@@ -1,4 +1,4 @@
-#include "widgets/FileWatcher.h"
+#include "app/FileWatcher.h"
 
 #include <cerrno>
 #include <climits>

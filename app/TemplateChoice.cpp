@@ -1,4 +1,4 @@
-#include "mainwindow/TemplateChoice.h"
+#include "app/TemplateChoice.h"
 
 #include <cerrno>
 #include <utility>

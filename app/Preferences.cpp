@@ -1,4 +1,4 @@
-#include "mainwindow/Preferences.h"
+#include "app/Preferences.h"
 
 #include <QCryptographicHash>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/TextureSaving.h"
+#include "app/TextureSaving.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/History.h"
-#include "widgets/KeepingHistory.h"
+#include "app/KeepingHistory.h"
 #include "widgets/MatchProgressBox.h"
 #include "widgets/Prompter.h"
 
@@ -34,9 +34,9 @@ std::optional<Bytes> ExistingTexture(const std::string& target)
 
 }  // namespace
 
-std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, const AppState& state,
-                                        const HeaderTemplate& headerTemplate, const std::string& target,
-                                        const Bytes& image, std::optional<TextureAnswer>* kept)
+std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter, const TextureHistory& history,
+                                             const HeaderTemplate& headerTemplate, const std::string& target,
+                                             const Bytes& image, std::optional<TextureAnswer>* kept)
 {
     const QString title = QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture");
     const std::optional<Bytes> existing = ExistingTexture(target);
@@ -63,12 +63,12 @@ std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, con
         prompter.ShowMessage(parent, QString::fromStdString(result.reason), title);
         return std::nullopt;
     }
-    if (!ReplaceKeepingHistory(TextureHistoryOf(state), target, result.texture, prompter, parent))
+    if (!ReplaceKeepingHistory(history, target, result.texture, prompter, parent))
         return std::nullopt;
     QStringList notes;
     for (const std::string& note : result.notes)
         notes << QString::fromStdString(note);
-    return notes.join(u' ');
+    return SavedTexture{result.texture, notes.join(u' ')};
 }
 
 }  // namespace pelvane

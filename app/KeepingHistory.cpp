@@ -1,4 +1,4 @@
-#include "widgets/KeepingHistory.h"
+#include "app/KeepingHistory.h"
 
 #include <QCoreApplication>
 #include <QString>
