@@ -62,6 +62,14 @@ void Workspace::RequireTemplate() const
         throw *state_.HeaderTemplate.Problem();
 }
 
+std::string Workspace::BitmapToOpen() const
+{
+    if (document_.GetKind() != Document::Kind::Texture)
+        return {};
+    const std::string bitmap = document_.BitmapName();
+    return QFileInfo(FromPath(bitmap)).isFile() ? bitmap : std::string();
+}
+
 QString Workspace::StartStatus() const
 {
     // The strip keeps its end in view, so what is wrong comes last.

@@ -68,6 +68,9 @@ public:
     Preferences& Remembered() const { return preferences_; }
     PaintEdits& Edits() const { return *edits_; }
 
+    // What Open BMP proposes: the bitmap of the texture on show, where there
+    // is one; never the texture's own name, which is no bitmap.
+    std::string BitmapToOpen() const;
     // Throws why there is no template, when there is none: the steps that
     // put one in front of a texture, or take it off, refuse.
     void RequireTemplate() const;

@@ -11,6 +11,7 @@
 #include "widgets/ElidedLabel.h"
 #include "app/FileWatcher.h"
 #include "app/Workspace.h"
+#include "widgets/Failures.h"
 #include "widgets/Look.h"
 #include "picture/Paths.h"
 #include "widgets/PictureBox.h"
@@ -44,7 +45,7 @@ constexpr int FirstSingleClickSlot = 8;
 
 }  // namespace
 
-Form3::Form3(const Workspace& workspace, QWidget* parent)
+Form3::Form3(Workspace& workspace, Prompter& prompter, QWidget* parent)
     : QWidget(parent, FixedWindowFlags(Qt::Dialog)), loader_(workspace.Loader())
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -64,9 +65,12 @@ Form3::Form3(const Workspace& workspace, QWidget* parent)
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         pictures_[static_cast<std::size_t>(slot)] = picture;
         labels_[static_cast<std::size_t>(slot)] = label;
-        const auto pick = [this, slot] {
+        const auto pick = [this, slot, &workspace, &prompter] {
+            // An empty slot cannot be picked. Unlike the fill, a pick
+            // reports why it cannot load.
             if (!Picture(slot)->Picture().isNull())
-                emit picked(FromPath(SlotPath(base_, slot)));
+                RunReported(prompter, parentWidget(),
+                            [&workspace, path = SlotPath(base_, slot)] { workspace.Pick(path); });
         };
         connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this, pick);
         // Tab goes from slot to slot; Enter or Space picks the one in focus.
@@ -79,9 +83,9 @@ Form3::Form3(const Workspace& workspace, QWidget* parent)
     auto* edit = new QPushButton(tr("Edit &Aircraft in Paint Program"), this);
     edit->setObjectName(QStringLiteral("EditAircraft"));
     edit->setGeometry(TwipRect(120, 3120, 2640, 375));
-    connect(edit, &QPushButton::clicked, this, [this] {
+    connect(edit, &QPushButton::clicked, this, [this, &workspace, &prompter] {
         if (!base_.empty())
-            emit editAircraft(base_);
+            RunReported(prompter, parentWidget(), [this, &workspace] { workspace.EditAircraft(base_); });
     });
     auto* exit = new QPushButton(tr("Exit"), this);
     exit->setObjectName(QStringLiteral("Command1"));

@@ -1,5 +1,7 @@
 // The aircraft gallery: the ten textures of one aircraft as thumbnails
-// under their file names. A pick is announced; the main window loads it.
+// under their file names. A slot is picked by a double click on slots 0 to
+// 7, a single click on slots 8 and 9, or Enter or Space on the slot in
+// focus, and the workspace shows it in the main window.
 #pragma once
 
 #include <array>
@@ -17,6 +19,7 @@ namespace pelvane {
 class ElidedLabel;
 class FileWatcher;
 class PictureBox;
+class Prompter;
 class Workspace;
 
 class Form3 : public QWidget {
@@ -25,9 +28,11 @@ public:
     static constexpr int SlotCount = AircraftSlots;
 
     // Loads the slots' textures with the workspace's loader, and fills
-    // itself again when another template comes into use. Closes itself for
-    // good: the next showing creates the gallery anew.
-    Form3(const Workspace& workspace, QWidget* parent);
+    // itself again when another template comes into use. A pick, and Edit
+    // Aircraft, are the workspace's steps; their failures are shown through
+    // `prompter`. Closes itself for good: the next showing creates the
+    // gallery anew.
+    Form3(Workspace& workspace, Prompter& prompter, QWidget* parent);
 
     // Shows the aircraft whose texture paths are `base` followed by ".0af"
     // to ".9af" in the slots, in order, up to the first that cannot be read
@@ -42,15 +47,6 @@ public:
 
     PictureBox* Picture(int slot) const { return pictures_[static_cast<std::size_t>(slot)]; }
     ElidedLabel* Caption(int slot) const { return labels_[static_cast<std::size_t>(slot)]; }
-
-signals:
-    // Slot `path` was picked: a double click on slots 0 to 7, a single
-    // click on slots 8 and 9, or Enter or Space on the slot in focus. An
-    // empty slot cannot be picked.
-    void picked(const QString& path);
-    // Edit Aircraft in Paint Program was chosen for the aircraft shown,
-    // whose slot paths are `base` followed by ".0af" to ".9af".
-    void editAircraft(const std::string& base);
 
 private:
     // The slot shows nothing and cannot be picked.

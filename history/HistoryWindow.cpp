@@ -61,16 +61,16 @@ HistoryWindow::HistoryWindow(Workspace& workspace, std::string texture, Prompter
     connect(cmdRestore, &QPushButton::clicked, this, [this] {
         const int row = lstVersions->currentRow();
         if (row >= 0 && row < static_cast<int>(versions_.size()))
-            Run([this, version = versions_[static_cast<std::size_t>(row)]] {
+            RunReported(prompter_, this, [this, version = versions_[static_cast<std::size_t>(row)]] {
                 workspace_.Restore(texture_, version);
             });
     });
-    connect(cmdRevert, &QPushButton::clicked, this, [this] { Run([this] { workspace_.RevertToOpened(texture_); }); });
+    connect(cmdRevert, &QPushButton::clicked, this, [this] { RunReported(prompter_, this, [this] { workspace_.RevertToOpened(texture_); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(lstVersions, &QListWidget::currentRowChanged, this,
             [this](int row) { cmdRestore->setEnabled(row >= 0); });
-    connect(&workspace_, &Workspace::historyChanged, this, [this](const std::string& texture) {
-        if (texture == texture_)
+    connect(&workspace_, &Workspace::historyChanged, this, [this](const std::string& changed) {
+        if (changed == texture_)
             Fill();
     });
     Fill();
@@ -100,15 +100,6 @@ void HistoryWindow::Fill()
         lstVersions->setCurrentRow(0);
     cmdRestore->setEnabled(!versions_.empty());
     cmdRevert->setEnabled(workspace_.OpenedBytes(texture_).has_value());
-}
-
-void HistoryWindow::Run(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const FailureCode& failure) {
-        ReportFailure(prompter_, this, failure);
-    }
 }
 
 }  // namespace pelvane

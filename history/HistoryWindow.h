@@ -5,7 +5,6 @@
 // keeps what it replaces in turn; the list follows the history.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +31,6 @@ public:
 
 private:
     void Fill();
-    // Runs a step of the workspace's on the texture; a failure is shown.
-    void Run(const std::function<void()>& step);
 
     Workspace& workspace_;
     const std::string texture_;

@@ -19,6 +19,7 @@
 #include "gallery/Form3.h"
 #include "history/HistoryWindow.h"
 #include "mainwindow/CommonDialog.h"
+#include "mainwindow/EditsMenu.h"
 #include "mainwindow/RecentMenu.h"
 #include "mainwindow/TemplateDialog.h"
 #include "picture/Paths.h"
@@ -71,8 +72,6 @@ Form1::Form1(Workspace& workspace, Prompter& prompter, QWidget* parent)
     connect(&workspace_, &Workspace::status, StatusBar1, &StatusStrip::SetText);
     connect(&workspace_, &Workspace::failed, this,
             [this](const FailureCode& failure) { ReportFailure(prompter_, this, failure); });
-    connect(&workspace_, &Workspace::editsChanged, this, &Form1::ListEdits);
-    ListEdits();
 
     // The client area, menu bar apart, is 4110 x 4575 twips at (1440, 1875).
     const int menuHeight = menuBar()->sizeHint().height();
@@ -123,13 +122,13 @@ void Form1::CreateMenus()
           {"mStopEdit", QT_TR_NOOP("&Stop Editing"), nullptr},  // its submenu lists the edits
           {"mRecent", QT_TR_NOOP("Open &Recent"), nullptr},  // its submenu lists the files
           {"mSep3", nullptr, nullptr},
-          {"mTexView", QT_TR_NOOP("Texture &View"), [this] { ShowTextureView(); }, Qt::CTRL | Qt::Key_T},
+          {"mTexView", QT_TR_NOOP("Texture &View"), [this] { PresentOnce(textureView_, [this] { return new TextureView(workspace_, this); }); }, Qt::CTRL | Qt::Key_T},
           {"mPalExport", QT_TR_NOOP("Export Pa&lette…"), [this] { ExportPalette(); }},
-          {"mHeaderTemplate", QT_TR_NOOP("Header &Template…"), [this] { ShowHeaderTemplate(); }},
+          {"mHeaderTemplate", QT_TR_NOOP("Header &Template…"), [this] { PresentOnce(templateDialog_, [this] { return new TemplateDialog(workspace_, prompter_, this); }); }},
           {"mHistory", QT_TR_NOOP("Texture &History…"), [this] { ShowTextureHistory(); }},
           {"mSep4", nullptr, nullptr},
           {"mPrefs", QT_TR_NOOP("&Preferences…"), [this] { ShowPreferences(); }}}},
-        {"mHelp", QT_TR_NOOP("&Help"), {{"mAbout", QT_TR_NOOP("&About..."), [this] { ShowAbout(); }, QKeySequence::HelpContents}}},
+        {"mHelp", QT_TR_NOOP("&Help"), {{"mAbout", QT_TR_NOOP("&About..."), [this] { PresentOnce(about_, [this] { return new Form2(this); }); }, QKeySequence::HelpContents}}},
     };
     for (const Menu& menu : menus) {
         QMenu* qmenu = menuBar()->addMenu(tr(menu.caption));
@@ -152,22 +151,11 @@ void Form1::CreateMenus()
     mEdit = findChild<QAction*>(QStringLiteral("mEdit"));
     mEditAircraft = findChild<QAction*>(QStringLiteral("mEditAircraft"));
     mHistory = findChild<QAction*>(QStringLiteral("mHistory"));
-    mStopEdit = findChild<QAction*>(QStringLiteral("mStopEdit"));
-    auto* stopMenu = new QMenu(this);
-    stopMenu->setObjectName(QStringLiteral("mStopEditFiles"));
-    stopMenu->setFont(WindowFont());
-    mStopEdit->setMenu(stopMenu);
+    new EditsMenu(workspace_.Edits(), findChild<QAction*>(QStringLiteral("mStopEdit")), this);
 
-    auto* recent = new RecentMenu(workspace_.Remembered(), this);
+    auto* recent = new RecentMenu(workspace_.Remembered(), prompter_, this);
     findChild<QAction*>(QStringLiteral("mRecent"))->setMenu(recent);
     connect(recent, &RecentMenu::chosen, this, [this](const QString& path) { OpenFile(PathOfText(path)); });
-    connect(recent, &RecentMenu::gone, this, [this](const QString& path) {
-        prompter_.ShowMessage(
-            this,
-            tr("%1 is no longer there; it was taken off the list.")
-                .arg(QDir::toNativeSeparators(FromPath(PathOfText(path)))),
-            tr("Open Recent"));
-    });
 }
 
 void Form1::UpdateActions()
@@ -184,25 +172,12 @@ Form3* Form1::Gallery() const { return gallery_; }
 TextureView* Form1::TextureWindow() const { return textureView_; }
 TemplateDialog* Form1::TemplateWindow() const { return templateDialog_; }
 
-QString Form1::StatusText() const
-{
-    return StatusBar1->Text();
-}
-
-QString Form1::ShownStatusText() const
-{
-    return StatusBar1->ShownText();
-}
+QString Form1::StatusText() const { return StatusBar1->Text(); }
+QString Form1::ShownStatusText() const { return StatusBar1->ShownText(); }
 
 void Form1::RunCommand(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const FailureCode& failure) {
-        ReportFailure(prompter_, this, failure);
-    } catch (const std::bad_alloc&) {
-        ReportFailure(prompter_, this, NotEnoughMemory());
-    }
+    RunReported(prompter_, this, command);
 }
 
 void Form1::Show(const Document& document)
@@ -228,15 +203,9 @@ void Form1::OpenTexture()
 
 void Form1::OpenBmp()
 {
-    // The bitmap of the texture on show, where there is one: never the
-    // texture's own name, which is no bitmap.
-    QString proposed;
-    if (const Document& shown = workspace_.Current(); shown.GetKind() == Document::Kind::Texture)
-        if (const QFileInfo bitmap(FromPath(shown.BitmapName())); bitmap.isFile())
-            proposed = bitmap.filePath();
     const std::string path =
         ToPath(CommonDialog1->Show(FileDialogRequest::Kind::Open, CommonDialog::Files::Bitmaps, BitmapFiles,
-                                   SourceTitle, proposed, CommonDialog::Start::Proposed));
+                                   SourceTitle, FromPath(workspace_.BitmapToOpen()), CommonDialog::Start::Proposed));
     if (path.empty())
         StatusBar1->SetText(QString());  // Open BMP shows the empty name
     else
@@ -332,43 +301,12 @@ void Form1::ShowAircraftTextures()
         return;
     // An open gallery is filled again, so that its thumbnails always show
     // what a pick will load.
-    if (!gallery_) {
-        gallery_ = new Form3(workspace_, this);
-        connect(gallery_, &Form3::picked, this,
-                [this](const QString& path) { RunCommand([this, path] { workspace_.Pick(ToPath(path)); }); });
-        connect(gallery_, &Form3::editAircraft, this, [this](const std::string& aircraft) {
-            RunCommand([this, aircraft] { workspace_.EditAircraft(aircraft); });
-        });
-    }
+    if (!gallery_)
+        gallery_ = new Form3(workspace_, prompter_, this);
     const std::optional<FailureCode> unshown = gallery_->Fill(*base);
     Present(gallery_);
     if (unshown)
         ReportFailure(prompter_, this, *unshown);
-}
-
-void Form1::ListEdits()
-{
-    QMenu* menu = mStopEdit->menu();
-    menu->clear();
-    PaintEdits& paintEdits = workspace_.Edits();
-    const std::vector<PaintEdits::EditedFile> edits = paintEdits.Edits();
-    mStopEdit->setEnabled(!edits.empty());
-    int number = 0;
-    for (const PaintEdits::EditedFile& edit : edits) {
-        // A name's own "&" is no Alt key.
-        QString caption = QDir::toNativeSeparators(FromPath(edit.bitmap)).replace(u'&', QStringLiteral("&&"));
-        if (++number <= 9)
-            caption = QStringLiteral("&%1 ").arg(number) + caption;
-        QAction* stop = menu->addAction(caption);
-        stop->setObjectName(QStringLiteral("mStopEdit%1").arg(number));
-        connect(stop, &QAction::triggered, &paintEdits, [&paintEdits, bitmap = edit.bitmap] { paintEdits.Stop(bitmap); });
-    }
-    if (edits.size() > 1) {
-        menu->addSeparator();
-        QAction* all = menu->addAction(tr("Stop &All"));
-        all->setObjectName(QStringLiteral("mStopEditAll"));
-        connect(all, &QAction::triggered, &paintEdits, &PaintEdits::StopAll);
-    }
 }
 
 void Form1::ShowPreferences()
@@ -383,33 +321,12 @@ void Form1::ShowPreferences()
         preferences.SetPaintProgram(command->trimmed());
 }
 
-void Form1::ShowAbout()
-{
-    if (!about_)
-        about_ = new Form2(this);
-    Present(about_);
-}
-
-void Form1::ShowTextureView()
-{
-    if (!textureView_)
-        textureView_ = new TextureView(workspace_, this);
-    Present(textureView_);
-}
-
 void Form1::ShowTextureHistory()
 {
     if (auto* open = findChild<HistoryWindow*>())
         open->close();
     auto* window = new HistoryWindow(workspace_, workspace_.Current().Path(), prompter_, this);
     window->show();
-}
-
-void Form1::ShowHeaderTemplate()
-{
-    if (!templateDialog_)
-        templateDialog_ = new TemplateDialog(workspace_, prompter_, this);
-    Present(templateDialog_);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

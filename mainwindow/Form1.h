@@ -74,14 +74,9 @@ private:
     void SaveAsTexture();
     void SaveAsBmp();
     void ShowAircraftTextures();
-    void ShowAbout();
-    void ShowTextureView();
     void ExportPalette();
     void ShowPreferences();
     void ShowTextureHistory();
-    void ShowHeaderTemplate();
-    // The Stop Editing submenu lists the edits going on.
-    void ListEdits();
 
     Workspace& workspace_;
     Prompter& prompter_;
@@ -93,7 +88,6 @@ private:
     QAction* mBMPSave = nullptr;
     QAction* mEdit = nullptr;
     QAction* mEditAircraft = nullptr;
-    QAction* mStopEdit = nullptr;
     QAction* mHistory = nullptr;
 
     QPointer<Form2> about_;

@@ -9,10 +9,12 @@
 
 #include "app/Preferences.h"
 #include "widgets/Look.h"
+#include "widgets/Prompter.h"
 
 namespace pelvane {
 
-RecentMenu::RecentMenu(Preferences& preferences, QWidget* parent) : QMenu(parent), preferences_(preferences)
+RecentMenu::RecentMenu(Preferences& preferences, Prompter& prompter, QWidget* parent)
+    : QMenu(parent), preferences_(preferences), prompter_(prompter)
 {
     setObjectName(QStringLiteral("mRecentFiles"));
     setFont(WindowFont());  // a popup is a window of its own and inherits no font
@@ -41,7 +43,10 @@ void RecentMenu::Fill()
             if (::stat(name.c_str(), &st) == 0)
                 return emit chosen(path);
             preferences_.RemoveRecentFile(path);
-            emit gone(path);
+            prompter_.ShowMessage(parentWidget(),
+                                  tr("%1 is no longer there; it was taken off the list.")
+                                      .arg(QDir::toNativeSeparators(FromPath(name))),
+                                  tr("Open Recent"));
         });
     }
 }

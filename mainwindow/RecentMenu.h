@@ -1,5 +1,6 @@
 // Tools, Open Recent's submenu: the files opened last, the most recent
-// first, listed afresh each time it opens.
+// first, listed afresh each time it opens. One that has gone is taken off
+// the list, saying so.
 #pragma once
 
 #include <QMenu>
@@ -8,22 +9,23 @@
 namespace pelvane {
 
 class Preferences;
+class Prompter;
 
 class RecentMenu : public QMenu {
     Q_OBJECT
 public:
-    RecentMenu(Preferences& preferences, QWidget* parent);
+    // A file chosen that has gone is said through `prompter`.
+    RecentMenu(Preferences& preferences, Prompter& prompter, QWidget* parent);
 
 signals:
     // A file still there was chosen.
     void chosen(const QString& path);
-    // A file chosen had gone; it was taken off the list.
-    void gone(const QString& path);
 
 private:
     void Fill();
 
     Preferences& preferences_;
+    Prompter& prompter_;
 };
 
 }  // namespace pelvane

@@ -95,7 +95,7 @@ TemplateDialog::TemplateDialog(Workspace& workspace, Prompter& prompter, QWidget
         // Enter closes: another template is always a deliberate choice.
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this,
-                [this, run = command.run] { Run([this, run] { (this->*run)(); }); });
+                [this, run = command.run] { RunReported(prompter_, this, [this, run] { (this->*run)(); }); });
         commands->addWidget(button, command.row, command.column);
     }
     cmdInstall = findChild<QPushButton*>(QStringLiteral("cmdInstall"));
@@ -106,8 +106,8 @@ TemplateDialog::TemplateDialog(Workspace& workspace, Prompter& prompter, QWidget
     for (QPushButton* button : {cmdUseFolder, cmdUseMine})
         button->setAutoDefault(false);
     connect(cmdUseFolder, &QPushButton::clicked, this,
-            [this] { Run([this] { UseAt(FolderTemplatePlace(state_)); }); });
-    connect(cmdUseMine, &QPushButton::clicked, this, [this] { Run([this] { UseAt(UserTemplatePlace(state_)); }); });
+            [this] { RunReported(prompter_, this, [this] { UseAt(FolderTemplatePlace(state_)); }); });
+    connect(cmdUseMine, &QPushButton::clicked, this, [this] { RunReported(prompter_, this, [this] { UseAt(UserTemplatePlace(state_)); }); });
     commands->addWidget(cmdUseFolder, 2, 0);
     commands->addWidget(cmdUseMine, 2, 1);
     layout->addLayout(commands);
@@ -177,15 +177,6 @@ void TemplateDialog::ShowEntry(int entry)
         tr("Palette number %1: RGB %2, %3, %4").arg(entry).arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
     lblEntry->setText(text);
     swatches_->setToolTip(text);
-}
-
-void TemplateDialog::Run(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const FailureCode& failure) {
-        ReportFailure(prompter_, this, failure);
-    }
 }
 
 void TemplateDialog::Choose()

@@ -40,9 +40,6 @@ private:
     void InstallForMe();
     void UseAt(const std::string& place);
     void ShowEntry(int entry);
-    // Runs one of the buttons' commands: a failure is shown in the "I/O
-    // Error" box, and the template in use stays as it was.
-    void Run(const std::function<void()>& command);
 
     Workspace& workspace_;
     const AppState& state_;

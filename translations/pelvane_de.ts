@@ -61,6 +61,13 @@
     </message>
 </context>
 <context>
+    <name>pelvane::EditsMenu</name>
+    <message>
+        <source>Stop &amp;All</source>
+        <translation>&amp;Alle stoppen</translation>
+    </message>
+</context>
+<context>
     <name>pelvane::Failures</name>
     <message>
         <source>Error %1: %2</source>
@@ -178,14 +185,6 @@
         <translation>Ü&amp;ber...</translation>
     </message>
     <message>
-        <source>%1 is no longer there; it was taken off the list.</source>
-        <translation>%1 ist nicht mehr vorhanden und wurde aus der Liste genommen.</translation>
-    </message>
-    <message>
-        <source>Open Recent</source>
-        <translation>Zuletzt geöffnet</translation>
-    </message>
-    <message>
         <source>Not a valid BMP file!</source>
         <translation>Keine gültige BMP-Datei!</translation>
     </message>
@@ -222,10 +221,6 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
     <message>
         <source>Header &amp;Template…</source>
         <translation>&amp;Header-Vorlage…</translation>
-    </message>
-    <message>
-        <source>Stop &amp;All</source>
-        <translation>&amp;Alle stoppen</translation>
     </message>
     <message>
         <source> Unknown Error... %1
@@ -524,6 +519,14 @@ und jene Datei bleibt, wie sie ist.</translation>
     <message>
         <source>No recent files</source>
         <translation>Keine zuletzt geöffneten Dateien</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there; it was taken off the list.</source>
+        <translation>%1 ist nicht mehr vorhanden und wurde aus der Liste genommen.</translation>
+    </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 // The windows' common look: fonts, the fixed-size window, the icon.
 #pragma once
 
+#include <QPointer>
+
 #include <QFont>
 #include <QIcon>
 #include <QRect>
@@ -35,6 +37,14 @@ void OpenMenusOnF10(QMainWindow* window);
 Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind);
 // Shows a window without blocking the others, in front.
 void Present(QWidget* window);
+// Presents `window`, made by `make` first when it is not open.
+template <class Window, class Make>
+void PresentOnce(QPointer<Window>& window, Make make)
+{
+    if (!window)
+        window = make();
+    Present(window);
+}
 // Our icon: a small aircraft over a palette of texture colours.
 QIcon ProgramIcon();
 
