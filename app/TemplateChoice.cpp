@@ -1,6 +1,7 @@
 #include "app/TemplateChoice.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include "core/FileReading.h"
+#include "core/ReplaceFile.h"
 #include "core/TemplateMaker.h"
 #include "picture/Paths.h"
 #include "picture/Settings.h"
@@ -162,6 +164,15 @@ std::optional<std::string> InstallForUser(const AppState& state, Prompter& promp
         }
     }
     return InstallTemplate(state.Folders, header);
+}
+
+HeaderTemplate WriteTemplateWithPalette(const AppState& state, const TemplatePalette& palette,
+                                        const std::string& target)
+{
+    const HeaderTemplate& inUse = state.HeaderTemplate;
+    const bool sized = inUse.Exists() && !inUse.Problem();
+    ReplaceFile(target, MakeHeader(sized ? inUse.Width() : 256, sized ? std::abs(inUse.Height()) : 256, palette));
+    return UsableTemplateAt(target);
 }
 
 void AnswerMissingTemplate(AppState& state, Prompter& prompter, const SettingsFile& settings, const FailureCode& why)

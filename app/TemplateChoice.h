@@ -12,6 +12,7 @@
 #include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
+#include "core/TemplateMaker.h"
 
 class QWidget;
 
@@ -58,6 +59,13 @@ std::optional<HeaderTemplate> ChooseTemplateFile(Prompter& prompter, QWidget* pa
 // FailureCode when it cannot be written.
 std::optional<std::string> InstallForUser(const AppState& state, Prompter& prompter, QWidget* parent,
                                           const Bytes& header);
+
+// Make from a Bitmap's Palette: writes a template with `palette` at
+// `target`, at the size of the template in use (so that only the palette
+// changes; 256 x 256 without a usable one), and gives it, checked as
+// UsableTemplateAt does. Throws FailureCode when it cannot be written.
+HeaderTemplate WriteTemplateWithPalette(const AppState& state, const TemplatePalette& palette,
+                                        const std::string& target);
 
 // At a start without any usable template (`why`, which the box shows
 // first): offers to make one with our palette for the user, to choose a

@@ -1,7 +1,6 @@
 #include "mainwindow/TemplateDialog.h"
 
 #include <filesystem>
-#include <cstdlib>
 #include <optional>
 
 #include <QDialogButtonBox>
@@ -14,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "core/FailureCode.h"
-#include "core/ReplaceFile.h"
 #include "core/TemplateMaker.h"
 #include "app/TemplateChoice.h"
 #include "app/Workspace.h"
@@ -209,11 +207,6 @@ void TemplateDialog::MakeFromBitmap()
         prompter_.ShowMessage(this, QString::fromStdString(failure.Description), tr("Header Template"));
         return;
     }
-    // The size of the template in use, so that only the palette changes.
-    const HeaderTemplate& inUse = state_.HeaderTemplate;
-    const bool sized = inUse.Exists() && !inUse.Problem();
-    const Bytes header = MakeHeader(sized ? inUse.Width() : 256, sized ? std::abs(inUse.Height()) : 256, palette);
-
     request.dialog = QStringLiteral("TemplateSave");
     request.kind = FileDialogRequest::Kind::Save;
     request.title = tr("Save the Header Template as");
@@ -222,8 +215,7 @@ void TemplateDialog::MakeFromBitmap()
     const QString target = prompter_.ChooseFile(this, request);
     if (target.isEmpty())
         return;
-    ReplaceFile(ToPath(target), header);
-    workspace_.UseTemplate(UsableTemplateAt(ToPath(target)));
+    workspace_.UseTemplate(WriteTemplateWithPalette(state_, palette, ToPath(target)));
 }
 
 void TemplateDialog::InstallForMe()
