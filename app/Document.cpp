@@ -23,6 +23,23 @@ Document Document::FromLoaded(LoadedFile file, const HeaderTemplate& headerTempl
     return document;
 }
 
+Document Document::OfBitmap(std::string path, Bytes file, QImage picture, const HeaderTemplate& headerTemplate)
+{
+    return Document(std::move(path), Kind::Bitmap, std::move(file), std::move(picture), headerTemplate);
+}
+
+Document Document::PaintedFor(std::string texture, Bytes image, QImage picture, const HeaderTemplate& headerTemplate)
+{
+    return Document(std::move(texture), Kind::Texture, std::move(image), std::move(picture), headerTemplate);
+}
+
+Document Document::WithTemplate(const HeaderTemplate& headerTemplate) const
+{
+    Document document = *this;
+    document.headerTemplate_ = headerTemplate;
+    return document;
+}
+
 std::string Document::ProposedTextureName() const
 {
     return kind_ == Kind::Texture ? path_ : pelvane::ProposedTextureName(path_);

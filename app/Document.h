@@ -24,11 +24,17 @@ public:
 
     // Nothing open: no bytes, no picture, nothing to save.
     Document() = default;
-    // `path` is whole (see AbsolutePath); `picture` is null when the bytes
-    // cannot be shown.
-    Document(std::string path, Kind kind, Bytes image, QImage picture, HeaderTemplate headerTemplate);
     // A file as the loader gives it: a bitmap as itself, else a texture.
+    // Paths are whole (see AbsolutePath); a picture is null when the bytes
+    // cannot be shown.
     static Document FromLoaded(LoadedFile file, const HeaderTemplate& headerTemplate);
+    // A picture file taken as itself, its bytes as read.
+    static Document OfBitmap(std::string path, Bytes file, QImage picture, const HeaderTemplate& headerTemplate);
+    // A picture painted for `texture` and not put back: Save as Texture and
+    // a new edit still take it there.
+    static Document PaintedFor(std::string texture, Bytes image, QImage picture, const HeaderTemplate& headerTemplate);
+    // The same file, read and saved by another template from now on.
+    Document WithTemplate(const HeaderTemplate& headerTemplate) const;
 
     bool IsOpen() const { return kind_ != Kind::None; }
     const std::string& Path() const { return path_; }
@@ -55,6 +61,8 @@ public:
     std::string PaletteName() const;
 
 private:
+    Document(std::string path, Kind kind, Bytes image, QImage picture, HeaderTemplate headerTemplate);
+
     std::string path_;
     Kind kind_ = Kind::None;
     Bytes image_;

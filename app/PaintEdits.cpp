@@ -417,14 +417,14 @@ void PaintEdits::TakeBack(const std::string& bitmap)
         throw;
     }
     if (edit.texture.empty()) {
-        emit updated(Document(edit.bitmap, Document::Kind::Bitmap, std::move(image), picture, edit.headerTemplate),
+        emit updated(Document::OfBitmap(edit.bitmap, std::move(image), picture, edit.headerTemplate),
                      tr("%1 reloaded at %2").arg(bitmapName, ClockTime()));
         return;
     }
     // What was painted, not yet put back: Save as Texture and a new edit
     // still take it to the texture.
     const auto painted = [&] {
-        return Document(edit.texture, Document::Kind::Texture, image, picture, edit.headerTemplate);
+        return Document::PaintedFor(edit.texture, image, picture, edit.headerTemplate);
     };
     const QString notUpdated = tr("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
     std::optional<TextureAnswer> answer = edit.answer;

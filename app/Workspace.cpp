@@ -122,8 +122,7 @@ void Workspace::OpenTextureFile(LoadedFile file)
 {
     // Open Texture's own rule: a bitmap is refused, though it can be saved.
     if (file.isBitmap) {
-        Opened(Document(file.path, Document::Kind::Bitmap, std::move(file.image), QImage(), state_.HeaderTemplate),
-               Reason::Opened);
+        Opened(Document::OfBitmap(file.path, std::move(file.image), QImage(), state_.HeaderTemplate), Reason::Opened);
         prompter_.ShowMessage(window_, tr("Oops, that seems to be a BMP file..."), ErrorTitle);
         return;
     }
@@ -165,8 +164,7 @@ void Workspace::OpenBitmapBytes(const std::string& path, Bytes file)
     } catch (const FailureCode& failure) {
         throw BitmapOpenFailure(failure);
     }
-    Opened(Document(path, Document::Kind::Bitmap, std::move(file), std::move(picture), state_.HeaderTemplate),
-           Reason::Opened);
+    Opened(Document::OfBitmap(path, std::move(file), std::move(picture), state_.HeaderTemplate), Reason::Opened);
 }
 
 void Workspace::Pick(const std::string& path)
@@ -208,6 +206,9 @@ bool Workspace::StillAsShown(const Document& shown, const std::string& target, c
 
 void Workspace::SaveAsTexture(const Document& shown, const std::string& target)
 {
+    // By the template the picture was read with: the one in use, or the one
+    // an edit in the paint program started with.
+    const HeaderTemplate& headerTemplate = shown.Template().Exists() ? shown.Template() : state_.HeaderTemplate;
     RequireTemplate();
     const QString title = tr("Save as Texture");
     if (!StillAsShown(shown, target, title))
@@ -222,7 +223,7 @@ void Workspace::SaveAsTexture(const Document& shown, const std::string& target)
         return;
     }
     const std::optional<SavedTexture> saved =
-        SaveTextureAsked(window_, prompter_, history_, state_.HeaderTemplate, target, shown.Image(), nullptr);
+        SaveTextureAsked(window_, prompter_, history_, headerTemplate, target, shown.Image(), nullptr);
     // Cancelled or refused: the views show what they showed.
     if (!saved)
         return;
@@ -303,9 +304,7 @@ void Workspace::UseTemplate(HeaderTemplate chosen)
             Show(Document::FromLoaded(loader_.Load(document_.Path()), state_.HeaderTemplate),
                  Reason::TemplateChanged);
         else if (document_.IsOpen())
-            Show(Document(document_.Path(), Document::Kind::Bitmap, document_.Image(), document_.Picture(),
-                          state_.HeaderTemplate),
-                 Reason::TemplateChanged);
+            Show(document_.WithTemplate(state_.HeaderTemplate), Reason::TemplateChanged);
     } catch (const FailureCode& failure) {
         emit failed(failure);
     }
@@ -399,7 +398,7 @@ void Workspace::ChangedOnDisk()
             if (bytes == document_.Image())
                 return;
             QImage picture = DecodePicture(bytes, path);
-            now = Document(path, Document::Kind::Bitmap, std::move(bytes), std::move(picture), state_.HeaderTemplate);
+            now = Document::OfBitmap(path, std::move(bytes), std::move(picture), state_.HeaderTemplate);
         } else {
             LoadedFile file = loader_.Read(path);
             if (file.image == document_.Image())
