@@ -610,6 +610,36 @@ TEST_F(PrompterTest, ThePreviewShowsTheTexturesTheAnswersWrite)
     }
 }
 
+// Enter in the zoom control picks the zoom; it saves nothing. Enter on a
+// button still answers.
+TEST_F(PrompterTest, EnterInTheZoomControlDoesNotAnswer)
+{
+    const HeaderTemplate headerTemplate(pelvane::testing::TestHeader(), "header2");
+    TextureAnswer chosen{};
+    bool stillOpen = false;
+    int zoom = 0;
+    WhileOpen<TextureQuestionBox>(
+        [&] {
+            SaveAsTexture(GreyRamps(), headerTemplate, nullptr, [&](const TextureQuestion& question) {
+                return chosen = prompter.AskTexture(&owner, question, "Save as Texture");
+            });
+        },
+        [&](TextureQuestionBox* box) {
+            auto* zoomBox = box->findChild<QComboBox*>("PreviewZoom");
+            zoomBox->setFocus();
+            QTest::keyClick(zoomBox, Qt::Key_Down);
+            QTest::keyClick(zoomBox, Qt::Key_Return);
+            QTest::keyClick(zoomBox, Qt::Key_Enter);
+            stillOpen = box->isVisible();
+            zoom = zoomBox->currentIndex();
+            ButtonOf(box, "Match colours")->setFocus();
+            QTest::keyClick(ButtonOf(box, "Match colours"), Qt::Key_Return);
+        });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(zoom, 1);
+    EXPECT_EQ(chosen, TextureAnswer::MatchColours);
+}
+
 // The text box gives the text as edited, and nothing when cancelled.
 TEST_F(PrompterTest, TextBoxGivesTheTextOrNothingWhenCancelled)
 {

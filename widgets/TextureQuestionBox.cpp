@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -240,6 +241,19 @@ void TextureQuestionBox::UpdateScale()
     const double scale =
         std::min(double(room.width()) / painted_.width(), double(room.height()) / painted_.height());
     canvas_->SetScale(scale >= 1 ? std::min<double>(std::floor(scale), Zooms[std::size(Zooms) - 1]) : scale);
+}
+
+void TextureQuestionBox::keyPressEvent(QKeyEvent* event)
+{
+    // Enter answers only from a button. In the zoom control, the tabs or
+    // the check box it does that control's job at most: someone picking a
+    // zoom with the keys must not save the texture.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() && !qobject_cast<QPushButton*>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TextureQuestionBox::resizeEvent(QResizeEvent* event)
