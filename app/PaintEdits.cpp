@@ -442,8 +442,10 @@ void PaintEdits::TakeBack(const std::string& bitmap)
         throw;
     }
     keepAnswer();
+    // Cancelled, refused, or a save still being written: the texture stays
+    // on show as it is, and the view shows no picture that was not saved.
     if (!saved) {
-        emit updated(painted(), notUpdated);
+        emit status(notUpdated);
         return;
     }
     Remember(edit.bitmap, image);

@@ -345,7 +345,7 @@ TEST(FileWatcher, AFolderBusyWithOtherFilesDoesNotPutTheChangeOff)
 }
 
 // A paint program that saves in other colours: the question is asked, a
-// Cancel leaves the texture as it was and says so, and the answer given is
+// Cancel leaves the texture as it was, on show, and says so, and the answer given is
 // kept for the rest of the edit.
 TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
 {
@@ -363,8 +363,8 @@ TEST_F(LoopTest, TheQuestionIsAskedOnceAndACancelLosesNothing)
     EXPECT_EQ(prompter.textureQuestions[0].question.answers,
               (std::vector<TextureAnswer>{TextureAnswer::MatchColours, TextureAnswer::MatchAndDither,
                                           TextureAnswer::Cancel}));
-    // The view shows what was painted, ready for Save as Texture.
-    EXPECT_EQ(CurrentImage(), TrueColour(5));
+    // The texture stays on show: the view shows no picture that was not saved.
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), TestTexture()));
 
     prompter.textureAnswers = {TextureAnswer::MatchColours};
     WriteFile(bitmap, TrueColour(6));
