@@ -366,14 +366,19 @@ void PaintEdits::BitmapsSaved(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
         waiting_.insert(path);
-    // Save as Texture's question runs the event loop while it waits; a save
-    // made meanwhile waits for the answer rather than asking again.
-    if (takingBack_)
-        return;
-    takingBack_ = true;
-    while (!waiting_.empty()) {
-        const std::string bitmap = *waiting_.begin();
-        waiting_.erase(waiting_.begin());
+    // Save as Texture's question runs the event loop while it waits. Each
+    // edit's question is its own: the saves of other edits made meanwhile
+    // are taken back at once, and a save of the same bitmap waits for the
+    // answer, when the bitmap is read anew, so that the newest save is the
+    // one that reaches the texture.
+    for (;;) {
+        const auto next = std::find_if(waiting_.begin(), waiting_.end(),
+                                       [this](const std::string& bitmap) { return !asking_.contains(bitmap); });
+        if (next == waiting_.end())
+            return;
+        const std::string bitmap = *next;
+        waiting_.erase(next);
+        asking_.insert(bitmap);
         try {
             TakeBack(bitmap);
         } catch (const FailureCode& failure) {
@@ -393,8 +398,8 @@ void PaintEdits::BitmapsSaved(const std::vector<std::string>& paths)
         } catch (const std::bad_alloc&) {
             emit failed(NotEnoughMemory());
         }
+        asking_.erase(bitmap);
     }
-    takingBack_ = false;
 }
 
 void PaintEdits::TakeBack(const std::string& bitmap)
@@ -434,7 +439,8 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     };
     std::optional<SavedTexture> saved;
     try {
-        saved = SaveTextureAsked(window_, prompter_, history_, edit.headerTemplate, edit.texture, image, &answer);
+        saved = SaveTextureAsked(window_, prompter_, history_, edit.headerTemplate, edit.texture, image, &answer,
+                                 tr("Save as Texture: %1").arg(NameOf(edit.texture)));
     } catch (...) {
         keepAnswer();
         // The texture is as it was; the view shows what was painted.

@@ -125,9 +125,9 @@ private:
 
     std::vector<Edit> edits_;
     FileWatcher* watcher_;
-    // The bitmaps saved while a question waits: taken back once it is answered.
-    std::set<std::string> waiting_;
-    bool takingBack_ = false;
+    // The bitmaps saved and not yet taken back, and those whose take-back
+    // is under way (its question may be waiting for an answer).
+    std::set<std::string> waiting_, asking_;
 };
 
 }  // namespace pelvane

@@ -36,9 +36,11 @@ std::optional<Bytes> ExistingTexture(const std::string& target)
 
 std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter, const TextureHistory& history,
                                              const HeaderTemplate& headerTemplate, const std::string& target,
-                                             const Bytes& image, std::optional<TextureAnswer>* kept)
+                                             const Bytes& image, std::optional<TextureAnswer>* kept,
+                                             const QString& asked)
 {
-    const QString title = QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture");
+    const QString title =
+        asked.isEmpty() ? QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture") : asked;
     const std::optional<Bytes> existing = ExistingTexture(target);
     MatchProgressBox progress(parent);
     const TextureResult result = SaveAsTexture(

@@ -486,6 +486,26 @@ TEST_F(LoopTest, ASaveWhileTheQuestionWaitsIsTakenBackAfterIt)
         << form->StatusText().toStdString();
 }
 
+// Two edits: while one edit's question waits, the other's saves are taken
+// back; the question names its own texture.
+TEST_F(LoopTest, EachEditsQuestionIsItsOwn)
+{
+    const std::string asked = Put("c182.7af", TestTexture(1)), other = Put("c182.5af", TestTexture(2));
+    EditWithoutPaintProgram(asked);
+    EditWithoutPaintProgram(other);
+    prompter.textureAnswers = {TextureAnswer::MatchColours};
+    bool takenWhileAsking = false;
+    prompter.whileAsking = [&] {
+        WriteFile(other + ".bmp", TextureToBitmap(TestHeader(), TestTexture(9)));
+        takenWhileAsking = QTest::qWaitFor([&] { return ReadFile(other) == TestTexture(9); }, 3000);
+    };
+    WriteFile(asked + ".bmp", TrueColour(8));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(asked) == Bytes(65536, 8); }));
+    EXPECT_TRUE(takenWhileAsking);
+    ASSERT_EQ(prompter.textureQuestions.size(), 1u);
+    EXPECT_EQ(prompter.textureQuestions[0].title, "Save as Texture: c182.7af");
+}
+
 // The paint program saves an edited texture while a Save dialog is open
 // for another texture on show: what is saved is what was on show when the
 // dialog opened, not the texture that the take-back showed meanwhile.

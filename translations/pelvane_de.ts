@@ -475,6 +475,10 @@ und jene Datei bleibt, wie sie ist.</translation>
         <source>%1 was not updated: %2</source>
         <translation>%1 wurde nicht aktualisiert: %2</translation>
     </message>
+    <message>
+        <source>Save as Texture: %1</source>
+        <translation>Als Textur speichern: %1</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::PictureBox</name>
