@@ -36,7 +36,26 @@ bool Exists(const std::string& place)
     return !place.empty() && QFileInfo::exists(FromPath(place));
 }
 
+const QString TemplateGroup = QStringLiteral("Template");
+const QString ChosenKey = QStringLiteral("Chosen");
+
 }  // namespace
+
+std::string ChosenTemplate(const SettingsFile& settings)
+{
+    return PathOfText(settings.Open(TemplateGroup)->value(ChosenKey).toString());
+}
+
+void KeepChosenTemplate(const SettingsFile& settings, const std::string& place)
+{
+    const std::unique_ptr<QSettings> group = settings.Open(TemplateGroup);
+    if (place.empty())
+        group->remove(ChosenKey);
+    else
+        group->setValue(ChosenKey, TextOfPath(place));
+    // Written at once: another run, or a crash, comes before any later sync.
+    group->sync();
+}
 
 HeaderTemplate UsableTemplateAt(const std::string& place)
 {

@@ -21,6 +21,13 @@ namespace pelvane {
 class Prompter;
 class SettingsFile;
 
+// The header template chosen in Tools, Header Template… (or at a start
+// without any), kept as [Template] Chosen=: its whole path, or empty when
+// none is chosen and the usual lookup's is used.
+std::string ChosenTemplate(const SettingsFile& settings);
+// Keeps `place` as the chosen template; empty forgets the choice.
+void KeepChosenTemplate(const SettingsFile& settings, const std::string& place);
+
 // The template at `place`, read as at start, and refused unless it is the
 // well-formed header of an 8-bit bitmap: throws FailureCode saying why
 // (UnusableTemplate's wording; "there is no such file" for one not there).

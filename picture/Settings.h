@@ -50,11 +50,4 @@ QString PreferencesFile();
 // that is no whole number above 0 counts as unset.
 HistoryLimits HistoryLimitsFrom(const SettingsFile& settings);
 
-// The header template chosen in Tools, Header Template… (or at a start
-// without any), kept as [Template] Chosen=: its whole path, or empty when
-// none is chosen and the usual lookup's is used.
-std::string ChosenTemplate(const SettingsFile& settings);
-// Keeps `place` as the chosen template; empty forgets the choice.
-void KeepChosenTemplate(const SettingsFile& settings, const std::string& place);
-
 }  // namespace pelvane
