@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include "core/FileReading.h"
-#include "core/ReplaceFile.h"
 #include "core/TemplateMaker.h"
 #include "picture/Paths.h"
 #include "picture/Settings.h"
@@ -185,13 +184,22 @@ std::optional<std::string> InstallForUser(const AppState& state, Prompter& promp
     return InstallTemplate(state.Folders, header);
 }
 
-HeaderTemplate WriteTemplateWithPalette(const AppState& state, const TemplatePalette& palette,
-                                        const std::string& target)
+Bytes TemplateWithPalette(const AppState& state, const TemplatePalette& palette)
 {
     const HeaderTemplate& inUse = state.HeaderTemplate;
     const bool sized = inUse.Exists() && !inUse.Problem();
-    ReplaceFile(target, MakeHeader(sized ? inUse.Width() : 256, sized ? std::abs(inUse.Height()) : 256, palette));
-    return UsableTemplateAt(target);
+    return MakeHeader(sized ? inUse.Width() : 256, sized ? std::abs(inUse.Height()) : 256, palette);
+}
+
+std::string NewTemplatePlace(const AppState& state, const std::string& bitmap)
+{
+    const std::string mine = InstalledTemplatePlace(state.Folders);
+    const QString folder = mine.empty() ? FromPath(state.StartFolder) : QFileInfo(FromPath(mine)).path();
+    const QString stem = QFileInfo(FromPath(bitmap)).completeBaseName();
+    QString place = folder + QLatin1Char('/') + stem + QStringLiteral(" header2");
+    for (int n = 2; QFileInfo::exists(place); ++n)
+        place = folder + QLatin1Char('/') + stem + QStringLiteral(" header2 (%1)").arg(n);
+    return ToPath(place);
 }
 
 void AnswerMissingTemplate(AppState& state, Prompter& prompter, const SettingsFile& settings, const FailureCode& why)

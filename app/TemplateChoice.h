@@ -67,12 +67,13 @@ std::optional<HeaderTemplate> ChooseTemplateFile(Prompter& prompter, QWidget* pa
 std::optional<std::string> InstallForUser(const AppState& state, Prompter& prompter, QWidget* parent,
                                           const Bytes& header);
 
-// Make from a Bitmap's Palette: writes a template with `palette` at
-// `target`, at the size of the template in use (so that only the palette
-// changes; 256 x 256 without a usable one), and gives it, checked as
-// UsableTemplateAt does. Throws FailureCode when it cannot be written.
-HeaderTemplate WriteTemplateWithPalette(const AppState& state, const TemplatePalette& palette,
-                                        const std::string& target);
+// Make from a Bitmap's Palette: a template with `palette` at the size of
+// the template in use, so that only the palette changes (256 x 256 without
+// a usable one); and where it proposes to save it, a new name in the
+// user's data folder (the start folder without one) after the bitmap
+// `bitmap`, never a template that is there already.
+Bytes TemplateWithPalette(const AppState& state, const TemplatePalette& palette);
+std::string NewTemplatePlace(const AppState& state, const std::string& bitmap);
 
 // At a start without any usable template (`why`, which the box shows
 // first): offers to make one with our palette for the user, to choose a

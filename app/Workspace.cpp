@@ -314,6 +314,13 @@ void Workspace::UseTemplate(HeaderTemplate chosen)
                                        : status);
 }
 
+void Workspace::MakeTemplate(const Bytes& header, const std::string& target)
+{
+    QDir().mkpath(QFileInfo(FromPath(target)).path());
+    if (ReplaceKeepingHistory(history_, target, header, prompter_, window_))
+        UseTemplate(UsableTemplateAt(target));
+}
+
 void Workspace::EditCurrent()
 {
     edits_->Start(document_);

@@ -113,6 +113,9 @@ public:
     // Puts `chosen` in use for this run and the runs after: the file on
     // show is shown anew with it.
     void UseTemplate(HeaderTemplate chosen);
+    // Writes the template `header` at `target` and puts it in use; a
+    // template it replaces is kept in the history first, as a texture is.
+    void MakeTemplate(const Bytes& header, const std::string& target);
 
     // Edit in Paint Program for the file on show; Edit Aircraft for all the
     // textures of the aircraft whose slot paths are `base` followed by

@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -211,11 +212,12 @@ void TemplateDialog::MakeFromBitmap()
     request.kind = FileDialogRequest::Kind::Save;
     request.title = tr("Save the Header Template as");
     request.filter = tr("All files") + QStringLiteral("(*.*) |*.*");
-    request.fileName = FromPath(std::string(TemplateName));
+    const std::string proposed = NewTemplatePlace(state_, ToPath(bitmap));
+    request.folder = QFileInfo(FromPath(proposed)).path();
+    request.fileName = QFileInfo(FromPath(proposed)).fileName();
     const QString target = prompter_.ChooseFile(this, request);
-    if (target.isEmpty())
-        return;
-    workspace_.UseTemplate(WriteTemplateWithPalette(state_, palette, ToPath(target)));
+    if (!target.isEmpty())
+        workspace_.MakeTemplate(TemplateWithPalette(state_, palette), ToPath(target));
 }
 
 void TemplateDialog::InstallForMe()

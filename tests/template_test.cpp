@@ -21,6 +21,7 @@
 #include "core/TemplateMaker.h"
 #include "mainwindow/Form1.h"
 #include "app/TemplateChoice.h"
+#include "core/History.h"
 #include "mainwindow/TemplateDialog.h"
 #include "picture/Settings.h"
 #include "textureview/PaletteSwatches.h"
@@ -288,7 +289,9 @@ TEST_F(TemplateTest, MakeFromABitmapsPaletteAsPelvaneHeaderDoes)
     ASSERT_EQ(prompter.requests.size(), 3u);
     EXPECT_EQ(prompter.requests[1].title, "Choose a Bitmap for Its Palette");
     EXPECT_EQ(prompter.requests[2].kind, FileDialogRequest::Kind::Save);
-    EXPECT_EQ(prompter.requests[2].fileName, "header2");
+    // A new name in the user's data folder, never this folder's template.
+    EXPECT_EQ(prompter.requests[2].fileName, "painted header2");
+    EXPECT_EQ(prompter.requests[2].folder.toStdString(), std::filesystem::path(Mine()).parent_path().string());
 
     std::ostringstream out, err;
     ASSERT_EQ(tools::RunHeaderCommand({"--palette-from", bitmap, folder / "by-command"}, out, err), 0);
@@ -296,6 +299,16 @@ TEST_F(TemplateTest, MakeFromABitmapsPaletteAsPelvaneHeaderDoes)
     EXPECT_EQ(state.HeaderTemplate.Place(), folder / "made");
     EXPECT_EQ(state.HeaderTemplate.Header(), MakeHeader(256, 256, OtherPalette()));
     EXPECT_EQ(Chosen(), folder / "made");
+
+    // Made over this folder's template all the same: the one it replaces is
+    // kept in the history, as a texture is.
+    const Bytes old = ReadFile(folder / "header2");
+    prompter.Answer({bitmap, folder / "header2"});
+    Click("cmdMake");
+    EXPECT_EQ(ReadFile(folder / "header2"), MakeHeader(256, 256, OtherPalette()));
+    const std::vector<TextureVersion> kept = TextureHistory(state.HistoryFolder).Versions(folder / "header2");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(kept[0].file), old);
 }
 
 // Install for Me puts the template in use where every folder finds it, and
