@@ -21,6 +21,7 @@
 #include "core/ReplaceFile.h"
 #include "core/StartProgram.h"
 #include "app/Clock.h"
+#include "app/KeepingHistory.h"
 #include "app/Preferences.h"
 #include "app/TextureSaving.h"
 #include "picture/Paths.h"
@@ -209,12 +210,13 @@ bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& docu
                 throw;
         }
     }
-    // Nothing is lost when no file is there, or the one there is what this
-    // program last wrote or took back, or gives the texture as it is.
     const Bytes& image = document.Image();
+    if (existing.empty() || existing == image) {
+        ReplaceFile(path, image);
+        Remember(path, image);
+        return true;
+    }
     const auto holdsTheTexture = [&] {
-        if (existing == image)
-            return true;
         const TextureAssessment assessment = AssessForTexture(existing, document.Template());
         if (assessment.kind != TextureAssessment::Kind::ByColour || image.size() < HeaderSize)
             return false;
@@ -224,31 +226,58 @@ bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& docu
         const Bytes texture = MakeTexture(existing, assessment, TextureAnswer::MatchColours, &shown).texture;
         return texture == shown;
     };
+    // The texture's own bitmap, as this program writes it: the template's
+    // header and the texture's length, whatever the pixels.
+    const bool plain = existing.size() == image.size() && image.size() >= HeaderSize
+                       && std::equal(image.begin(), image.begin() + HeaderSize, existing.begin());
     // Another user's bitmap is not the file at `path`: what this program
     // wrote there says nothing of it.
-    if (!existing.empty() && (foreign || !Remembered(path, existing)) && !holdsTheTexture()) {
-        // A line to each file's name, so that no name is wrapped.
-        const QString text =
-            foreign ? tr("%1 is already there beside %2, and it is %3:\nit shows another picture than %2.\n\nEither "
-                         "way the edit is a copy in your cache folder,\nand that file stays as it is.")
-                          .arg(NameOf(path), NameOf(document.Path()), QString::fromStdString(owner))
-                    : tr("%1 is already there and shows another picture\nthan %2: perhaps a repaint not yet "
-                         "saved as the texture.\n\nReplacing it loses that picture.")
-                          .arg(NameOf(path), NameOf(document.Path()));
-        const int chosen =
-            prompter_.Ask(window_, text, EditTitle(), {tr("Edit It As It Is"), tr("Replace It"), tr("Cancel")}, 2);
-        if (chosen != 0 && chosen != 1)
-            return false;
-        if (chosen == 0) {
-            // Another user's picture is edited as the user's own copy.
-            if (foreign) {
-                ReplaceFile(path, existing);
-                Remember(path, existing);
-            }
+    if (!foreign) {
+        // A bitmap that holds more than its texture (full colour, another
+        // size or palette, colours the palette lacks), painted and taken
+        // back or giving the texture as it is, is the user's master: never
+        // replaced, the edit goes on in it as it is.
+        const bool remembered = Remembered(path, existing);
+        if (!plain && (remembered || holdsTheTexture()))
+            return true;
+        // What this program wrote or took back, in the texture's own
+        // header: the texture has it, or its history.
+        if (plain && (remembered || holdsTheTexture())) {
+            ReplaceFile(path, image);
+            Remember(path, image);
             return true;
         }
+    } else if (holdsTheTexture()) {
+        ReplaceFile(path, image);
+        Remember(path, image);
+        return true;
     }
-    ReplaceFile(path, image);
+    // A line to each file's name, so that no name is wrapped.
+    const QString text =
+        foreign ? tr("%1 is already there beside %2, and it is %3:\nit shows another picture than %2.\n\nEither "
+                     "way the edit is a copy in your cache folder,\nand that file stays as it is.")
+                      .arg(NameOf(path), NameOf(document.Path()), QString::fromStdString(owner))
+                : tr("%1 is already there and shows another picture\nthan %2: perhaps a repaint not yet "
+                     "saved as the texture.\n\nReplacing it keeps that picture only in the texture history.")
+                      .arg(NameOf(path), NameOf(document.Path()));
+    const int chosen =
+        prompter_.Ask(window_, text, EditTitle(), {tr("Edit It As It Is"), tr("Replace It"), tr("Cancel")}, 2);
+    if (chosen == 0) {
+        // Another user's picture is edited as the user's own copy.
+        if (foreign) {
+            ReplaceFile(path, existing);
+            Remember(path, existing);
+        }
+        return true;
+    }
+    if (chosen != 1)
+        return false;
+    // A fresh bitmap from the texture: the picture it replaces is kept in
+    // the history first.
+    if (!foreign && !ReplaceKeepingHistory(history_, path, image, prompter_, window_))
+        return false;
+    if (foreign)
+        ReplaceFile(path, image);
     Remember(path, image);
     return true;
 }

@@ -34,6 +34,7 @@
 #include "core/OwnFiles.h"
 #include "gallery/Form3.h"
 #include "app/PaintEdits.h"
+#include "core/History.h"
 #include "picture/ColourMatch.h"
 #include "textureview/TextureView.h"
 #include "app/FileWatcher.h"
@@ -403,8 +404,9 @@ TEST_F(LoopTest, EqualColoursKeepTheTexturesNumbers)
 
 // A bitmap already beside the texture that shows another picture, such as
 // a repaint not yet put back, is not written over unasked; Enter keeps it
-// and starts nothing. One that gives the texture as it is, as an earlier
-// edit leaves it, is replaced without a question.
+// and starts nothing, and Replace It keeps it in the history first. One
+// that gives the texture as it is in a header of its own is edited as it
+// is, without a question.
 TEST_F(LoopTest, ABitmapAlreadyBesideTheTextureIsNotLostUnasked)
 {
     const std::string texture = Put("demo.0af", TestTexture());
@@ -423,8 +425,6 @@ TEST_F(LoopTest, ABitmapAlreadyBesideTheTextureIsNotLostUnasked)
         {"a repaint, edited as it is", repaint, "Edit It As It Is", 9},
         {"a repaint, replaced", repaint, "Replace It", 0},
         {"the texture's own picture, written otherwise", sameInOtherWords, {}, 0},
-        // Its duplicate colours' numbers are gone, but the texture has them.
-        {"the texture's own picture in 24 bits", TrueColourOf(TestTexture()), {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,12 +442,17 @@ TEST_F(LoopTest, ABitmapAlreadyBesideTheTextureIsNotLostUnasked)
             ASSERT_EQ(prompter.questions.size(), 1u);
             EXPECT_EQ(prompter.questions[0].text,
                       "demo.0af.bmp is already there and shows another picture\nthan demo.0af: perhaps a repaint "
-                      "not yet saved as the texture.\n\nReplacing it loses that picture.");
+                      "not yet saved as the texture.\n\nReplacing it keeps that picture only in the texture history.");
             EXPECT_EQ(prompter.questions[0].title, "Edit in Paint Program");
             EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Edit It As It Is", "Replace It", "Cancel"}));
             EXPECT_EQ(prompter.questions[0].defaultButton, 2);
         }
         prompter.questions.clear();
+        if (c.answer == "Replace It") {
+            const std::vector<TextureVersion> kept = TextureHistory(state.HistoryFolder).Versions(bitmap);
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(ReadFile(kept[0].file), c.there);
+        }
         if (c.editedFrom) {
             Bytes expected = TestTexture(*c.editedFrom);
             expected[1] = 200;
@@ -1448,8 +1453,10 @@ TEST_F(LoopTest, ARelativeNameIsEditedWithTheDesktopsProgram)
 // The question about a bitmap already there is asked only when it holds
 // something else than this program last wrote to it or took back from it:
 // not after a repaint in other colours was matched and saved back, also in
-// a later run.
-TEST_F(LoopTest, ABitmapTakenBackIsReplacedWithoutAQuestion)
+// a later run. Such a bitmap holds more than its texture (here, full
+// colour): it is the user's master, and a new edit, Edit Aircraft too,
+// goes on in it as it is, never replacing it by the texture.
+TEST_F(LoopTest, AMasterTakenBackIsEditedAsItIsWithoutAQuestion)
 {
     const std::string texture = Put("demo.0af", TestTexture());
     const std::string bitmap = texture + ".bmp";
@@ -1462,7 +1469,19 @@ TEST_F(LoopTest, ABitmapTakenBackIsReplacedWithoutAQuestion)
     Open("mTexOpen", texture);
     ASSERT_TRUE(Choose("mEdit"));
     EXPECT_TRUE(prompter.questions.empty());
-    EXPECT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), Bytes(65536, 5)));
+    EXPECT_EQ(ReadFile(bitmap), TrueColour(5));
+    Edits().StopAll();
+    ASSERT_TRUE(Choose("mEditAircraft"));
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_EQ(ReadFile(bitmap), TrueColour(5));
+    // The texture's own picture in full colour is a master too.
+    Edits().StopAll();
+    WriteFile(texture, TestTexture());
+    WriteFile(bitmap, TrueColourOf(TestTexture()));
+    Open("mTexOpen", texture);
+    ASSERT_TRUE(Choose("mEdit"));
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_EQ(ReadFile(bitmap), TrueColourOf(TestTexture()));
 
     // A repaint made while no edit followed it is not taken back: asked.
     Action("mStopEdit1")->trigger();

@@ -378,16 +378,6 @@ Ohne Kopie speichern?</translation>
         <translation>Das Malprogramm konnte nicht gestartet werden. Öffnen Sie %1 selbst darin, oder wählen Sie unter Extras, Einstellungen… ein anderes.</translation>
     </message>
     <message>
-        <source>%1 is already there and shows another picture
-than %2: perhaps a repaint not yet saved as the texture.
-
-Replacing it loses that picture.</source>
-        <translation>%1 ist schon vorhanden und zeigt ein anderes Bild
-als %2: vielleicht eine Bemalung, die noch nicht als Textur gespeichert ist.
-
-Wird die Datei ersetzt, geht dieses Bild verloren.</translation>
-    </message>
-    <message>
         <source>Edit It As It Is</source>
         <translation>Unverändert bearbeiten</translation>
     </message>
@@ -478,6 +468,16 @@ und jene Datei bleibt, wie sie ist.</translation>
     <message>
         <source>Save as Texture: %1</source>
         <translation>Als Textur speichern: %1</translation>
+    </message>
+    <message>
+        <source>%1 is already there and shows another picture
+than %2: perhaps a repaint not yet saved as the texture.
+
+Replacing it keeps that picture only in the texture history.</source>
+        <translation>%1 ist schon vorhanden und zeigt ein anderes Bild
+als %2: vielleicht eine Bemalung, die noch nicht als Textur gespeichert ist.
+
+Wird die Datei ersetzt, bleibt dieses Bild nur im Texturverlauf erhalten.</translation>
     </message>
 </context>
 <context>
