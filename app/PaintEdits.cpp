@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "core/AppState.h"
+#include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/Names.h"
@@ -339,6 +340,42 @@ std::vector<PaintEdits::EditedFile> PaintEdits::Edits() const
     return edits;
 }
 
+bool PaintEdits::Editing(const std::string& texture) const
+{
+    return std::any_of(edits_.begin(), edits_.end(), [&](const Edit& edit) { return edit.texture == texture; });
+}
+
+void PaintEdits::TextureRestored(const std::string& texture, const Bytes& bytes)
+{
+    const auto found =
+        std::find_if(edits_.begin(), edits_.end(), [&](const Edit& edit) { return edit.texture == texture; });
+    if (found == edits_.end())
+        return;
+    found->restored = true;
+    const Edit edit = *found;
+    const Bytes fresh = TextureFileFrom(bytes, edit.headerTemplate).image;
+    Bytes there;
+    try {
+        there = ReadRegularFile(edit.bitmap, true);
+    } catch (const FailureCode& failure) {
+        if (failure.Number != ENOENT)
+            throw;
+    }
+    if (there == fresh)
+        return;
+    if (!there.empty() && !Remembered(edit.bitmap, there)) {
+        const QString text = tr("%1 holds a repaint not yet put back as %2.\n\nMake it anew from the restored "
+                                "texture? The repaint is kept in the texture history either way.")
+                                 .arg(NameOf(edit.bitmap), NameOf(edit.texture));
+        if (prompter_.Ask(window_, text, EditTitle(), {tr("Make It Anew"), tr("Keep the Repaint")}, 1) != 0) {
+            history_.KeepCurrent(edit.bitmap);
+            return;
+        }
+    }
+    if (ReplaceKeepingHistory(history_, edit.bitmap, fresh, prompter_, window_))
+        Remember(edit.bitmap, fresh);
+}
+
 void PaintEdits::Stop(const std::string& bitmap)
 {
     const Edit* edit = Find(bitmap);
@@ -450,6 +487,10 @@ void PaintEdits::TakeBack(const std::string& bitmap)
                                                .arg(NameOf(edit.texture), bitmapName));
         throw;
     }
+    // This program's own writing of the bitmap (a restore made it anew) is
+    // no save of the paint program's.
+    if (!edit.texture.empty() && edit.restored && Remembered(edit.bitmap, image))
+        return;
     if (edit.texture.empty()) {
         emit updated(Document::OfBitmap(edit.bitmap, std::move(image), picture, edit.headerTemplate),
                      tr("%1 reloaded at %2").arg(bitmapName, ClockTime()));
@@ -488,6 +529,10 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     // would say after Save as Texture goes to the status strip here: the
     // paint program saves often, and each save would stop the user with a box.
     QString text = tr("%1 updated from %2 at %3").arg(NameOf(edit.texture), bitmapName, ClockTime());
+    if (edit.restored)
+        text += tr(", replacing the version restored");
+    if (Edit* still = Find(bitmap))
+        still->restored = false;
     if (!saved->notes.isEmpty())
         text += tr(". ") + saved->notes;
     // Shown from the bytes written, as they now lie.

@@ -64,6 +64,15 @@ public:
 
     // The edits going on, in the order they were started.
     std::vector<EditedFile> Edits() const;
+    // Whether an edit's saves go back to `texture`.
+    bool Editing(const std::string& texture) const;
+    // `texture` was put back from the history (a restore) as `bytes`. When
+    // an edit follows it, its bitmap is made anew from those bytes if it
+    // holds only what this program last wrote or took back; a repaint not
+    // yet put back is asked about (Enter keeps it). Either way the picture
+    // the bitmap held is kept in the history first. The next save taken
+    // back says that it replaced the restored version.
+    void TextureRestored(const std::string& texture, const Bytes& bytes);
     // Stops following the edit of `bitmap`; later saves of it reach nothing.
     void Stop(const std::string& bitmap);
     void StopAll();
@@ -88,6 +97,7 @@ private:
         // The answer to Save as Texture's question, kept for the rest of the edit.
         std::optional<TextureAnswer> answer = {};
         std::set<std::string> told = {};  // the failures shown in a box already
+        bool restored = false;  // its texture was restored since the last save taken back
     };
 
     // The edit of `document`, with its bitmap written; nothing when the

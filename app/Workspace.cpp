@@ -266,13 +266,23 @@ bool Workspace::PutBack(const std::string& texture, const Bytes& bytes)
 {
     if (!ReplaceKeepingHistory(history_, texture, bytes, prompter_, window_))
         return false;
+    // An edit of the texture goes on from what was put back.
+    try {
+        edits_->TextureRestored(texture, bytes);
+    } catch (const FailureCode& failure) {
+        emit failed(failure);
+    }
     emit historyChanged(texture);
+    const QString restored =
+        edits_->Editing(texture)
+            ? tr("%1 restored at %2; it is being edited, and the paint program's next save replaces it")
+                  .arg(FromPath(texture), ClockTime())
+            : tr("%1 restored at %2").arg(FromPath(texture), ClockTime());
     // The texture on show is shown as it now is; another is left alone.
     if (document_.Path() == texture)
-        ShowWritten(texture, bytes, Reason::Restored,
-                    tr("%1 restored at %2").arg(FromPath(texture), ClockTime()));
+        ShowWritten(texture, bytes, Reason::Restored, restored);
     else
-        emit status(tr("%1 restored at %2").arg(FromPath(texture), ClockTime()));
+        emit status(restored);
     return true;
 }
 

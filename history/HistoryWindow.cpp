@@ -13,6 +13,7 @@
 
 #include "core/FailureCode.h"
 #include "widgets/Failures.h"
+#include "app/PaintEdits.h"
 #include "app/Workspace.h"
 #include "widgets/Look.h"
 
@@ -37,6 +38,18 @@ HistoryWindow::HistoryWindow(Workspace& workspace, std::string texture, Prompter
     name->setObjectName(QStringLiteral("lblTexture"));
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(name);
+
+    // A restore while the paint program edits the texture is undone by
+    // its next save: said here, and kept up to date.
+    auto* editing = new QLabel(tr("This texture is being edited in your paint program: its next save there "
+                                  "replaces what you restore."),
+                               this);
+    editing->setObjectName(QStringLiteral("lblEditing"));
+    editing->setWordWrap(true);
+    layout->addWidget(editing);
+    const auto showEditing = [this, editing] { editing->setVisible(workspace_.Edits().Editing(texture_)); };
+    connect(&workspace_, &Workspace::editsChanged, editing, showEditing);
+    showEditing();
 
     lstVersions = new QListWidget(this);
     lstVersions->setObjectName(QStringLiteral("lstVersions"));

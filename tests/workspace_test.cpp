@@ -40,6 +40,7 @@ protected:
     {
         workspace.reset();
         EXPECT_TRUE(prompter.buttonAnswers.empty()) << "the test answered questions that were never asked";
+        EXPECT_TRUE(prompter.textureAnswers.empty()) << "the test answered Save as Texture questions never asked";
     }
     Bytes Shown() const { return workspace->Current().Image(); }
     static Bytes AsBitmap(const Bytes& texture) { return TextureToBitmap(TestHeader(), texture); }
@@ -168,6 +169,50 @@ TEST_F(WorkspaceTest, APaintSaveIsTakenBack)
     QTRY_COMPARE_WITH_TIMEOUT(reasons.back(), Reason::TakenBack, 2000);
     EXPECT_EQ(Shown(), AsBitmap(TestTexture(9)));
     EXPECT_TRUE(status.startsWith("demo.0af updated from demo.0af.bmp at ")) << status.toStdString();
+    workspace->Edits().StopAll();
+}
+
+// A restore while the paint program edits the texture: the edit goes on
+// from what was put back. A bitmap holding only what was last taken back
+// is made anew, keeping its picture in the history; the next paint save
+// replaces the restored version and says so. A repaint not yet put back is
+// asked about, and Enter keeps it.
+TEST_F(WorkspaceTest, ARestoreDuringAnEditIsNotUndoneUnsaid)
+{
+    const std::string texture = folder / "demo.0af", bitmap = texture + ".bmp";
+    WriteFile(texture, TestTexture(0));
+    preferences.SetPaintProgram(QStringLiteral("true"));
+    workspace->OpenTexture(texture);
+    workspace->EditCurrent();
+    WriteFile(bitmap, AsBitmap(TestTexture(9)));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(texture), TestTexture(9), 3000);
+
+    ASSERT_TRUE(workspace->RevertToOpened(texture));
+    EXPECT_EQ(ReadFile(texture), TestTexture(0));
+    EXPECT_EQ(ReadFile(bitmap), AsBitmap(TestTexture(0)));
+    EXPECT_TRUE(status.contains("it is being edited")) << status.toStdString();
+    const std::vector<TextureVersion> kept = workspace->History().Versions(bitmap);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(kept[0].file), AsBitmap(TestTexture(9)));
+    QTest::qWait(700);  // the bitmap made anew is no save of the paint program's
+    EXPECT_EQ(ReadFile(texture), TestTexture(0));
+
+    WriteFile(bitmap, AsBitmap(TestTexture(5)));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(texture), TestTexture(5), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(status.contains("replacing the version restored"), 2000);
+
+    // A repaint in other colours, cancelled at the question: not put back.
+    Bytes repaint = TrueColourOf(TestTexture(7));
+    repaint[54] ^= 1;  // one pixel's blue, in a colour the palette lacks
+    prompter.textureAnswers = {TextureAnswer::Cancel};
+    WriteFile(bitmap, repaint);
+    QTRY_VERIFY_WITH_TIMEOUT(status.contains("was not updated"), 3000);
+    prompter.buttonAnswers = {PressEnter};
+    ASSERT_TRUE(workspace->RevertToOpened(texture));
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Make It Anew", "Keep the Repaint"}));
+    EXPECT_EQ(ReadFile(bitmap), repaint);
+    EXPECT_EQ(ReadFile(workspace->History().Versions(bitmap)[0].file), repaint);
     workspace->Edits().StopAll();
 }
 

@@ -320,6 +320,10 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
         <comment>the language whose digit grouping counts take</comment>
         <translation>de</translation>
     </message>
+    <message>
+        <source>This texture is being edited in your paint program: its next save there replaces what you restore.</source>
+        <translation>Diese Textur wird in Ihrem Malprogramm bearbeitet: Was Sie dort als Nächstes speichern, ersetzt, was Sie wiederherstellen.</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::KeepingHistory</name>
@@ -478,6 +482,26 @@ Replacing it keeps that picture only in the texture history.</source>
 als %2: vielleicht eine Bemalung, die noch nicht als Textur gespeichert ist.
 
 Wird die Datei ersetzt, bleibt dieses Bild nur im Texturverlauf erhalten.</translation>
+    </message>
+    <message>
+        <source>%1 holds a repaint not yet put back as %2.
+
+Make it anew from the restored texture? The repaint is kept in the texture history either way.</source>
+        <translation>%1 enthält eine Bemalung, die noch nicht als %2 zurückgeschrieben ist.
+
+Aus der wiederhergestellten Textur neu anlegen? Die Bemalung bleibt in jedem Fall im Texturverlauf erhalten.</translation>
+    </message>
+    <message>
+        <source>Make It Anew</source>
+        <translation>Neu anlegen</translation>
+    </message>
+    <message>
+        <source>Keep the Repaint</source>
+        <translation>Bemalung behalten</translation>
+    </message>
+    <message>
+        <source>, replacing the version restored</source>
+        <translation>; die wiederhergestellte Version ist damit ersetzt</translation>
     </message>
 </context>
 <context>
@@ -997,6 +1021,10 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
     <message>
         <source>%1 changed on disk at %2 and cannot be shown: %3</source>
         <translation>%1 wurde um %2 auf der Festplatte geändert und kann nicht angezeigt werden: %3</translation>
+    </message>
+    <message>
+        <source>%1 restored at %2; it is being edited, and the paint program&apos;s next save replaces it</source>
+        <translation>%1 um %2 wiederhergestellt; sie wird bearbeitet, und das nächste Speichern im Malprogramm ersetzt sie</translation>
     </message>
 </context>
 </TS>
