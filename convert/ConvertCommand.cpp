@@ -17,6 +17,7 @@
 #include "core/FileReading.h"
 #include "core/Names.h"
 #include "core/ReplaceFile.h"
+#include "core/TemplateFiles.h"
 #include "core/Text.h"
 #include "core/Version.h"
 #include "convert/HistoryCommand.h"

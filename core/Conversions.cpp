@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "core/AppState.h"
 #include "core/Bitmap.h"
 #include "core/FailureCode.h"
 #include "core/FileReading.h"

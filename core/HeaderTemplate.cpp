@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/AppState.h"
-
 namespace pelvane {
 
 namespace {

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/HeaderTemplate.h"
-#include "core/ReplaceFile.h"
 
 namespace pelvane {
 
@@ -129,27 +126,6 @@ TemplatePalette PaletteFromBitmapFile(const std::string& path)
 Bytes OurHeaderTemplate()
 {
     return MakeHeader(256, 256, RampPalette());
-}
-
-std::string InstalledTemplatePlace(const DataFolders& folders)
-{
-    if (folders.dataHome.empty())
-        return {};
-    return folders.dataHome + "/pelvane/" + std::string(TemplateName);
-}
-
-std::string InstallTemplate(const DataFolders& folders, const Bytes& header)
-{
-    const std::string place = InstalledTemplatePlace(folders);
-    if (place.empty())
-        throw FailureCode(ENOENT, "neither XDG_DATA_HOME nor HOME names a folder");
-    const std::string folder = std::filesystem::path(place).parent_path().string();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw FailureCode(error.value(), "cannot make the folder \"" + folder + "\": " + error.message());
-    ReplaceFile(place, header);
-    return place;
 }
 
 }  // namespace pelvane

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "core/FileReading.h"
+#include "core/TemplateFiles.h"
 #include "core/TemplateMaker.h"
 #include "picture/Paths.h"
 #include "picture/Settings.h"

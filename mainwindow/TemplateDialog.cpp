@@ -15,6 +15,7 @@
 
 #include "core/FailureCode.h"
 #include "core/ReplaceFile.h"
+#include "core/TemplateFiles.h"
 #include "core/TemplateMaker.h"
 #include "mainwindow/TemplateChoice.h"
 #include "picture/Paths.h"

@@ -21,6 +21,7 @@
 #include "convert/TextureCommand.h"
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
+#include "core/TemplateFiles.h"
 #include "tools/HeaderCommand.h"
 #include "tools/SampleTextures.h"
 

@@ -28,6 +28,7 @@
 #include "core/Names.h"
 #include "core/OwnFiles.h"
 #include "core/StartProgram.h"
+#include "core/TemplateFiles.h"
 #include "core/ReplaceFile.h"
 #include "core/ScratchFile.h"
 #include "core/Text.h"

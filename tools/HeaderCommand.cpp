@@ -8,10 +8,12 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/ReplaceFile.h"
 #include "core/Text.h"
 #include "core/Palette.h"
+#include "core/TemplateFiles.h"
 #include "core/Version.h"
 #include "tools/BitmapHeader.h"
 
