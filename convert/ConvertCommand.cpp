@@ -198,8 +198,9 @@ void RefuseAnInput(const std::string& output, const std::set<std::pair<dev_t, in
 // textures into bitmaps.
 HeaderTemplate ReadTemplate(const std::string& named, const std::string& startFolder, const DataFolders& folders)
 {
-    HeaderTemplate found =
-        FindHeaderTemplate(named.empty() ? TemplatePlaces(startFolder, folders) : std::vector<std::string>{named});
+    if (!named.empty())
+        return UsableTemplateAt(named);
+    HeaderTemplate found = FindHeaderTemplate(TemplatePlaces(startFolder, folders));
     if (found.Problem())
         throw *found.Problem();
     return found;

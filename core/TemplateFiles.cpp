@@ -41,6 +41,22 @@ HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places)
     throw NoTemplateAt(places);
 }
 
+HeaderTemplate UsableTemplateAt(const std::string& place)
+{
+    HeaderTemplate found;
+    try {
+        found = FindHeaderTemplate({place});
+    } catch (const FailureCode& failure) {
+        // Not the lookup's wording, which names the ways to make one.
+        if (failure.Number == ENOENT)
+            throw FailureCode(ENOENT, UnusableTemplate(place, "there is no such file").Description);
+        throw;
+    }
+    if (found.Problem())
+        throw *found.Problem();
+    return found;
+}
+
 std::string InstalledTemplatePlace(const DataFolders& folders)
 {
     if (folders.dataHome.empty())

@@ -24,6 +24,12 @@ std::vector<std::string> TemplatePlaces(const std::string& startFolder, const Da
 // is shorter than HeaderSize (UnusableTemplate). A template with a
 // Problem() is given all the same.
 HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places);
+// The template at `place`, which the user named (a file chosen in the
+// window, --template, pelvane-header's TEMPLATE), read as the lookup reads
+// one, and refused unless it is the well-formed header of an 8-bit bitmap:
+// throws FailureCode saying why (UnusableTemplate's wording; "there is no
+// such file" for one not there, which no way of making a template mends).
+HeaderTemplate UsableTemplateAt(const std::string& place);
 
 // Where a template is installed for the user: pelvane/header2 in the
 // user's data folder, which the lookup at start reads from any folder;

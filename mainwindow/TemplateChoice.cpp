@@ -37,22 +37,6 @@ bool Exists(const std::string& place)
 
 }  // namespace
 
-HeaderTemplate UsableTemplateAt(const std::string& place)
-{
-    HeaderTemplate found;
-    try {
-        found = FindHeaderTemplate({place});
-    } catch (const FailureCode& failure) {
-        // Not the lookup's wording, which names the ways to make one.
-        if (failure.Number == ENOENT)
-            throw FailureCode(ENOENT, UnusableTemplate(place, "there is no such file").Description);
-        throw;
-    }
-    if (found.Problem())
-        throw *found.Problem();
-    return found;
-}
-
 std::string UsualTemplatePlace(const AppState& state)
 {
     try {

@@ -12,6 +12,7 @@
 #include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
+#include "core/TemplateFiles.h"
 
 class QWidget;
 
@@ -19,11 +20,6 @@ namespace pelvane {
 
 class Prompter;
 class SettingsFile;
-
-// The template at `place`, read as at start, and refused unless it is the
-// well-formed header of an 8-bit bitmap: throws FailureCode saying why
-// (UnusableTemplate's wording; "there is no such file" for one not there).
-HeaderTemplate UsableTemplateAt(const std::string& place);
 
 // The place of the template the usual lookup finds for the run's folders;
 // empty when it finds none, or one it cannot read.
