@@ -49,7 +49,9 @@ QString TemplateStatus(const AppState& state, const SettingsFile& settings);
 std::optional<HeaderTemplate> ChooseTemplateFile(Prompter& prompter, QWidget* parent, const std::string& folder);
 
 // Writes `header` as the user's own template (InstallTemplate), asking
-// first when another file lies there; Enter keeps that file. Gives the
+// first where another file's bytes would be written over, as
+// pelvane-header --install wants --overwrite there (WhatWouldBeWrittenOver);
+// Enter keeps that file. Gives the
 // place written, or none when the user kept the other file. Throws
 // FailureCode when it cannot be written.
 std::optional<std::string> InstallForUser(const AppState& state, Prompter& prompter, QWidget* parent,
