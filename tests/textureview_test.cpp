@@ -779,8 +779,7 @@ TEST(PaletteExport, HeaderCommandWritesEachFormatByteForByte)
          "pelvane-header: \"" + folder / "deep.bmp"
              + "\" cannot be the header template: it is the header of a bitmap of 24 bits per pixel; a texture needs 8"},
         {{"--export-palette", folder / "x.gpl", folder / "missing"}, 1,
-         "pelvane-header: No header template was found. Looked for \"" + folder / "missing"
-             + "\". To make one, run \"pelvane-header --install\" or install the pelvane package."},
+         "pelvane-header: \"" + folder / "missing" + "\" cannot be the header template: there is no such file"},
         {{"--export-palette"}, 2, "pelvane-header: --export-palette needs a value"},
         {{"--export-palette", folder / "x.gpl", "--size", "64x64"}, 2,
          "pelvane-header: --export-palette reads a template; --size, --palette-from and --install make one"},
