@@ -4,10 +4,9 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <sys/stat.h>
 
+#include "core/Conversions.h"
 #include "core/FailureCode.h"
-#include "core/FileReading.h"
 #include "core/History.h"
 #include "widgets/KeepingHistory.h"
 #include "widgets/MatchProgressBox.h"
@@ -15,31 +14,12 @@
 
 namespace pelvane {
 
-namespace {
-
-// The texture the save would replace, for the rules that look at it (a
-// square texture of its own size); none where there is no regular file to
-// read.
-std::optional<Bytes> ExistingTexture(const std::string& target)
-{
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    try {
-        return ReadWholeFile(target);
-    } catch (const FailureCode&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
 std::optional<QString> SaveTextureAsked(QWidget* parent, Prompter& prompter, const AppState& state,
                                         const HeaderTemplate& headerTemplate, const std::string& target,
                                         const Bytes& image, std::optional<TextureAnswer>* kept)
 {
     const QString title = QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture");
-    const std::optional<Bytes> existing = ExistingTexture(target);
+    const std::optional<Bytes> existing = TextureToReplace(target, headerTemplate);
     MatchProgressBox progress(parent);
     const TextureResult result = SaveAsTexture(
         image, headerTemplate, existing ? &*existing : nullptr, [&](const TextureQuestion& question) {

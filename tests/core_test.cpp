@@ -135,6 +135,47 @@ TEST_F(CoreTest, ReadTextureFileTakesAWellFormedBitmapAsItIs)
     }
 }
 
+// The texture a save would replace is read only where it can serve the
+// rules that look at it: a regular file of a texture's length, the
+// template's or a square one of its own; nothing else is read or opened.
+TEST_F(CoreTest, TheTextureToReplaceIsARegularFileOfATexturesLength)
+{
+    const HeaderTemplate headerTemplate(tools::MakeHeader(256, 256, tools::RampPalette()), "header2");
+    enum class There { Nothing, File, Pipe, Folder };
+    struct Case {
+        const char* name;
+        There there;
+        std::size_t length;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", There::Nothing, 0, false},
+        {"the template's length", There::File, 65536, true},
+        {"a square of its own", There::File, 128 * 128, true},
+        {"the smallest square of its own", There::File, 16 * 16, true},
+        {"another length", There::File, 100, false},
+        {"a byte past the template's length", There::File, 65537, false},
+        {"an empty file", There::File, 0, false},
+        {"a pipe nobody writes to", There::Pipe, 0, false},
+        {"a folder", There::Folder, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / c.name;
+        std::optional<Pipe> pipe;
+        if (c.there == There::File)
+            WriteFile(path, Counting(c.length));
+        else if (c.there == There::Pipe)
+            pipe.emplace(path, O_RDWR);  // a writer that never writes
+        else if (c.there == There::Folder)
+            fs::create_directory(path);
+        const std::optional<Bytes> texture = TextureToReplace(path, headerTemplate);
+        EXPECT_EQ(texture.has_value(), c.taken);
+        if (texture)
+            EXPECT_EQ(*texture, Counting(c.length));
+    }
+}
+
 // ---- reading ----
 
 TEST_F(CoreTest, ReadWholeFileGivesEveryByte)
