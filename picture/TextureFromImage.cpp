@@ -93,42 +93,28 @@ QRgb RgbOf(const Colour& colour)
     return qRgb(colour.red, colour.green, colour.blue);
 }
 
-// The template's number for each colour it holds: the first, where it
-// holds a colour more than once.
-std::unordered_map<QRgb, int> FirstNumbers(const std::vector<Colour>& palette)
+// The template's palette as a colour table.
+QList<QRgb> TableOf(const std::vector<Colour>& palette)
 {
-    std::unordered_map<QRgb, int> first;
-    for (std::size_t i = palette.size(); i-- > 0;)
-        first[RgbOf(palette[i])] = static_cast<int>(i);
-    return first;
+    QList<QRgb> table;
+    for (const Colour& c : palette)
+        table.push_back(RgbOf(c));
+    return table;
 }
 
-int NumberOf(const std::unordered_map<QRgb, int>& first, QRgb colour)
+// An 8-bit picture's colours are its palette entries (the numbers past its
+// file's palette black, as the picture shows them), and each keeps the
+// number the template's held colours give it (HeldColours::KeptNumbers).
+void ColoursOfPaletteEntries(TextureAssessment& a)
 {
-    const auto found = first.find(colour);
-    return found == first.end() ? Missing : found->second;
-}
-
-// An 8-bit picture's colours are its palette entries (`own` of them its
-// file's; the rest black, as the picture shows them). Each keeps its number
-// where the template has its colour there, so that a template's duplicate
-// colours keep theirs; else it takes the first entry of its colour.
-void ColoursOfPaletteEntries(TextureAssessment& a, std::size_t own)
-{
-    const std::unordered_map<QRgb, int> first = FirstNumbers(a.templatePalette);
     QList<QRgb> table = a.picture.colorTable();
     table.resize(256, qRgb(0, 0, 0));
     for (QRgb& colour : table)
         colour |= 0xFF000000u;
     a.picture.setColorTable(table);
     a.colours.assign(table.begin(), table.end());
-    a.numbers.resize(a.colours.size());
-    for (std::size_t i = 0; i < a.numbers.size(); ++i) {
-        if (i < own && i < a.templatePalette.size() && RgbOf(a.templatePalette[i]) == a.colours[i])
-            a.numbers[i] = static_cast<int>(i);
-        else
-            a.numbers[i] = NumberOf(first, a.colours[i]);
-    }
+    const std::array<int, 256> kept = HeldColours(TableOf(a.templatePalette)).KeptNumbers(table);
+    a.numbers.assign(kept.begin(), kept.end());
     std::vector<std::size_t> count(a.colours.size());
     for (int y = 0; y < a.picture.height(); ++y) {
         const uchar* row = a.picture.constScanLine(y);
@@ -161,7 +147,7 @@ void DistinctColoursOfPixels(TextureAssessment& a)
     a.picture = a.picture.convertToFormat(QImage::Format_RGB32);
     if (a.picture.isNull())
         throw std::bad_alloc();
-    const std::unordered_map<QRgb, int> first = FirstNumbers(a.templatePalette);
+    const HeldColours held(TableOf(a.templatePalette));
     std::unordered_map<QRgb, std::uint32_t> place;
     a.colourOfPixel.reserve(static_cast<std::size_t>(a.picture.width()) * a.picture.height());
     QRgb last = 0;  // never a colour here: every colour is opaque
@@ -174,7 +160,7 @@ void DistinctColoursOfPixels(TextureAssessment& a)
                 const auto [found, added] = place.try_emplace(colour, static_cast<std::uint32_t>(a.colours.size()));
                 if (added) {
                     a.colours.push_back(colour);
-                    a.numbers.push_back(NumberOf(first, colour));
+                    a.numbers.push_back(held.FirstOf(colour));
                 }
                 last = colour;
                 lastPlace = found->second;
@@ -486,8 +472,7 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
     a.hasNumbers = scale == 1 && decoded.bitmap && decoded.bitmap->bitsPerPixel == 8;
     a.indexed = a.hasNumbers || (scale == 1 && !decoded.bitmap && a.picture.format() == QImage::Format_Indexed8);
     if (a.indexed)
-        ColoursOfPaletteEntries(a, a.hasNumbers ? decoded.bitmap->palette.size()
-                                                : static_cast<std::size_t>(a.picture.colorCount()));
+        ColoursOfPaletteEntries(a);
     else
         DistinctColoursOfPixels(a);
     a.kind = a.missingPixels > 0 ? Kind::ColoursMissing : Kind::ByColour;
@@ -520,9 +505,7 @@ MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, 
         });
         return made;
     }
-    QList<QRgb> palette;
-    for (const Colour& c : a.templatePalette)
-        palette.push_back(RgbOf(c));
+    const QList<QRgb> palette = TableOf(a.templatePalette);
     if (answer == TextureAnswer::MatchAndDither) {
         const MatchedPicture matched =
             MatchPicture(picture, palette, Dithering::WhereItHelps, SearchOnAllCoresFrom, progress);
