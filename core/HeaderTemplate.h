@@ -18,9 +18,6 @@ namespace pelvane {
 // information header and 256 palette entries of 4 bytes each.
 inline constexpr std::size_t HeaderSize = 1078;
 
-// The entries of an 8-bit bitmap's palette, such as the template's.
-inline constexpr std::size_t PaletteSize = 256;
-
 class HeaderTemplate {
 public:
     // No template: every question about it gets its problem.

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t PaletteOffset = BitmapFileHeaderSize + BitmapInfoHeaderSize;
 constexpr std::size_t TemplateSize = HeaderSize;
-static_assert(TemplateSize == PaletteOffset + 256 * 4);
+static_assert(TemplateSize == PaletteOffset + PaletteSize * 4);
 
 void Put16(Bytes& out, std::size_t at, std::uint32_t value)
 {
@@ -73,8 +73,9 @@ TemplatePalette PaletteFromBitmap(const Bytes& bmp)
     if (info.bitsPerPixel != 8)
         throw FailureCode(NotAPicture, "it has " + std::to_string(info.bitsPerPixel)
                                            + " bits a pixel, not 8, and so no 256-colour palette");
-    TemplatePalette palette{};  // colours the file does not list stay black
-    std::copy(info.palette.begin(), info.palette.end(), palette.begin());
+    const std::vector<Colour> full = FullPalette(info.palette);
+    TemplatePalette palette;
+    std::copy(full.begin(), full.end(), palette.begin());
     return palette;
 }
 

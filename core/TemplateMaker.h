@@ -13,7 +13,7 @@
 
 namespace pelvane {
 
-using TemplatePalette = std::array<Colour, 256>;
+using TemplatePalette = std::array<Colour, PaletteSize>;
 
 // Our own palette: sixteen ramps of sixteen shades, dark to light. Ramp 0
 // is grey; ramps 1 to 15 go once round the colour wheel.

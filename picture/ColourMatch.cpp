@@ -12,6 +12,7 @@
 #include <lcms2.h>
 
 #include "core/FailureCode.h"
+#include "picture/ColourTable.h"
 
 namespace pelvane {
 
@@ -57,12 +58,11 @@ int HeldColours::FirstOf(QRgb colour) const
 
 std::array<int, 256> HeldColours::KeptNumbers(const QList<QRgb>& table) const
 {
+    const QList<QRgb> full = FullColourTable(table);
     std::array<int, 256> kept{};
-    for (qsizetype n = 0; n < 256; ++n) {
-        const QRgb colour = n < table.size() ? table[n] : qRgb(0, 0, 0);
+    for (qsizetype n = 0; n < full.size(); ++n)
         kept[static_cast<std::size_t>(n)] =
-            n < palette_.size() && Rgb(palette_[n]) == Rgb(colour) ? static_cast<int>(n) : FirstOf(colour);
-    }
+            n < palette_.size() && Rgb(palette_[n]) == Rgb(full[n]) ? static_cast<int>(n) : FirstOf(full[n]);
     return kept;
 }
 
@@ -286,8 +286,7 @@ Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& ma
     if (picture.format() == QImage::Format_Indexed8) {
         // A number past the end of the picture's own palette is black, as
         // Qt shows it.
-        QList<QRgb> table = picture.colorTable();
-        table.resize(256, qRgb(0, 0, 0));
+        const QList<QRgb> table = FullColourTable(picture.colorTable());
         const std::array<int, 256> exact = HeldColours(palette).KeptNumbers(table);
         std::size_t p = 0;
         for (int y = 0; y < pixels.height; ++y) {

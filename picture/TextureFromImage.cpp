@@ -13,6 +13,7 @@
 
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "picture/ColourTable.h"
 #include "picture/Pictures.h"
 
 namespace pelvane {
@@ -88,32 +89,17 @@ bool PixelsAllThereOrAccepted(const TextureAssessment& a, const TextureAsk& ask,
     return false;
 }
 
-QRgb RgbOf(const Colour& colour)
-{
-    return qRgb(colour.red, colour.green, colour.blue);
-}
-
-// The template's palette as a colour table.
-QList<QRgb> TableOf(const std::vector<Colour>& palette)
-{
-    QList<QRgb> table;
-    for (const Colour& c : palette)
-        table.push_back(RgbOf(c));
-    return table;
-}
-
 // An 8-bit picture's colours are its palette entries (the numbers past its
 // file's palette black, as the picture shows them), and each keeps the
 // number the template's held colours give it (HeldColours::KeptNumbers).
 void ColoursOfPaletteEntries(TextureAssessment& a)
 {
-    QList<QRgb> table = a.picture.colorTable();
-    table.resize(256, qRgb(0, 0, 0));
+    QList<QRgb> table = FullColourTable(a.picture.colorTable());
     for (QRgb& colour : table)
         colour |= 0xFF000000u;
     a.picture.setColorTable(table);
     a.colours.assign(table.begin(), table.end());
-    const std::array<int, 256> kept = HeldColours(TableOf(a.templatePalette)).KeptNumbers(table);
+    const std::array<int, 256> kept = HeldColours(ColourTable(a.templatePalette)).KeptNumbers(table);
     a.numbers.assign(kept.begin(), kept.end());
     std::vector<std::size_t> count(a.colours.size());
     for (int y = 0; y < a.picture.height(); ++y) {
@@ -147,7 +133,7 @@ void DistinctColoursOfPixels(TextureAssessment& a)
     a.picture = a.picture.convertToFormat(QImage::Format_RGB32);
     if (a.picture.isNull())
         throw std::bad_alloc();
-    const HeldColours held(TableOf(a.templatePalette));
+    const HeldColours held(ColourTable(a.templatePalette));
     std::unordered_map<QRgb, std::uint32_t> place;
     a.colourOfPixel.reserve(static_cast<std::size_t>(a.picture.width()) * a.picture.height());
     QRgb last = 0;  // never a colour here: every colour is opaque
@@ -505,7 +491,7 @@ MadeTexture MakeTextureByNumber(const Bytes& image, const TextureAssessment& a, 
         });
         return made;
     }
-    const QList<QRgb> palette = TableOf(a.templatePalette);
+    const QList<QRgb> palette = ColourTable(a.templatePalette);
     if (answer == TextureAnswer::MatchAndDither) {
         const MatchedPicture matched =
             MatchPicture(picture, palette, Dithering::WhereItHelps, SearchOnAllCoresFrom, progress);
@@ -616,11 +602,7 @@ QImage TexturePreview::Picture(TextureAnswer answer)
     QImage picture(width, height, QImage::Format_Indexed8);
     if (picture.isNull())
         throw std::bad_alloc();
-    QList<QRgb> table;
-    for (const Colour& c : assessment_.templatePalette)
-        table.push_back(RgbOf(c));
-    table.resize(256, qRgb(0, 0, 0));
-    picture.setColorTable(table);
+    picture.setColorTable(ColourTable(assessment_.templatePalette));
     const std::size_t stride = TextureRowBytes(width);
     for (int y = 0; y < height; ++y)
         std::copy_n(texture.data() + stride * static_cast<std::size_t>(height - 1 - y), width, picture.scanLine(y));

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BitmapWriter.h"
 #include "TempFolder.h"
 #include "core/AppState.h"
 #include "core/Conversions.h"
@@ -35,14 +36,18 @@
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
+using pelvane::testing::BitmapFile;
+using pelvane::testing::BitmapLayout;
 using pelvane::testing::Counting;
 using pelvane::testing::Described;
 using pelvane::testing::FailureOf;
 using pelvane::testing::FailureWithFilesLimitedTo;
 using pelvane::testing::Exists;
 using pelvane::testing::FilesIn;
+using pelvane::testing::LayoutOf;
 using pelvane::testing::ReadFile;
 using pelvane::testing::TempFolder;
+using pelvane::testing::TestPalette;
 using pelvane::testing::WriteFile;
 
 namespace {
@@ -171,8 +176,7 @@ TEST_F(CoreTest, TheTextureToReplaceIsARegularFileOfATexturesLength)
             fs::create_directory(path);
         const std::optional<Bytes> texture = TextureToReplace(path, headerTemplate);
         EXPECT_EQ(texture.has_value(), c.taken);
-        if (texture)
-            EXPECT_EQ(*texture, Counting(c.length));
+        EXPECT_EQ(texture.value_or(Bytes()), c.taken ? Counting(c.length) : Bytes());
     }
 }
 
@@ -1134,6 +1138,31 @@ TEST(StartProgram, ArgumentsKeepTheirBytes)
 
 // However many data folders the environment lists, the message names a
 // few places and counts the rest, so that its box fits on a screen.
+// An 8-bit palette is made whole one way: the entries listed, then black
+// to 256, whichever reads it (FullPalette itself, the palette a template is
+// made from, the template's own).
+TEST(FullPalette, TheEntriesListedThenBlack)
+{
+    for (const std::size_t listed : {std::size_t(0), std::size_t(1), std::size_t(16), std::size_t(256),
+                                     std::size_t(300)}) {
+        SCOPED_TRACE(listed);
+        const std::vector<Colour> colours = TestPalette(listed);
+        std::vector<Colour> expected(256, Colour{0, 0, 0});
+        std::copy_n(colours.begin(), std::min<std::size_t>(listed, 256), expected.begin());
+        EXPECT_EQ(FullPalette(colours), expected);
+        if (listed == 0 || listed > 256)
+            continue;  // no bitmap lists none (0 means all), nor more than 256
+        BitmapLayout layout = LayoutOf(40, 8, BiRgb, listed);
+        layout.width = 4;
+        layout.height = 2;
+        const Bytes bitmap = BitmapFile(layout, Bytes(8, 0));
+        const tools::Palette made = tools::PaletteFromBitmap(bitmap);
+        EXPECT_EQ(std::vector<Colour>(made.begin(), made.end()), expected) << "a template's palette from a bitmap";
+        const Bytes header(bitmap.begin(), bitmap.begin() + static_cast<long>(54 + 4 * listed));
+        EXPECT_EQ(HeaderTemplate(header, "header2").Palette(), expected) << "the template's";
+    }
+}
+
 TEST(HeaderTemplate, ManyPlacesAreCountedNotListed)
 {
     const std::string tail = ". To make one, run \"pelvane-header --install\" or install the pelvane package.";
