@@ -97,13 +97,11 @@ void HistoryWindow::Fill()
 
 void HistoryWindow::PutBack(const Bytes& bytes)
 {
-    try {
-        if (!ReplaceKeepingHistory(history_, texture_, bytes, prompter_, this))
-            return;
-    } catch (const FailureCode& failure) {
-        ReportFailure(prompter_, this, failure);
+    bool replaced = false;
+    if (!RunReportingFailure(prompter_, this,
+                             [&] { replaced = ReplaceKeepingHistory(history_, texture_, bytes, prompter_, this); })
+        || !replaced)
         return;
-    }
     Fill();
     emit restored();
 }
@@ -114,13 +112,9 @@ void HistoryWindow::Restore()
     if (row < 0 || row >= static_cast<int>(versions_.size()))
         return;
     Bytes bytes;
-    try {
-        bytes = ReadWholeFile(versions_[static_cast<std::size_t>(row)].file);
-    } catch (const FailureCode& failure) {
-        ReportFailure(prompter_, this, failure);
-        return;
-    }
-    PutBack(bytes);
+    if (RunReportingFailure(prompter_, this,
+                            [&] { bytes = ReadWholeFile(versions_[static_cast<std::size_t>(row)].file); }))
+        PutBack(bytes);
 }
 
 void HistoryWindow::RevertToOpened()

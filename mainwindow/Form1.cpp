@@ -251,13 +251,7 @@ QString Form1::ShownStatusText() const
 
 void Form1::RunCommand(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const FailureCode& failure) {
-        ReportFailure(prompter_, this, failure);
-    } catch (const std::bad_alloc&) {
-        ReportFailure(prompter_, this, NotEnoughMemory());
-    }
+    RunReportingFailure(prompter_, this, command);
 }
 
 void Form1::Show(Document document)

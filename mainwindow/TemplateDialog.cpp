@@ -180,11 +180,7 @@ void TemplateDialog::ShowEntry(int entry)
 
 void TemplateDialog::Run(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const FailureCode& failure) {
-        ReportFailure(prompter_, this, failure);
-    }
+    RunReportingFailure(prompter_, this, command);
 }
 
 void TemplateDialog::Choose()

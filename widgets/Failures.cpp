@@ -1,6 +1,7 @@
 #include "widgets/Failures.h"
 
 #include <cerrno>
+#include <new>
 
 #include <QCoreApplication>
 
@@ -23,6 +24,19 @@ FailureCode NotEnoughMemory()
 void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failure)
 {
     prompter.ShowMessage(parent, FailureText(failure), ErrorTitle);
+}
+
+bool RunReportingFailure(Prompter& prompter, QWidget* parent, const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const FailureCode& failure) {
+        ReportFailure(prompter, parent, failure);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(prompter, parent, NotEnoughMemory());
+    }
+    return false;
 }
 
 }  // namespace pelvane

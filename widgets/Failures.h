@@ -1,6 +1,8 @@
 // How a failure reaches the person at the screen: the "I/O Error" box.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "widgets/Translations.h"
@@ -20,5 +22,9 @@ QString FailureText(const FailureCode& failure);
 FailureCode NotEnoughMemory();
 // Shows the failure in the "I/O Error" box.
 void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failure);
+// Runs a window's command, reporting its failure in the "I/O Error" box: a
+// FailureCode, or running out of memory (NotEnoughMemory), which nothing
+// lets escape into Qt's event loop. False when it failed.
+bool RunReportingFailure(Prompter& prompter, QWidget* parent, const std::function<void()>& command);
 
 }  // namespace pelvane
