@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "picture/Counts.h"
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "widgets/Failures.h"
@@ -73,7 +73,6 @@ void HistoryWindow::Fill()
 {
     versions_ = history_.Versions(texture_);
     lstVersions->clear();
-    const QLocale numbers(tr("en", "the language whose digit grouping counts take"));
     for (const TextureVersion& version : versions_) {
         QPixmap thumbnail(Thumbnail, Thumbnail);
         thumbnail.fill(Qt::transparent);
@@ -85,7 +84,7 @@ void HistoryWindow::Fill()
         }
         auto* item = new QListWidgetItem(QIcon(thumbnail),
                                          QString::fromStdString(version.time) + QStringLiteral("    ")
-                                             + numbers.toString(static_cast<qulonglong>(version.size))
+                                             + CountText(version.size)
                                              + tr(" bytes"));
         lstVersions->addItem(item);
     }

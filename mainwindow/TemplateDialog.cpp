@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +17,7 @@
 #include "core/TemplateFiles.h"
 #include "core/TemplateMaker.h"
 #include "mainwindow/TemplateChoice.h"
+#include "picture/Counts.h"
 #include "picture/Paths.h"
 #include "picture/TemplateNumbers.h"
 #include "textureview/PaletteSwatches.h"
@@ -139,7 +139,7 @@ void TemplateDialog::Refresh()
                          : tr("%1 × %2 pixels; a texture of %3 bytes")
                                .arg(inUse.Width())
                                .arg(inUse.Height())
-                               .arg(QLocale(QLocale::English).toString(qulonglong(inUse.TextureLength()))));
+                               .arg(CountText(inUse.TextureLength())));
     const bool wrong = inUse.Problem().has_value();
     lblProblem->setText(wrong ? QString::fromStdString(inUse.Problem()->Description) : QString());
     facts_->setRowVisible(lblProblem, wrong);

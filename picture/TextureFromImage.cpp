@@ -9,11 +9,11 @@
 #include <unordered_map>
 
 #include <QCoreApplication>
-#include <QLocale>
 
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "picture/ColourTable.h"
+#include "picture/Counts.h"
 #include "picture/Pictures.h"
 
 namespace pelvane {
@@ -228,13 +228,9 @@ template <class Number> Bytes TextureOf(int width, int height, Number&& number)
     return texture;
 }
 
-// 65536 as "65,536", the digits grouped as the texts' language groups them
-// (English, unless the program has loaded a catalogue: "65.536" in German).
 std::string WithThousands(std::uint64_t n)
 {
-    const QString language =
-        QCoreApplication::translate("pelvane::SaveAsTexture", "en", "the language whose digit grouping counts take");
-    return QLocale(language).toString(static_cast<qulonglong>(n)).toStdString();
+    return CountText(n).toStdString();
 }
 
 std::string MissingColoursText(const TextureAssessment& a)
