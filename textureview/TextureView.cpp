@@ -286,13 +286,7 @@ void TextureView::Fit()
 
 double TextureView::FitScale() const
 {
-    if (picture_.isNull())
-        return 1;
-    const QSize room = scroller_->maximumViewportSize();
-    const double scale = std::min(double(room.width()) / picture_.width(), double(room.height()) / picture_.height());
-    // Whole pixels stay equal squares; only a picture larger than the room
-    // is shrunk by a fraction.
-    return scale >= 1 ? std::min<double>(std::floor(scale), ZoomSteps.back()) : scale;
+    return pelvane::FitScale(picture_.size(), scroller_->maximumViewportSize());
 }
 
 QPointF TextureView::ViewportCentre() const
