@@ -13,7 +13,7 @@
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/Text.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 
 namespace pelvane::convert {
 

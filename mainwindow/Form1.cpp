@@ -43,7 +43,7 @@
 #include "widgets/Translations.h"
 #include "picture/Pictures.h"
 #include "widgets/Prompter.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 #include "textureview/TextureView.h"
 #include "widgets/Twips.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/AppState.h"
 #include "picture/Document.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 #include "picture/TextureLoader.h"
 
 class QAction;

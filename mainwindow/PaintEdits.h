@@ -17,7 +17,7 @@
 
 #include "core/Bytes.h"
 #include "picture/Document.h"
-#include "picture/TextureFromImage.h"
+#include "picture/TextureMaking.h"
 
 class QWidget;
 

@@ -10,7 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/Bytes.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 
 class QWidget;
 

@@ -53,7 +53,7 @@ HeldColours::HeldColours(const QList<QRgb>& palette) : palette_(palette.mid(0, 2
 int HeldColours::FirstOf(QRgb colour) const
 {
     const auto found = first_.find(Rgb(colour));
-    return found == first_.end() ? -1 : found->second;
+    return found == first_.end() ? NotHeld : found->second;
 }
 
 std::array<int, 256> HeldColours::KeptNumbers(const QList<QRgb>& table) const

@@ -23,6 +23,9 @@ namespace pelvane {
 double SrgbToLinear(unsigned value);
 int LinearToSrgb(double light);
 
+// A colour that a palette lacks has no entry of its own there.
+inline constexpr int NotHeld = -1;
+
 // Where a palette holds each of its colours (alpha ignored; its first 256
 // entries), which decides the number a pixel whose colour it holds keeps,
 // in Match colours, Match and dither and the texture view alike.
@@ -30,7 +33,7 @@ class HeldColours {
 public:
     explicit HeldColours(const QList<QRgb>& palette);
     // The palette's first entry of `colour`, which a picture without
-    // numbers takes; -1 where the palette lacks the colour.
+    // numbers takes; NotHeld where the palette lacks the colour.
     int FirstOf(QRgb colour) const;
     // For each number of an 8-bit picture's colour table (the numbers past
     // its end black, as Decode fills it), the number a pixel of it keeps:

@@ -42,7 +42,9 @@
 #include "mainwindow/Form1.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
+#include "picture/TextureAssessment.h"
+#include "picture/TextureMaking.h"
 #include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
 

@@ -24,7 +24,9 @@
 #include "core/HeaderTemplate.h"
 #include "picture/Pictures.h"
 #include "picture/TemplateNumbers.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
+#include "picture/TextureAssessment.h"
+#include "picture/TextureMaking.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;

@@ -15,7 +15,7 @@
 #include <QDialog>
 #include <QImage>
 
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 
 class QCheckBox;
 class QComboBox;
