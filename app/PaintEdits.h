@@ -19,7 +19,7 @@
 #include "core/Bytes.h"
 #include "core/History.h"
 #include "app/Document.h"
-#include "picture/TextureFromImage.h"
+#include "picture/TextureMaking.h"
 
 namespace pelvane {
 

@@ -8,7 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/FileReading.h"
+#include "core/ReplaceFile.h"
+#include "core/TemplateFiles.h"
 #include "core/TemplateMaker.h"
 #include "picture/Paths.h"
 #include "picture/Settings.h"
@@ -54,22 +55,6 @@ void KeepChosenTemplate(const SettingsFile& settings, const std::string& place)
         group->setValue(ChosenKey, TextOfPath(place));
     // Written at once: another run, or a crash, comes before any later sync.
     group->sync();
-}
-
-HeaderTemplate UsableTemplateAt(const std::string& place)
-{
-    HeaderTemplate found;
-    try {
-        found = FindHeaderTemplate({place});
-    } catch (const FailureCode& failure) {
-        // Not the lookup's wording, which names the ways to make one.
-        if (failure.Number == ENOENT)
-            throw FailureCode(ENOENT, UnusableTemplate(place, "there is no such file").Description);
-        throw;
-    }
-    if (found.Problem())
-        throw *found.Problem();
-    return found;
 }
 
 std::string UsualTemplatePlace(const AppState& state)
@@ -164,22 +149,19 @@ std::optional<std::string> InstallForUser(const AppState& state, Prompter& promp
                                           const Bytes& header)
 {
     const std::string place = InstalledTemplatePlace(state.Folders);
-    if (Exists(place)) {
-        Bytes there;
-        try {
-            there = ReadWholeFile(place);
-        } catch (const FailureCode&) {
-            // Asked about as any other file there: it may be the user's.
-        }
-        if (there != header) {
-            const int answer = prompter.Ask(
-                parent,
-                TemplateChoice::tr("%1 holds another header template. Replace it with this one?")
-                    .arg(QDir::toNativeSeparators(FromPath(place))),
-                Title(), {TemplateChoice::tr("Replace"), TemplateChoice::tr("Keep It")}, 1);
-            if (answer != 0)
-                return std::nullopt;
-        }
+    switch (place.empty() ? WrittenOver::Nothing : WhatWouldBeWrittenOver(place, header)) {
+    case WrittenOver::SameBytes:
+        return place;
+    case WrittenOver::OtherBytes:
+        if (prompter.Ask(parent,
+                         TemplateChoice::tr("%1 holds another header template. Replace it with this one?")
+                             .arg(QDir::toNativeSeparators(FromPath(place))),
+                         Title(), {TemplateChoice::tr("Replace"), TemplateChoice::tr("Keep It")}, 1)
+            != 0)
+            return std::nullopt;
+        break;
+    case WrittenOver::Nothing:
+        break;
     }
     return InstallTemplate(state.Folders, header);
 }

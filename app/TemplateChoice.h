@@ -13,6 +13,7 @@
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
 #include "core/TemplateMaker.h"
+#include "core/TemplateFiles.h"
 
 class QWidget;
 
@@ -27,11 +28,6 @@ class SettingsFile;
 std::string ChosenTemplate(const SettingsFile& settings);
 // Keeps `place` as the chosen template; empty forgets the choice.
 void KeepChosenTemplate(const SettingsFile& settings, const std::string& place);
-
-// The template at `place`, read as at start, and refused unless it is the
-// well-formed header of an 8-bit bitmap: throws FailureCode saying why
-// (UnusableTemplate's wording; "there is no such file" for one not there).
-HeaderTemplate UsableTemplateAt(const std::string& place);
 
 // The place of the template the usual lookup finds for the run's folders;
 // empty when it finds none, or one it cannot read.
@@ -61,7 +57,9 @@ QString TemplateStatus(const AppState& state, const SettingsFile& settings);
 std::optional<HeaderTemplate> ChooseTemplateFile(Prompter& prompter, QWidget* parent, const std::string& folder);
 
 // Writes `header` as the user's own template (InstallTemplate), asking
-// first when another file lies there; Enter keeps that file. Gives the
+// first where another file's bytes would be written over, as
+// pelvane-header --install wants --overwrite there (WhatWouldBeWrittenOver);
+// Enter keeps that file. Gives the
 // place written, or none when the user kept the other file. Throws
 // FailureCode when it cannot be written.
 std::optional<std::string> InstallForUser(const AppState& state, Prompter& prompter, QWidget* parent,

@@ -4,35 +4,15 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <sys/stat.h>
 
+#include "core/Conversions.h"
 #include "core/FailureCode.h"
-#include "core/FileReading.h"
 #include "core/History.h"
 #include "app/KeepingHistory.h"
 #include "widgets/MatchProgressBox.h"
 #include "widgets/Prompter.h"
 
 namespace pelvane {
-
-namespace {
-
-// The texture the save would replace, for the rules that look at it (a
-// square texture of its own size); none where there is no regular file to
-// read.
-std::optional<Bytes> ExistingTexture(const std::string& target)
-{
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    try {
-        return ReadWholeFile(target);
-    } catch (const FailureCode&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
 
 std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter, const TextureHistory& history,
                                              const HeaderTemplate& headerTemplate, const std::string& target,
@@ -41,7 +21,7 @@ std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter
 {
     const QString title =
         asked.isEmpty() ? QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture") : asked;
-    const std::optional<Bytes> existing = ExistingTexture(target);
+    const std::optional<Bytes> existing = TextureToReplace(target, headerTemplate);
     MatchProgressBox progress(parent);
     const TextureResult result = SaveAsTexture(
         image, headerTemplate, existing ? &*existing : nullptr, [&](const TextureQuestion& question) {

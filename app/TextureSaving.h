@@ -10,7 +10,7 @@
 
 #include "core/Bytes.h"
 #include "core/History.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 
 class QWidget;
 

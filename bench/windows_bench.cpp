@@ -31,7 +31,7 @@
 #include "widgets/Look.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 #include "picture/TextureLoader.h"
 #include "tools/BitmapHeader.h"
 #include "tools/SampleTextures.h"

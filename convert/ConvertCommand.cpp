@@ -17,6 +17,7 @@
 #include "core/FileReading.h"
 #include "core/Names.h"
 #include "core/ReplaceFile.h"
+#include "core/TemplateFiles.h"
 #include "core/Text.h"
 #include "core/Version.h"
 #include "convert/HistoryCommand.h"
@@ -197,8 +198,9 @@ void RefuseAnInput(const std::string& output, const std::set<std::pair<dev_t, in
 // textures into bitmaps.
 HeaderTemplate ReadTemplate(const std::string& named, const std::string& startFolder, const DataFolders& folders)
 {
-    HeaderTemplate found =
-        FindHeaderTemplate(named.empty() ? TemplatePlaces(startFolder, folders) : std::vector<std::string>{named});
+    if (!named.empty())
+        return UsableTemplateAt(named);
+    HeaderTemplate found = FindHeaderTemplate(TemplatePlaces(startFolder, folders));
     if (found.Problem())
         throw *found.Problem();
     return found;

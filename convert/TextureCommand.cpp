@@ -7,34 +7,17 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/Text.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 
 namespace pelvane::convert {
 
 namespace {
-
-// The texture that `output` holds, when it is a regular file that may be
-// one of the template's size or of its own; none otherwise, also when it
-// cannot be read.
-std::optional<Bytes> ExistingTexture(const std::string& output, const HeaderTemplate& headerTemplate)
-{
-    struct stat st {};
-    if (::stat(output.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-        || (static_cast<std::size_t>(st.st_size) != headerTemplate.TextureLength()
-            && !headerTemplate.OwnSquareSide(static_cast<std::size_t>(st.st_size))))
-        return std::nullopt;
-    try {
-        return ReadWholeFile(output);
-    } catch (const FailureCode&) {
-        return std::nullopt;
-    }
-}
 
 TextureAnswer AnswerFor(MissingColours missingColours)
 {
@@ -59,7 +42,7 @@ Bytes TextureCommand::ToTexture(const std::string& input, const std::string& out
 {
     const TextureAnswer missingColours = AnswerFor(options.missingColours);
     const Bytes image = ReadWholeFile(input);
-    const std::optional<Bytes> existing = ExistingTexture(output, headerTemplate);
+    const std::optional<Bytes> existing = TextureToReplace(output, headerTemplate);
     std::optional<FailureCode> unanswered;
     const auto ask = [&](const TextureQuestion& question) {
         if (question.kind == TextureQuestion::Kind::OtherSize) {

@@ -1,29 +1,13 @@
-// The program's shared record and the constants around it.
+// The run's shared record, and the start-up that fills it.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "core/Bytes.h"
-#include "core/History.h"
+#include "core/DataFolders.h"
 #include "core/HeaderTemplate.h"
+#include "core/History.h"
 
 namespace pelvane {
-
-// Length of the header template: the 14-byte file header, the 40-byte
-// information header and 256 palette entries of 4 bytes each.
-inline constexpr std::size_t HeaderSize = 1078;
-inline constexpr std::string_view TemplateName = "header2";
-inline constexpr std::string_view ScratchName = "~temp.bmp";
-
-// The user's and the system's data folders, as freedesktop.org's XDG base
-// directory rules name them.
-struct DataFolders {
-    std::string dataHome;               // $XDG_DATA_HOME, or ~/.local/share
-    std::vector<std::string> dataDirs;  // $XDG_DATA_DIRS, or /usr/local/share and /usr/share
-};
 
 // One for the whole run, made by main and handed to whoever needs it.
 struct AppState {
@@ -52,21 +36,6 @@ inline TextureHistory TextureHistoryOf(const AppState& state)
 
 // The process's current folder. Throws FailureCode when it has none.
 std::string CurrentFolder();
-
-// The data folders from the values of XDG_DATA_HOME, XDG_DATA_DIRS and HOME
-// (nullptr where unset). Relative folders are ignored, as those rules say.
-DataFolders DataFoldersFrom(const char* dataHome, const char* dataDirs, const char* home);
-
-// Where the header template is looked for, in order: TemplateName in the
-// start folder, then pelvane/TemplateName in the user's data folder and in
-// each of the system's.
-std::vector<std::string> TemplatePlaces(const std::string& startFolder, const DataFolders& folders);
-// The header template from the first of the places that holds one, its
-// first HeaderSize bytes, read as StartUp reads it. Throws FailureCode when
-// none does (NoTemplateAt, naming every place), or when the first one
-// there is no regular file or is shorter than HeaderSize
-// (UnusableTemplate). A template with a Problem() is given all the same.
-HeaderTemplate FindHeaderTemplate(const std::vector<std::string>& places);
 
 // Keeps `startFolder` and `folders`, then fills HeaderTemplate from the
 // first template found (FindHeaderTemplate) among their places.

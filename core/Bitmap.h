@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/Bytes.h"
@@ -21,6 +22,23 @@ struct Colour {
     std::uint8_t red, green, blue;
     bool operator==(const Colour&) const = default;
 };
+
+// The entries of an 8-bit bitmap's palette, such as the template's.
+inline constexpr std::size_t PaletteSize = 256;
+
+// An 8-bit picture's palette as every reader shows it: the entries its
+// file lists (`listed`: our colours, or Qt's colour table), then `black`
+// up to PaletteSize, so that every number a pixel can have names a colour.
+// A longer list keeps its first PaletteSize.
+template <class List, class Entry> List FullPalette(List listed, const Entry& black)
+{
+    listed.resize(static_cast<typename List::size_type>(PaletteSize), black);
+    return listed;
+}
+inline std::vector<Colour> FullPalette(std::vector<Colour> listed)
+{
+    return FullPalette(std::move(listed), Colour{0, 0, 0});
+}
 
 // The compressions a bitmap's information header can name.
 inline constexpr std::uint32_t BiRgb = 0;

@@ -34,6 +34,15 @@ TextureFile ReadTextureFile(const std::string& path, const HeaderTemplate& heade
 // The same for a texture file's bytes, read already.
 TextureFile TextureFileFrom(Bytes file, const HeaderTemplate& headerTemplate);
 
+// The texture that a save to `path` would replace, for the rules that look
+// at it (a square texture of its own size, the numbers of a colour the
+// template holds more than once): a regular file as long as a texture of
+// the template's size or of a square size of its own
+// (HeaderTemplate::OwnSquareSide). None otherwise: nothing there, a file
+// of any other length, one that cannot be read, and anything but a regular
+// file, which is never opened (a pipe could hang the save).
+std::optional<Bytes> TextureToReplace(const std::string& path, const HeaderTemplate& headerTemplate);
+
 // A texture of another length than the header template's, and of no
 // square size of its own, shows wrong: its length and the template's, to
 // tell the user why. Nothing for a bitmap, a texture that fits, or a

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/AppState.h"
-
 namespace pelvane {
 
 namespace {
@@ -70,10 +68,8 @@ HeaderTemplate::HeaderTemplate(Bytes header, std::string place) : header_(std::m
     width_ = info.width;
     height_ = info.height;
     textureLength_ = info.stride * static_cast<std::size_t>(info.height);
-    if (info.bitsPerPixel == 8) {
-        palette_ = info.palette;
-        palette_.resize(PaletteSize, Colour{0, 0, 0});
-    }
+    if (info.bitsPerPixel == 8)
+        palette_ = FullPalette(info.palette);
     if (const std::string problem = TextureHeaderProblem(info); !problem.empty())
         problem_ = UnusableTemplate(place_, problem);
 }

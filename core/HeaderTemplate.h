@@ -14,8 +14,9 @@
 
 namespace pelvane {
 
-// The entries of an 8-bit bitmap's palette, such as the template's.
-inline constexpr std::size_t PaletteSize = 256;
+// Length of the header template: the 14-byte file header, the 40-byte
+// information header and 256 palette entries of 4 bytes each.
+inline constexpr std::size_t HeaderSize = 1078;
 
 class HeaderTemplate {
 public:

@@ -261,18 +261,32 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
 
 }  // namespace replacing
 
-bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite)
+WrittenOver WhatWouldBeWrittenOver(const std::string& path, const Bytes& bytes)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
-        return true;
+        return WrittenOver::Nothing;
     if (static_cast<std::size_t>(st.st_size) == bytes.size()) {
         try {
+            // A regular file alone is read, should a pipe take its name meanwhile.
             if (ReadRegularFileStart(path, bytes.size() + 1) == bytes)
-                return false;
+                return WrittenOver::SameBytes;
         } catch (const FailureCode&) {
             // Unreadable: it may hold anything, so it counts as other bytes.
         }
+    }
+    return WrittenOver::OtherBytes;
+}
+
+bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite)
+{
+    switch (WhatWouldBeWrittenOver(path, bytes)) {
+    case WrittenOver::Nothing:
+        return true;
+    case WrittenOver::SameBytes:
+        return false;
+    case WrittenOver::OtherBytes:
+        break;
     }
     if (!overwrite)
         throw FailureCode(EEXIST, "\"" + path + "\" holds other bytes and was left as it is; --overwrite replaces it");

@@ -27,12 +27,26 @@ namespace pelvane {
 // set-group-ID. A device or pipe is written in place.
 void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& limits = {});
 
-// Whether `path` is to be written with `bytes`, when a file that holds other
-// bytes may be replaced only if the user said so (`overwrite`): false when
-// it is a regular file holding exactly `bytes` already, which is left as it
-// is. A regular file holding other bytes is left as it is and a FailureCode
-// names it and --overwrite, unless `overwrite`; a missing or empty file, a
-// device or a pipe is written.
+// What writing `bytes` at `path` would write over, for the writers that
+// replace another file's bytes only when the user says so (pelvane-header,
+// pelvane-convert to-bmp, Install for Me).
+enum class WrittenOver {
+    // Nothing to lose: no file, an empty file, a pipe or a device (written
+    // in place), or anything else, which the writing refuses itself.
+    Nothing,
+    // A regular file that holds exactly `bytes` already: left as it is.
+    SameBytes,
+    // A regular file that holds other bytes, or that cannot be read and
+    // so may hold anything: written only when the user says so.
+    OtherBytes,
+};
+// Looks without blocking: a pipe or device is never opened.
+WrittenOver WhatWouldBeWrittenOver(const std::string& path, const Bytes& bytes);
+
+// Whether `path` is to be written with `bytes` by WhatWouldBeWrittenOver's
+// rule, where --overwrite (`overwrite`) is the user's word: false for
+// SameBytes, and OtherBytes without `overwrite` throws a FailureCode that
+// names the file and --overwrite.
 bool ShouldWrite(const std::string& path, const Bytes& bytes, bool overwrite);
 
 // Replaces many files as ReplaceFile replaces one, but flushes them to the

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/AppState.h"
 #include "core/Deadline.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
@@ -15,6 +14,8 @@ namespace pelvane {
 namespace {
 
 constexpr const char* ScratchAction = "Cannot use a scratch file in";
+// The name a scratch file has for a moment where it cannot have none.
+constexpr const char* ScratchName = "~temp.bmp";
 
 // A scratch file in `folder` that has no name. Where the file system cannot
 // make one, it is named for a moment in a folder of its own that only the

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/HeaderTemplate.h"
-#include "core/ReplaceFile.h"
 
 namespace pelvane {
 
@@ -18,7 +15,7 @@ namespace {
 
 constexpr std::size_t PaletteOffset = BitmapFileHeaderSize + BitmapInfoHeaderSize;
 constexpr std::size_t TemplateSize = HeaderSize;
-static_assert(TemplateSize == PaletteOffset + 256 * 4);
+static_assert(TemplateSize == PaletteOffset + PaletteSize * 4);
 
 void Put16(Bytes& out, std::size_t at, std::uint32_t value)
 {
@@ -76,8 +73,9 @@ TemplatePalette PaletteFromBitmap(const Bytes& bmp)
     if (info.bitsPerPixel != 8)
         throw FailureCode(NotAPicture, "it has " + std::to_string(info.bitsPerPixel)
                                            + " bits a pixel, not 8, and so no 256-colour palette");
-    TemplatePalette palette{};  // colours the file does not list stay black
-    std::copy(info.palette.begin(), info.palette.end(), palette.begin());
+    const std::vector<Colour> full = FullPalette(info.palette);
+    TemplatePalette palette;
+    std::copy(full.begin(), full.end(), palette.begin());
     return palette;
 }
 
@@ -129,27 +127,6 @@ TemplatePalette PaletteFromBitmapFile(const std::string& path)
 Bytes OurHeaderTemplate()
 {
     return MakeHeader(256, 256, RampPalette());
-}
-
-std::string InstalledTemplatePlace(const DataFolders& folders)
-{
-    if (folders.dataHome.empty())
-        return {};
-    return folders.dataHome + "/pelvane/" + std::string(TemplateName);
-}
-
-std::string InstallTemplate(const DataFolders& folders, const Bytes& header)
-{
-    const std::string place = InstalledTemplatePlace(folders);
-    if (place.empty())
-        throw FailureCode(ENOENT, "neither XDG_DATA_HOME nor HOME names a folder");
-    const std::string folder = std::filesystem::path(place).parent_path().string();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        throw FailureCode(error.value(), "cannot make the folder \"" + folder + "\": " + error.message());
-    ReplaceFile(place, header);
-    return place;
 }
 
 }  // namespace pelvane

@@ -1,20 +1,19 @@
 // Makes header templates: the 1078 bytes (file header, information header
 // and 256-entry palette) that turn a texture into an 8-bit Windows bitmap.
 // pelvane-header and the main window's Header Template dialog both make
-// and install them here, by one rule.
+// them here, by one rule (and install them by TemplateFiles.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "core/AppState.h"
 #include "core/Bitmap.h"
 #include "core/Bytes.h"
 
 namespace pelvane {
 
-using TemplatePalette = std::array<Colour, 256>;
+using TemplatePalette = std::array<Colour, PaletteSize>;
 
 // Our own palette: sixteen ramps of sixteen shades, dark to light. Ramp 0
 // is grey; ramps 1 to 15 go once round the colour wheel.
@@ -41,15 +40,5 @@ Bytes MakeHeader(int width, int height, const TemplatePalette& palette);
 
 // The template we make when none is given: 256 x 256, our own palette.
 Bytes OurHeaderTemplate();
-
-// Where a template is installed for the user: pelvane/header2 in the
-// user's data folder, which the lookup at start reads from any folder;
-// empty when there is no such folder.
-std::string InstalledTemplatePlace(const DataFolders& folders);
-// Writes `header` there, making the folder first, and gives its place.
-// Throws FailureCode when there is no user's data folder, or the folder
-// cannot be made ("cannot make the folder "F": why"), or the file cannot
-// be written.
-std::string InstallTemplate(const DataFolders& folders, const Bytes& header);
 
 }  // namespace pelvane

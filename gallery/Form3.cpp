@@ -69,7 +69,7 @@ Form3::Form3(Workspace& workspace, Prompter& prompter, QWidget* parent)
             // An empty slot cannot be picked. Unlike the fill, a pick
             // reports why it cannot load.
             if (!Picture(slot)->Picture().isNull())
-                RunReported(prompter, parentWidget(),
+                RunReportingFailure(prompter, parentWidget(),
                             [&workspace, path = SlotPath(base_, slot)] { workspace.Pick(path); });
         };
         connect(picture, slot < FirstSingleClickSlot ? &PictureBox::doubleClicked : &PictureBox::clicked, this, pick);
@@ -85,7 +85,7 @@ Form3::Form3(Workspace& workspace, Prompter& prompter, QWidget* parent)
     edit->setGeometry(TwipRect(120, 3120, 2640, 375));
     connect(edit, &QPushButton::clicked, this, [this, &workspace, &prompter] {
         if (!base_.empty())
-            RunReported(prompter, parentWidget(), [this, &workspace] { workspace.EditAircraft(base_); });
+            RunReportingFailure(prompter, parentWidget(), [this, &workspace] { workspace.EditAircraft(base_); });
     });
     auto* exit = new QPushButton(tr("Exit"), this);
     exit->setObjectName(QStringLiteral("Command1"));

@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "picture/Counts.h"
 #include "core/FailureCode.h"
 #include "widgets/Failures.h"
 #include "app/PaintEdits.h"
@@ -74,11 +74,11 @@ HistoryWindow::HistoryWindow(Workspace& workspace, std::string texture, Prompter
     connect(cmdRestore, &QPushButton::clicked, this, [this] {
         const int row = lstVersions->currentRow();
         if (row >= 0 && row < static_cast<int>(versions_.size()))
-            RunReported(prompter_, this, [this, version = versions_[static_cast<std::size_t>(row)]] {
+            RunReportingFailure(prompter_, this, [this, version = versions_[static_cast<std::size_t>(row)]] {
                 workspace_.Restore(texture_, version);
             });
     });
-    connect(cmdRevert, &QPushButton::clicked, this, [this] { RunReported(prompter_, this, [this] { workspace_.RevertToOpened(texture_); }); });
+    connect(cmdRevert, &QPushButton::clicked, this, [this] { RunReportingFailure(prompter_, this, [this] { workspace_.RevertToOpened(texture_); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(lstVersions, &QListWidget::currentRowChanged, this,
             [this](int row) { cmdRestore->setEnabled(row >= 0); });
@@ -93,7 +93,6 @@ void HistoryWindow::Fill()
 {
     versions_ = workspace_.History().Versions(texture_);
     lstVersions->clear();
-    const QLocale numbers(tr("en", "the language whose digit grouping counts take"));
     for (const TextureVersion& version : versions_) {
         QPixmap thumbnail(Thumbnail, Thumbnail);
         thumbnail.fill(Qt::transparent);
@@ -105,7 +104,7 @@ void HistoryWindow::Fill()
         }
         auto* item = new QListWidgetItem(QIcon(thumbnail),
                                          QString::fromStdString(version.time) + QStringLiteral("    ")
-                                             + numbers.toString(static_cast<qulonglong>(version.size))
+                                             + CountText(version.size)
                                              + tr(" bytes"));
         lstVersions->addItem(item);
     }

@@ -177,7 +177,7 @@ QString Form1::ShownStatusText() const { return StatusBar1->ShownText(); }
 
 void Form1::RunCommand(const std::function<void()>& command)
 {
-    RunReported(prompter_, this, command);
+    RunReportingFailure(prompter_, this, command);
 }
 
 void Form1::Show(const Document& document)

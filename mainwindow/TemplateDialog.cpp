@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,6 +16,8 @@
 #include "core/TemplateMaker.h"
 #include "app/TemplateChoice.h"
 #include "app/Workspace.h"
+#include "core/TemplateFiles.h"
+#include "picture/Counts.h"
 #include "picture/Paths.h"
 #include "picture/TemplateNumbers.h"
 #include "textureview/PaletteSwatches.h"
@@ -94,7 +95,7 @@ TemplateDialog::TemplateDialog(Workspace& workspace, Prompter& prompter, QWidget
         // Enter closes: another template is always a deliberate choice.
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this,
-                [this, run = command.run] { RunReported(prompter_, this, [this, run] { (this->*run)(); }); });
+                [this, run = command.run] { RunReportingFailure(prompter_, this, [this, run] { (this->*run)(); }); });
         commands->addWidget(button, command.row, command.column);
     }
     cmdInstall = findChild<QPushButton*>(QStringLiteral("cmdInstall"));
@@ -105,8 +106,8 @@ TemplateDialog::TemplateDialog(Workspace& workspace, Prompter& prompter, QWidget
     for (QPushButton* button : {cmdUseFolder, cmdUseMine})
         button->setAutoDefault(false);
     connect(cmdUseFolder, &QPushButton::clicked, this,
-            [this] { RunReported(prompter_, this, [this] { UseAt(FolderTemplatePlace(state_)); }); });
-    connect(cmdUseMine, &QPushButton::clicked, this, [this] { RunReported(prompter_, this, [this] { UseAt(UserTemplatePlace(state_)); }); });
+            [this] { RunReportingFailure(prompter_, this, [this] { UseAt(FolderTemplatePlace(state_)); }); });
+    connect(cmdUseMine, &QPushButton::clicked, this, [this] { RunReportingFailure(prompter_, this, [this] { UseAt(UserTemplatePlace(state_)); }); });
     commands->addWidget(cmdUseFolder, 2, 0);
     commands->addWidget(cmdUseMine, 2, 1);
     layout->addLayout(commands);
@@ -139,7 +140,7 @@ void TemplateDialog::Refresh()
                          : tr("%1 × %2 pixels; a texture of %3 bytes")
                                .arg(inUse.Width())
                                .arg(inUse.Height())
-                               .arg(QLocale(QLocale::English).toString(qulonglong(inUse.TextureLength()))));
+                               .arg(CountText(inUse.TextureLength())));
     const bool wrong = inUse.Problem().has_value();
     lblProblem->setText(wrong ? QString::fromStdString(inUse.Problem()->Description) : QString());
     facts_->setRowVisible(lblProblem, wrong);

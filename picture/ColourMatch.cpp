@@ -12,6 +12,7 @@
 #include <lcms2.h>
 
 #include "core/FailureCode.h"
+#include "picture/ColourTable.h"
 
 namespace pelvane {
 
@@ -40,6 +41,32 @@ constexpr std::uint32_t Rgb(QRgb colour)
 {
     return colour & 0xFFFFFFu;
 }
+
+}  // namespace
+
+HeldColours::HeldColours(const QList<QRgb>& palette) : palette_(palette.mid(0, 256))
+{
+    for (qsizetype i = palette_.size(); i-- > 0;)
+        first_[Rgb(palette_[i])] = static_cast<int>(i);
+}
+
+int HeldColours::FirstOf(QRgb colour) const
+{
+    const auto found = first_.find(Rgb(colour));
+    return found == first_.end() ? NotHeld : found->second;
+}
+
+std::array<int, 256> HeldColours::KeptNumbers(const QList<QRgb>& table) const
+{
+    const QList<QRgb> full = FullColourTable(table);
+    std::array<int, 256> kept{};
+    for (qsizetype n = 0; n < full.size(); ++n)
+        kept[static_cast<std::size_t>(n)] =
+            n < palette_.size() && Rgb(palette_[n]) == Rgb(full[n]) ? static_cast<int>(n) : FirstOf(full[n]);
+    return kept;
+}
+
+namespace {
 
 // sRGB to CIELAB under D65, the white that sRGB is defined for.
 cmsCIELab ToLab(std::uint32_t rgb)
@@ -259,11 +286,8 @@ Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& ma
     if (picture.format() == QImage::Format_Indexed8) {
         // A number past the end of the picture's own palette is black, as
         // Qt shows it.
-        QList<QRgb> table = picture.colorTable();
-        table.resize(256, qRgb(0, 0, 0));
-        std::array<int, 256> exact{};
-        for (int n = 0; n < 256; ++n)
-            exact[n] = n < palette.size() && Rgb(palette[n]) == Rgb(table[n]) ? n : exactEntry(Rgb(table[n]));
+        const QList<QRgb> table = FullColourTable(picture.colorTable());
+        const std::array<int, 256> exact = HeldColours(palette).KeptNumbers(table);
         std::size_t p = 0;
         for (int y = 0; y < pixels.height; ++y) {
             const uchar* row = picture.constScanLine(y);

@@ -4,8 +4,11 @@
 // closer seen from a step back, and nowhere else.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <QImage>
@@ -19,6 +22,30 @@ namespace pelvane {
 // use, so that a colour taken apart and put together again is itself.
 double SrgbToLinear(unsigned value);
 int LinearToSrgb(double light);
+
+// A colour that a palette lacks has no entry of its own there.
+inline constexpr int NotHeld = -1;
+
+// Where a palette holds each of its colours (alpha ignored; its first 256
+// entries), which decides the number a pixel whose colour it holds keeps,
+// in Match colours, Match and dither and the texture view alike.
+class HeldColours {
+public:
+    explicit HeldColours(const QList<QRgb>& palette);
+    // The palette's first entry of `colour`, which a picture without
+    // numbers takes; NotHeld where the palette lacks the colour.
+    int FirstOf(QRgb colour) const;
+    // For each number of an 8-bit picture's colour table (the numbers past
+    // its end black, as Decode fills it), the number a pixel of it keeps:
+    // the number itself where the palette has that number's colour there,
+    // so that a palette's duplicate colours keep their places, else
+    // FirstOf its colour.
+    std::array<int, 256> KeptNumbers(const QList<QRgb>& table) const;
+
+private:
+    QList<QRgb> palette_;
+    std::unordered_map<std::uint32_t, int> first_;
+};
 
 // Told how far a long match has come (`done` of `total` steps, on the
 // thread that runs the match) between its steps; false cancels the match,

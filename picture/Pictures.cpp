@@ -15,12 +15,11 @@
 
 #include "core/FailureCode.h"
 #include "core/ScratchFile.h"
+#include "picture/ColourTable.h"
 
 namespace pelvane {
 
 namespace {
-
-constexpr int FullColourTable = 256;
 
 // Qt's readers refuse a picture larger than their allocation limit before
 // they allocate anything; ours does the same.
@@ -43,12 +42,8 @@ QImage DecodeBitmap(const Bytes& bytes, const BitmapInfo& info)
         throw std::bad_alloc();
     // Colour 0 wherever the file leaves a pixel out.
     image.fill(indexed ? 0u : qRgb(0, 0, 0));
-    if (indexed) {
-        QList<QRgb> table(FullColourTable, qRgb(0, 0, 0));
-        for (std::size_t i = 0; i < info.palette.size(); ++i)
-            table[static_cast<qsizetype>(i)] = qRgb(info.palette[i].red, info.palette[i].green, info.palette[i].blue);
-        image.setColorTable(table);
-    }
+    if (indexed)
+        image.setColorTable(ColourTable(info.palette));
     PaintPixels(bytes, info, {image.bits(), image.bytesPerLine()});
     return image;
 }
@@ -183,11 +178,8 @@ QImage DecodeWithQt(const Bytes& bytes)
         throw FailureCode(NotAPicture, reader.errorString().toStdString());
     // A palette shorter than the highest colour number in the pixels would
     // make painting read past it.
-    if (image.format() == QImage::Format_Indexed8 && image.colorCount() < FullColourTable) {
-        QList<QRgb> table = image.colorTable();
-        table.resize(FullColourTable, qRgb(0, 0, 0));
-        image.setColorTable(table);
-    }
+    if (image.format() == QImage::Format_Indexed8 && image.colorCount() < static_cast<int>(PaletteSize))
+        image.setColorTable(FullColourTable(image.colorTable()));
     return image;
 }
 

@@ -8,14 +8,6 @@
 
 namespace pelvane {
 
-QList<QRgb> ColourTable(const std::vector<Colour>& colours)
-{
-    QList<QRgb> table;
-    for (const Colour& colour : colours)
-        table << qRgb(colour.red, colour.green, colour.blue);
-    return table;
-}
-
 Bytes TemplateNumbers(const QImage& picture, const QList<QRgb>& palette)
 {
     if (picture.isNull() || palette.isEmpty())

@@ -9,11 +9,9 @@
 
 #include "core/Bitmap.h"
 #include "core/Bytes.h"
+#include "picture/ColourTable.h"
 
 namespace pelvane {
-
-// The palette's colours as a picture's colour table.
-QList<QRgb> ColourTable(const std::vector<Colour>& colours);
 
 // One number per pixel, rows top first, no padding. An 8-bit picture with
 // the palette's own colours gives its colour numbers, as a texture holds

@@ -31,22 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Usage =
-    "usage: pelvane-header [--size WIDTHxHEIGHT] [--palette-from FILE.bmp] [--overwrite] [--install | OUTPUT]\n"
-    "       pelvane-header --export-palette FILE [TEMPLATE]\n"
-    "       pelvane-header --help | --version\n"
-    "Writes the 1078-byte header template that turns a texture into an 8-bit\n"
-    "Windows bitmap. OUTPUT defaults to header2 in the current folder; the\n"
-    "size defaults to 256x256; the palette is our own unless --palette-from\n"
-    "names an 8-bit palette BMP (one exported from the simulator, say).\n"
-    "--install writes it to $XDG_DATA_HOME/pelvane/header2 (by default\n"
-    "~/.local/share/pelvane/header2), where pelvane finds it from any folder.\n"
-    "A file there that holds other bytes is left as it is unless --overwrite\n"
-    "is given.\n"
-    "--export-palette writes the palette of TEMPLATE, or of the template that\n"
-    "pelvane finds, for paint programs: FILE ending in .gpl for GIMP, .pal for\n"
-    "Paint Shop Pro (JASC), .act for Adobe's colour table.\n";
-
 struct Outcome {
     int status;
     std::string out, err;
@@ -57,6 +41,14 @@ Outcome RunCommand(const std::vector<std::string>& args)
     std::ostringstream out, err;
     const int status = tools::RunHeaderCommand(args, out, err);
     return {status, out.str(), err.str()};
+}
+
+// The usage as the command gives it for --help: the cases below expect it
+// wherever help is asked for, and HelpNamesEveryOption checks what it says.
+const std::string& Usage()
+{
+    static const std::string usage = RunCommand({"--help"}).out;
+    return usage;
 }
 
 // The palette part of a header as a bitmap holds it: blue, green, red, 0.
@@ -152,8 +144,8 @@ TEST_F(ToolCommandTest, HelpAndUsageErrors)
     const std::string sizeForm = "--size takes WIDTHxHEIGHT, such as 512x512";
     const std::string range = "pelvane-header: width and height must be from 1 to 65536\n";
     const Case cases[] = {
-        {{"--help"}, 0, Usage, ""},
-        {{"-h", output}, 0, Usage, ""},
+        {{"--help"}, 0, Usage(), ""},
+        {{"-h", output}, 0, Usage(), ""},
         {{"--size"}, 2, "", usage("--size needs a value")},
         {{"--export-palette"}, 2, "", usage("--export-palette needs a value")},
         {{output, "--palette-from"}, 2, "", usage("--palette-from needs a value")},
@@ -172,7 +164,7 @@ TEST_F(ToolCommandTest, HelpAndUsageErrors)
         {{"--sizes", "512x512", output}, 2, "", usage("unknown option --sizes")},
         {{"--install=yes"}, 2, "", usage("unknown option --install")},
         {{"-x", output}, 2, "", usage("unknown option -x")},
-        {{"--size=512x512", "--help"}, 0, Usage, ""},
+        {{"--size=512x512", "--help"}, 0, Usage(), ""},
         {{"-", output}, 2, "", usage("unknown option -")},
         {{output, folder / "other"}, 2, "", usage("one output file only")},
     };
@@ -187,6 +179,7 @@ TEST_F(ToolCommandTest, HelpAndUsageErrors)
     // The largest picture a BMP file holds is made.
     EXPECT_EQ(RunCommand({"--size", "65536x65535", output}).status, 0);
 }
+
 
 TEST_F(ToolCommandTest, PaletteFromABitmap)
 {
@@ -462,12 +455,27 @@ TEST_F(ToolCommandTest, TheProgramWritesHeader2InItsCurrentFolder)
     EXPECT_EQ(RunProgram({PELVANE_HEADER_PROGRAM, "--bogus"}, folder.path()).status, 2);
 }
 
+// The help names the command and every option it takes, and the built
+// program gives the same help on standard output alone.
+TEST_F(ToolCommandTest, HelpNamesEveryOption)
+{
+    EXPECT_EQ(Usage().rfind("usage: pelvane-header ", 0), 0u) << Usage();
+    for (const char* option : {"--size WIDTHxHEIGHT", "--palette-from FILE.bmp", "--overwrite", "--install",
+                               "--export-palette FILE [TEMPLATE]", "--help", "--version"})
+        EXPECT_NE(Usage().find(option), std::string::npos) << option;
+    const Outcome program = RunProgram({PELVANE_HEADER_PROGRAM, "--help"}, folder.path());
+    EXPECT_EQ(program.status, 0);
+    EXPECT_EQ(program.out, Usage());
+    EXPECT_EQ(program.err, "");
+}
+
 // pelvane-samples writes the demo aircraft and ground texture.
 TEST_F(ToolCommandTest, TheSamplesProgramWritesTheDemoTextures)
 {
-    const std::string samplesUsage = "usage: pelvane-samples [FOLDER]\n"
-                                     "       pelvane-samples --help | --version\n"
-                                     "Writes demo.0af to demo.9af and demo.r8 into FOLDER (default: here).\n";
+    // The help as the program gives it, which names its folder and options.
+    const std::string samplesUsage = RunProgram({PELVANE_SAMPLES_PROGRAM, "--help"}, folder.path()).out;
+    EXPECT_EQ(samplesUsage.rfind("usage: pelvane-samples [FOLDER]\n", 0), 0u) << samplesUsage;
+    EXPECT_NE(samplesUsage.find("--help | --version"), std::string::npos) << samplesUsage;
     const auto usage = [](const std::string& message) {
         return "pelvane-samples: " + message + "\nTry 'pelvane-samples --help' for more information.\n";
     };

@@ -21,6 +21,7 @@
 #include "convert/TextureCommand.h"
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
+#include "core/TemplateFiles.h"
 #include "tools/HeaderCommand.h"
 #include "tools/SampleTextures.h"
 
@@ -336,8 +337,7 @@ TEST_F(Convert, CommandLines)
          {}},
         {{"to-bmp", "--template", "nope", "demo.0af"},
          1,
-         "pelvane-convert: No header template was found. Looked for \"nope\". To make one, run \"pelvane-header "
-         "--install\" or install the pelvane package.\n",
+         "pelvane-convert: \"nope\" cannot be the header template: there is no such file\n",
          {}},
         {{"to-bmp", "--template", "short", "demo.0af"},
          1,
@@ -781,37 +781,50 @@ TEST_F(Convert, TemplateIsLookedForAsAtStart)
     EXPECT_EQ(ReadFile("demo.0af.bmp"), Joined(systemHeader, Counting(8, 1)));
 }
 
-// A template that is missing, or no usable one, is worded alike by
-// pelvane-convert, pelvane-header and the program's start.
-TEST_F(Convert, ATemplateMissingOrUnusableIsWordedAlikeByEveryTool)
+// A template the user names is taken, or refused with the same words, by
+// pelvane-convert --template, pelvane-header --export-palette and the
+// program's Header Template dialog (UsableTemplateAt): a name that is not
+// there is no lookup that found nothing, and a header with a problem is
+// refused even where it has a palette.
+TEST_F(Convert, ATemplateTheUserNamesIsTakenOrRefusedAlikeByEveryTool)
 {
-    for (const std::string name : {"missing", "long.r8"}) {
-        SCOPED_TRACE(name);
-        const Outcome convert = RunWith({"to-bmp", "--template", name, "demo.0af"});
+    WriteFile("compressed", With32(tools::MakeHeader(4, 2, palette), 30, BiRle8));
+    const auto cannot = [](const std::string& name, const std::string& why) {
+        return "\"" + name + "\" cannot be the header template: " + why;
+    };
+    struct Case {
+        std::string name;
+        std::string refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {"missing", cannot("missing", "there is no such file")},
+        {"long.r8", cannot("long.r8", "it is no bitmap header: it does not start with \"BM\"")},
+        {"short", cannot("short", "it holds 100 bytes; a header template needs 1078")},
+        {"compressed", cannot("compressed", "it is the header of a compressed bitmap; a texture's pixels are not "
+                                            "compressed")},
+        {"dir", "Cannot read \"dir\": Is a directory"},
+        {"header2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool taken = c.refusal.empty();
+        const Outcome convert = RunWith({"to-bmp", "--template", c.name, "demo.0af"});
+        EXPECT_EQ(convert.status, taken ? 0 : 1);
+        EXPECT_EQ(convert.err, taken ? "" : "pelvane-convert: " + c.refusal + "\n");
+        EXPECT_EQ(Exists("demo.0af.bmp"), taken);
         std::ostringstream out, err;
-        const int headerStatus = tools::RunHeaderCommand({"--export-palette", "p.gpl", name}, out, err);
-        EXPECT_EQ(convert.status, 1);
-        EXPECT_EQ(headerStatus, 1);
-        const std::string convertSays = convert.err.substr(std::string("pelvane-convert: ").size());
-        EXPECT_EQ(err.str().substr(std::string("pelvane-header: ").size()), convertSays);
-        const HeaderTemplate found = [&] {
-            try {
-                return FindHeaderTemplate({name});
-            } catch (const FailureCode& failure) {
-                EXPECT_EQ(failure.Description + "\n", convertSays) << "the program's start";
-                return HeaderTemplate();
-            }
-        }();
-        if (!found.Header().empty()) {
-            ASSERT_TRUE(found.Problem().has_value());
-            EXPECT_EQ(found.Problem()->Description + "\n", convertSays) << "the program's status strip";
+        EXPECT_EQ(tools::RunHeaderCommand({"--export-palette", "p.gpl", c.name}, out, err), taken ? 0 : 1);
+        EXPECT_EQ(err.str(), taken ? "" : "pelvane-header: " + c.refusal + "\n");
+        EXPECT_EQ(Exists("p.gpl"), taken);
+        try {
+            EXPECT_EQ(UsableTemplateAt(c.name).Place(), c.name);
+            EXPECT_TRUE(taken) << "the window takes it";
+        } catch (const FailureCode& failure) {
+            EXPECT_EQ(failure.Description, c.refusal) << "the window";
         }
+        fs::remove("demo.0af.bmp");
+        fs::remove("p.gpl");
     }
-    EXPECT_EQ(RunWith({"to-bmp", "--template", "missing", "demo.0af"}).err,
-              "pelvane-convert: No header template was found. Looked for \"missing\". To make one, run "
-              "\"pelvane-header --install\" or install the pelvane package.\n");
-    EXPECT_FALSE(Exists("p.gpl"));
-    EXPECT_FALSE(Exists("demo.0af.bmp"));
 }
 
 TEST_F(Convert, AnUnwritableFolderFailsItsFilesAlone)

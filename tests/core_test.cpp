@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BitmapWriter.h"
 #include "TempFolder.h"
 #include "core/AppState.h"
 #include "core/Conversions.h"
@@ -28,20 +29,25 @@
 #include "core/Names.h"
 #include "core/OwnFiles.h"
 #include "core/StartProgram.h"
+#include "core/TemplateFiles.h"
 #include "core/ReplaceFile.h"
 #include "core/ScratchFile.h"
 #include "core/Text.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
+using pelvane::testing::BitmapFile;
+using pelvane::testing::BitmapLayout;
 using pelvane::testing::Counting;
 using pelvane::testing::Described;
 using pelvane::testing::FailureOf;
 using pelvane::testing::FailureWithFilesLimitedTo;
 using pelvane::testing::Exists;
 using pelvane::testing::FilesIn;
+using pelvane::testing::LayoutOf;
 using pelvane::testing::ReadFile;
 using pelvane::testing::TempFolder;
+using pelvane::testing::TestPalette;
 using pelvane::testing::WriteFile;
 
 namespace {
@@ -131,6 +137,46 @@ TEST_F(CoreTest, ReadTextureFileTakesAWellFormedBitmapAsItIs)
         const TextureFile file = ReadTextureFile(folder / "plane.0af", HeaderTemplate(header, "header2"));
         EXPECT_EQ(file.isBitmap, c.isBitmap);
         EXPECT_EQ(file.image, c.isBitmap ? c.file : TextureToBitmap(header, c.file));
+    }
+}
+
+// The texture a save would replace is read only where it can serve the
+// rules that look at it: a regular file of a texture's length, the
+// template's or a square one of its own; nothing else is read or opened.
+TEST_F(CoreTest, TheTextureToReplaceIsARegularFileOfATexturesLength)
+{
+    const HeaderTemplate headerTemplate(tools::MakeHeader(256, 256, tools::RampPalette()), "header2");
+    enum class There { Nothing, File, Pipe, Folder };
+    struct Case {
+        const char* name;
+        There there;
+        std::size_t length;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", There::Nothing, 0, false},
+        {"the template's length", There::File, 65536, true},
+        {"a square of its own", There::File, 128 * 128, true},
+        {"the smallest square of its own", There::File, 16 * 16, true},
+        {"another length", There::File, 100, false},
+        {"a byte past the template's length", There::File, 65537, false},
+        {"an empty file", There::File, 0, false},
+        {"a pipe nobody writes to", There::Pipe, 0, false},
+        {"a folder", There::Folder, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / c.name;
+        std::optional<Pipe> pipe;
+        if (c.there == There::File)
+            WriteFile(path, Counting(c.length));
+        else if (c.there == There::Pipe)
+            pipe.emplace(path, O_RDWR);  // a writer that never writes
+        else if (c.there == There::Folder)
+            fs::create_directory(path);
+        const std::optional<Bytes> texture = TextureToReplace(path, headerTemplate);
+        EXPECT_EQ(texture.has_value(), c.taken);
+        EXPECT_EQ(texture.value_or(Bytes()), c.taken ? Counting(c.length) : Bytes());
     }
 }
 
@@ -1092,6 +1138,31 @@ TEST(StartProgram, ArgumentsKeepTheirBytes)
 
 // However many data folders the environment lists, the message names a
 // few places and counts the rest, so that its box fits on a screen.
+// An 8-bit palette is made whole one way: the entries listed, then black
+// to 256, whichever reads it (FullPalette itself, the palette a template is
+// made from, the template's own).
+TEST(FullPalette, TheEntriesListedThenBlack)
+{
+    for (const std::size_t listed : {std::size_t(0), std::size_t(1), std::size_t(16), std::size_t(256),
+                                     std::size_t(300)}) {
+        SCOPED_TRACE(listed);
+        const std::vector<Colour> colours = TestPalette(listed);
+        std::vector<Colour> expected(256, Colour{0, 0, 0});
+        std::copy_n(colours.begin(), std::min<std::size_t>(listed, 256), expected.begin());
+        EXPECT_EQ(FullPalette(colours), expected);
+        if (listed == 0 || listed > 256)
+            continue;  // no bitmap lists none (0 means all), nor more than 256
+        BitmapLayout layout = LayoutOf(40, 8, BiRgb, listed);
+        layout.width = 4;
+        layout.height = 2;
+        const Bytes bitmap = BitmapFile(layout, Bytes(8, 0));
+        const tools::Palette made = tools::PaletteFromBitmap(bitmap);
+        EXPECT_EQ(std::vector<Colour>(made.begin(), made.end()), expected) << "a template's palette from a bitmap";
+        const Bytes header(bitmap.begin(), bitmap.begin() + static_cast<long>(54 + 4 * listed));
+        EXPECT_EQ(HeaderTemplate(header, "header2").Palette(), expected) << "the template's";
+    }
+}
+
 TEST(HeaderTemplate, ManyPlacesAreCountedNotListed)
 {
     const std::string tail = ". To make one, run \"pelvane-header --install\" or install the pelvane package.";

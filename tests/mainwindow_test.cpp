@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -32,12 +34,17 @@
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
+#include "core/History.h"
 #include "gallery/Form3.h"
+#include "history/HistoryWindow.h"
+#include "mainwindow/TemplateDialog.h"
 #include "widgets/ElidedLabel.h"
 #include "mainwindow/Form1.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
+#include "picture/TextureAssessment.h"
+#include "picture/TextureMaking.h"
 #include "textureview/TextureView.h"
 #include "tools/BitmapHeader.h"
 
@@ -962,6 +969,9 @@ TEST_F(MainWindowTest, SaveFailuresKeepTheOldFileAndTheProgram)
     EXPECT_TRUE(SavesEnabled());
 }
 
+// A file too large for the memory left is reported in the "I/O Error" box
+// by every command that reads one the user chose, whichever window runs it,
+// and the window goes on.
 TEST_F(MainWindowTest, AFileTooLargeForTheMemoryLeftIsReported)
 {
     if (!MemoryCap::Possible())
@@ -970,13 +980,46 @@ TEST_F(MainWindowTest, AFileTooLargeForTheMemoryLeftIsReported)
     const Bytes image = CurrentImage();
     const std::string big = Put("big.r8", {});
     std::filesystem::resize_file(big, 200 << 20);
-    {
-        const MemoryCap cap(64 << 20);
-        OpenTexture(big);
+    // A texture whose older version kept in the history is as large.
+    const std::string texture = Put("kept.r8", TestTexture());
+    const TextureHistory history(stateHome / "pelvane/history");
+    history.Replace(texture, TestTexture(1));
+    std::filesystem::resize_file(history.Versions(texture).at(0).file, 200 << 20);
+    HistoryWindow historyWindow(*workspace, texture, prompter, nullptr);
+    historyWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&historyWindow));
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        QWidget* window;
+    };
+    const Case cases[] = {
+        {"Open Texture", [&] { OpenTexture(big); }, form.get()},
+        {"Make from a Bitmap's Palette",
+         [&] {
+             ASSERT_TRUE(Choose("mHeaderTemplate"));
+             prompter.Answer({big});
+             QTest::mouseClick(form->TemplateWindow()->findChild<QPushButton*>("cmdMake"), Qt::LeftButton);
+         },
+         nullptr},
+        {"Restore in the history window",
+         [&] {
+             historyWindow.Versions()->setCurrentRow(0);
+             QTest::mouseClick(historyWindow.findChild<QPushButton*>("cmdRestore"), Qt::LeftButton);
+         },
+         &historyWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const MemoryCap cap(64 << 20);
+            c.command();
+        }
+        ExpectOneMessage("Error 12: Not enough memory for the whole file");
+        EXPECT_TRUE(c.window ? c.window->isVisible() : form->TemplateWindow()->isVisible());
     }
-    ExpectOneMessage("Error 12: Not enough memory for the whole file");
     EXPECT_EQ(CurrentImage(), image);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(ReadFile(texture), TestTexture(1));
 }
 
 TEST_F(MainWindowTest, PermissionFailuresAreReportedAndLoseNothing)

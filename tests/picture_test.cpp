@@ -23,7 +23,10 @@
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
 #include "picture/Pictures.h"
-#include "picture/TextureFromImage.h"
+#include "picture/TemplateNumbers.h"
+#include "picture/SaveAsTexture.h"
+#include "picture/TextureAssessment.h"
+#include "picture/TextureMaking.h"
 #include "tools/BitmapHeader.h"
 
 using namespace pelvane;
@@ -589,6 +592,46 @@ TEST(SaveAsTexture, NumbersPastTheBitmapsOwnPaletteAreBlack)
     };
     for (const SaveCase& c : cases)
         Check(c, blackAt9);
+}
+
+// A pixel whose number a bitmap's own palette does not reach is black, and
+// keeps its number where the template has black there, as any pixel whose
+// colour the template holds at its number does; else it takes the first
+// black. Match colours, Match and dither and the numbers the texture view
+// reads (TemplateNumbers) all go by that one rule.
+TEST(SaveAsTexture, EveryMatchKeepsTheNumbersOfColoursTheTemplateHolds)
+{
+    tools::Palette palette = TestTemplatePalette();
+    palette[9] = palette[200] = {0, 0, 0};
+    const HeaderTemplate headerTemplate(tools::MakeHeader(4, 2, palette), "header2");
+    BitmapLayout sixteen;
+    sixteen.palette = Colours(palette, 0, 16);
+    struct Case {
+        const char* name;
+        unsigned char number;  // the pixel's in the bitmap
+        unsigned char kept;    // its number in the texture
+    };
+    const Case cases[] = {
+        {"in its own palette", 1, 1},
+        {"black in its own palette", 9, 9},
+        {"past its own palette, the template black there", 200, 200},
+        {"past its own palette, the template another colour there", 17, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes image = Bitmap(sixteen, {{c.number, 2, 3, 4}, {5, 6, 7, 8}});
+        const Bytes texture = Texture({{c.kept, 2, 3, 4}, {5, 6, 7, 8}});
+        const TextureResult saved = SaveAsTexture(image, headerTemplate, nullptr, [](const TextureQuestion&) {
+            ADD_FAILURE() << "no question: the template holds every colour";
+            return TextureAnswer::Cancel;
+        });
+        EXPECT_EQ(saved.texture, texture) << "Save as Texture";
+        const TextureAssessment assessment = AssessForTexture(image, headerTemplate);
+        EXPECT_EQ(MakeTexture(image, assessment, Match).texture, texture) << "Match colours";
+        EXPECT_EQ(MakeTexture(image, assessment, Dither).texture, texture) << "Match and dither";
+        const Bytes numbers = TemplateNumbers(Decode(image).image, ColourTable(headerTemplate.Palette()));
+        EXPECT_EQ(numbers, (Bytes{c.kept, 2, 3, 4, 5, 6, 7, 8})) << "the texture view";
+    }
 }
 
 // An RGB profile with sRGB's white and tone curves whose red and green

@@ -2,10 +2,13 @@
 // make from a bitmap's palette, install, this folder's or mine), the
 // choice kept between runs, a start without any template, and textures of
 // every square size through the window.
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -501,6 +504,75 @@ TEST_F(TemplateTest, TexturesOfEverySquareSizeThroughTheWindow)
         EXPECT_EQ(ReadFile(folder / "back.r8"), texture);
         EXPECT_TRUE(prompter.messages.empty());
         EXPECT_TRUE(prompter.textureQuestions.empty());
+    }
+}
+
+// What lies where the user's own template goes is written over, or asked
+// about, by one rule: Install for Me asks exactly where pelvane-header
+// --install needs --overwrite (another file's bytes), and neither asks for
+// an empty file, which holds nothing to lose, nor for a pipe, which is
+// written in place.
+TEST(WritingOver, InstallForMeAsksWherePelvaneHeaderNeedsOverwrite)
+{
+    TempFolder folder;
+    AppState state;
+    state.Folders.dataHome = folder / "data";
+    const std::string place = folder / "data/pelvane/header2";
+    const Bytes header = MakeHeader(256, 256, RampPalette());
+    const Bytes other = MakeHeader(256, 256, OtherPalette());
+    enum class There { Nothing, Empty, Same, Other, Pipe };
+    struct Case {
+        const char* name;
+        There there;
+        bool asks;  // and needs --overwrite
+    };
+    const Case cases[] = {
+        {"nothing", There::Nothing, false},
+        {"an empty file", There::Empty, false},
+        {"the same template", There::Same, false},
+        {"another template", There::Other, true},
+        {"a pipe", There::Pipe, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool window : {false, true}) {
+            SCOPED_TRACE(window ? "Install for Me" : "pelvane-header --install");
+            std::filesystem::remove_all(folder / "data");
+            std::filesystem::create_directories(folder / "data/pelvane");
+            int reader = -1;  // the pipe's other end, which takes what is written
+            if (c.there == There::Pipe) {
+                ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+                reader = ::open(place.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                ASSERT_GE(reader, 0);
+            } else if (c.there != There::Nothing) {
+                WriteFile(place, c.there == There::Empty ? Bytes() : c.there == There::Same ? header : other);
+            }
+            bool asked = false;
+            if (window) {
+                FakePrompter prompter;
+                prompter.buttonAnswers = {"Keep It"};
+                const std::optional<std::string> written = InstallForUser(state, prompter, nullptr, header);
+                asked = !prompter.questions.empty();
+                EXPECT_EQ(written.has_value(), !c.asks);
+            } else {
+                std::ostringstream out, err;
+                asked = tools::RunHeaderCommand({"--install"}, out, err, state.Folders) != 0;
+                EXPECT_EQ(err.str(), c.asks ? "pelvane-header: \"" + place
+                                                  + "\" holds other bytes and was left as it is; --overwrite "
+                                                    "replaces it\n"
+                                            : "");
+            }
+            EXPECT_EQ(asked, c.asks);
+            if (c.there == There::Pipe) {
+                Bytes taken(2 * header.size());
+                const ssize_t n = ::read(reader, taken.data(), taken.size());
+                taken.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+                EXPECT_EQ(taken, header);
+                ::close(reader);
+            } else {
+                EXPECT_EQ(ReadFile(place), c.asks ? other : header);
+            }
+        }
     }
 }
 

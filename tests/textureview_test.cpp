@@ -281,6 +281,29 @@ TEST_F(TextureViewTest, LargeBitmapsShowWholeAndReadToTheirLastPixel)
     }
 }
 
+// A picture is fitted one way, in the texture view and in Save as
+// Texture's preview alike: enlarged by whole pixels up to the largest zoom,
+// shrunk by a fraction only when larger than the room.
+TEST(FitScale, WholePixelsUpToTheLargestZoomAndAFractionBelowOne)
+{
+    struct Case {
+        QSize picture, room;
+        double scale;
+    };
+    const Case cases[] = {
+        {{256, 256}, {640, 600}, 2},    // 2.34 both ways: whole pixels
+        {{256, 128}, {600, 600}, 2},    // the narrower way decides
+        {{16, 16}, {640, 640}, 16},     // 40 would be past the largest zoom
+        {{600, 600}, {600, 600}, 1},
+        {{1024, 512}, {512, 512}, 0.5}, // larger than the room: a fraction
+        {{}, {600, 600}, 1},            // no picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.picture) + " in " + ::testing::PrintToString(c.room));
+        EXPECT_DOUBLE_EQ(FitScale(c.picture, c.room), c.scale);
+    }
+}
+
 TEST_F(TextureViewTest, ZoomStepsAndLimits)
 {
     OpenTexture(TestTexture());
@@ -779,8 +802,7 @@ TEST(PaletteExport, HeaderCommandWritesEachFormatByteForByte)
          "pelvane-header: \"" + folder / "deep.bmp"
              + "\" cannot be the header template: it is the header of a bitmap of 24 bits per pixel; a texture needs 8"},
         {{"--export-palette", folder / "x.gpl", folder / "missing"}, 1,
-         "pelvane-header: No header template was found. Looked for \"" + folder / "missing"
-             + "\". To make one, run \"pelvane-header --install\" or install the pelvane package."},
+         "pelvane-header: \"" + folder / "missing" + "\" cannot be the header template: there is no such file"},
         {{"--export-palette"}, 2, "pelvane-header: --export-palette needs a value"},
         {{"--export-palette", folder / "x.gpl", "--size", "64x64"}, 2,
          "pelvane-header: --export-palette reads a template; --size, --palette-from and --install make one"},

@@ -2,6 +2,8 @@
 // started in. CTest runs the German cases under LANG=de_DE.UTF-8 and the
 // English ones under LANG=C, each loading the catalogues as main does.
 #include <QAction>
+#include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +17,10 @@
 #include "PaintedBitmaps.h"
 #include "about/Form2.h"
 #include "core/Conversions.h"
+#include "core/History.h"
+#include "history/HistoryWindow.h"
+#include "mainwindow/TemplateDialog.h"
+#include "textureview/PaletteSwatches.h"
 #include "textureview/TextureView.h"
 #include "widgets/Translations.h"
 
@@ -44,6 +50,30 @@ protected:
                     captions << item->text();
         }
         return captions;
+    }
+
+    // Where the windows count to 65,536 for an all-black texture of 256 x
+    // 256 kept once in the history: the Header Template dialog's texture
+    // length, the texture view's pixels of entry 0, the history window's
+    // bytes of the version kept.
+    QStringList CountsShown()
+    {
+        const std::string texture = Put("black.r8", Bytes(256 * 256, 0));
+        prompter.Answer({texture});
+        EXPECT_TRUE(Choose("mTexOpen"));
+        QStringList shown;
+        EXPECT_TRUE(Choose("mHeaderTemplate"));
+        shown << form->TemplateWindow()->findChild<QLabel*>(QStringLiteral("lblSize"))->text();
+        form->TemplateWindow()->close();
+        EXPECT_TRUE(Choose("mTexView"));
+        TextureView* view = form->TextureWindow();
+        QTest::mouseMove(view->Swatches(), view->Swatches()->SwatchRect(0).center());
+        shown << view->Readout();
+        view->close();
+        workspace->History().Replace(texture, TestTexture());
+        const HistoryWindow window(*workspace, texture, prompter, nullptr);
+        shown << window.Versions()->item(0)->text();
+        return shown;
     }
 };
 
@@ -131,6 +161,22 @@ TEST_F(GermanWindows, SaveAsTextureAsksAndTellsInGerman)
     EXPECT_EQ(prompter.messages[0].text,
               "Die Textur wurde gespeichert. 1 ihrer 65.536 Pixel hatten Farben, die der Palette der Header-Vorlage "
               "fehlen; jedes bekam die nächste Farbe der Palette.");
+}
+
+// Every window groups a count's digits as Save as Texture's sentences do,
+// by the language of the texts.
+TEST_F(GermanWindows, CountsGroupTheirDigitsAsGermanDoes)
+{
+    for (const QString& shown : CountsShown())
+        EXPECT_TRUE(shown.contains(QStringLiteral("65.536 "))) << shown.toStdString();
+}
+
+// Under a locale whose language has no catalogue (here C, which groups no
+// digits), the texts are English, and so are their counts.
+TEST_F(EnglishWindows, CountsGroupTheirDigitsAsEnglishDoes)
+{
+    for (const QString& shown : CountsShown())
+        EXPECT_TRUE(shown.contains(QStringLiteral("65,536 "))) << shown.toStdString();
 }
 
 // English is the first release's texts, whatever catalogues are installed.

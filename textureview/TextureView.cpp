@@ -16,6 +16,7 @@
 
 #include "core/FailureCode.h"
 #include "core/Palette.h"
+#include "picture/Counts.h"
 #include "picture/TemplateNumbers.h"
 #include "textureview/PaletteSwatches.h"
 #include "widgets/PixelCanvas.h"
@@ -205,7 +206,7 @@ void TextureView::SetPicture(const QImage& picture)
     if (!picture.isNull() && colours_.isNull())
         noNumbers_ = tr("too large for the memory left to show it");
     else if (pixels > NumbersUpTo)
-        noNumbers_ = tr("over %L1 pixels, too many to read their palette numbers").arg(NumbersUpTo);
+        noNumbers_ = tr("over %1 pixels, too many to read their palette numbers").arg(CountText(NumbersUpTo));
     else if (!palette_.isEmpty()) {
         try {
             // In 32 bits already, unless its own numbers may be the palette's.
@@ -294,13 +295,7 @@ void TextureView::Fit()
 
 double TextureView::FitScale() const
 {
-    if (picture_.isNull())
-        return 1;
-    const QSize room = scroller_->maximumViewportSize();
-    const double scale = std::min(double(room.width()) / picture_.width(), double(room.height()) / picture_.height());
-    // Whole pixels stay equal squares; only a picture larger than the room
-    // is shrunk by a fraction.
-    return scale >= 1 ? std::min<double>(std::floor(scale), ZoomSteps.back()) : scale;
+    return pelvane::FitScale(picture_.size(), scroller_->maximumViewportSize());
 }
 
 QPointF TextureView::ViewportCentre() const
@@ -379,7 +374,7 @@ void TextureView::ShowEntry(int entry)
                           .arg(Rgb(palette_[entry]))
                           .arg(count == 0   ? tr("not used")
                                : count == 1 ? tr("1 pixel")
-                                            : tr("%1 pixels").arg(count)));
+                                            : tr("%1 pixels").arg(CountText(count))));
 }
 
 void TextureView::ShowSummary()
@@ -396,7 +391,7 @@ void TextureView::ShowSummary()
     if (MarkingLacking() && noNumbers_.isEmpty())
         text += lackingPixels_ == 0   ? tr("; no pixel has a colour the palette lacks")
                 : lackingPixels_ == 1 ? tr("; 1 pixel has a colour the palette lacks")
-                                      : tr("; %L1 pixels have colours the palette lacks").arg(lackingPixels_);
+                                      : tr("; %1 pixels have colours the palette lacks").arg(CountText(lackingPixels_));
     readout_->setText(text);
 }
 

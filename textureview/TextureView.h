@@ -32,8 +32,7 @@ public:
     // the readout, the swatches and the marks: 4096 x 4096 pixels. A larger
     // one is shown without them.
     static constexpr std::size_t NumbersUpTo = std::size_t(4096) * 4096;
-    // The zoom steps that Zoom In and Zoom Out go through.
-    static constexpr std::array<int, 8> ZoomSteps = {1, 2, 3, 4, 6, 8, 12, 16};
+    // Zoom In and Zoom Out go through the canvas's ZoomSteps.
 
     // Shows the workspace's file on show with its template's palette, and
     // follows both. The window takes its place, size and zoom from the last

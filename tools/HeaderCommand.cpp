@@ -8,10 +8,12 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "core/AppState.h"
 #include "core/FailureCode.h"
 #include "core/ReplaceFile.h"
 #include "core/Text.h"
 #include "core/Palette.h"
+#include "core/TemplateFiles.h"
 #include "core/Version.h"
 #include "tools/BitmapHeader.h"
 
@@ -68,14 +70,15 @@ bool ParseSize(const std::string& text, int& width, int& height)
            && ParseNumber(std::string_view(text).substr(x + 1), height);
 }
 
-// Writes the palette of `templatePath`, or of the template pelvane finds
-// from the current folder when it is empty.
+// Writes the palette of `templatePath`, taken as every template the user
+// names is, or of the template pelvane finds from the current folder when
+// it is empty, which the window's Export Palette writes as well.
 int ExportTemplatePalette(const std::string& paletteFile, const std::string& templatePath, const DataFolders& folders,
                           std::ostream& err)
 {
     try {
-        ExportPalette(paletteFile, FindHeaderTemplate(templatePath.empty() ? TemplatePlaces(CurrentFolder(), folders)
-                                                                           : std::vector<std::string>{templatePath}));
+        ExportPalette(paletteFile, templatePath.empty() ? FindHeaderTemplate(TemplatePlaces(CurrentFolder(), folders))
+                                                        : UsableTemplateAt(templatePath));
     } catch (const FailureCode& e) {
         err << "pelvane-header: " << EscapeControls(e.Description) << "\n";
         return 1;

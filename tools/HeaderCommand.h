@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AppState.h"
+#include "core/DataFolders.h"
 
 namespace pelvane::tools {
 

@@ -61,6 +61,14 @@
     </message>
 </context>
 <context>
+    <name>pelvane::Counts</name>
+    <message>
+        <source>en</source>
+        <comment>the language whose digit grouping counts take</comment>
+        <translation>de</translation>
+    </message>
+</context>
+<context>
     <name>pelvane::EditsMenu</name>
     <message>
         <source>Stop &amp;All</source>
@@ -314,11 +322,6 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
     <message>
         <source> bytes</source>
         <translation> Bytes</translation>
-    </message>
-    <message>
-        <source>en</source>
-        <comment>the language whose digit grouping counts take</comment>
-        <translation>de</translation>
     </message>
     <message>
         <source>This texture is being edited in your paint program: its next save there replaces what you restore.</source>
@@ -586,11 +589,6 @@ Trotzdem speichern erstellt die Textur dennoch, die fehlenden Pixel in Farbe 0; 
     <message>
         <source>This bitmap is %1 × %2 pixels, four times the texture&apos;s size both ways; it was taken at a quarter of its size, each block of pixels becoming their mean colour.</source>
         <translation>Diese Bitmap hat %1 × %2 Pixel, in beiden Richtungen viermal so groß wie die Textur; sie wurde auf ein Viertel ihrer Größe gebracht, jeder Pixelblock zu seiner mittleren Farbe.</translation>
-    </message>
-    <message>
-        <source>en</source>
-        <comment>the language whose digit grouping counts take</comment>
-        <translation>de</translation>
     </message>
     <message>
         <source>%1 of the %2 pixels have colours that the header template&apos;s palette lacks.</source>
@@ -908,8 +906,8 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
         <translation>zu groß für den freien Speicher, um es anzuzeigen</translation>
     </message>
     <message>
-        <source>over %L1 pixels, too many to read their palette numbers</source>
-        <translation>über %L1 Pixel, zu viele, um ihre Palettennummern zu lesen</translation>
+        <source>over %1 pixels, too many to read their palette numbers</source>
+        <translation>über %1 Pixel, zu viele, um ihre Palettennummern zu lesen</translation>
     </message>
     <message>
         <source>too large for the memory left to read its palette numbers</source>
@@ -924,8 +922,8 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
         <translation>; 1 Pixel hat eine Farbe, die der Palette fehlt</translation>
     </message>
     <message>
-        <source>; %L1 pixels have colours the palette lacks</source>
-        <translation>; %L1 Pixel haben Farben, die der Palette fehlen</translation>
+        <source>; %1 pixels have colours the palette lacks</source>
+        <translation>; %1 Pixel haben Farben, die der Palette fehlen</translation>
     </message>
 </context>
 <context>

@@ -26,15 +26,17 @@ void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failu
     prompter.ShowMessage(parent, FailureText(failure), ErrorTitle);
 }
 
-void RunReported(Prompter& prompter, QWidget* parent, const std::function<void()>& command)
+bool RunReportingFailure(Prompter& prompter, QWidget* parent, const std::function<void()>& command)
 {
     try {
         command();
+        return true;
     } catch (const FailureCode& failure) {
         ReportFailure(prompter, parent, failure);
     } catch (const std::bad_alloc&) {
         ReportFailure(prompter, parent, NotEnoughMemory());
     }
+    return false;
 }
 
 }  // namespace pelvane

@@ -22,9 +22,9 @@ QString FailureText(const FailureCode& failure);
 FailureCode NotEnoughMemory();
 // Shows the failure in the "I/O Error" box.
 void ReportFailure(Prompter& prompter, QWidget* parent, const FailureCode& failure);
-// Runs a command of a window: a failure it does not catch itself, or
-// running out of memory, is shown in the "I/O Error" box and the program
-// goes on.
-void RunReported(Prompter& prompter, QWidget* parent, const std::function<void()>& command);
+// Runs a window's command, reporting its failure in the "I/O Error" box: a
+// FailureCode, or running out of memory (NotEnoughMemory), which nothing
+// lets escape into Qt's event loop. False when it failed.
+bool RunReportingFailure(Prompter& prompter, QWidget* parent, const std::function<void()>& command);
 
 }  // namespace pelvane

@@ -11,6 +11,15 @@
 
 namespace pelvane {
 
+double FitScale(QSize picture, QSize room)
+{
+    if (picture.isEmpty())
+        return 1;
+    const double scale =
+        std::min(double(room.width()) / picture.width(), double(room.height()) / picture.height());
+    return scale >= 1 ? std::min<double>(std::floor(scale), ZoomSteps.back()) : scale;
+}
+
 PixelCanvas::PixelCanvas(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Canvas"));

@@ -3,11 +3,22 @@
 // sharp square, with a grid between the pixels from GridScale on.
 #pragma once
 
+#include <array>
+
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 
 namespace pelvane {
+
+// The zooms a picture is shown at on a canvas, each pixel a whole square
+// of screen pixels.
+inline constexpr std::array<int, 8> ZoomSteps = {1, 2, 3, 4, 6, 8, 12, 16};
+// The scale at which a picture of `picture`'s size fits `room`: whole
+// pixels stay equal squares (a whole zoom, up to ZoomSteps' last), and only
+// a picture larger than the room is shrunk by a fraction. 1 for no picture.
+double FitScale(QSize picture, QSize room);
 
 class PixelCanvas : public QWidget {
     Q_OBJECT

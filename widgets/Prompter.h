@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 
 class QWidget;
 

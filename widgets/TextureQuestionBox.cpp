@@ -70,7 +70,7 @@ TextureQuestionBox::TextureQuestionBox(const TextureQuestion& question, const QS
     zoom_ = new QComboBox(this);
     zoom_->setObjectName(QStringLiteral("PreviewZoom"));
     zoom_->addItem(tr("Fit"), 0);
-    for (const int zoom : Zooms)
+    for (const int zoom : ZoomSteps)
         zoom_->addItem(QStringLiteral("%1x").arg(zoom), zoom);
     auto* zoomLabel = new QLabel(tr("&Zoom:"), this);
     zoomLabel->setBuddy(zoom_);
@@ -235,12 +235,7 @@ void TextureQuestionBox::UpdateScale()
     const int zoom = zoom_->currentData().toInt();
     if (zoom > 0 || painted_.isNull())
         return canvas_->SetScale(std::max(zoom, 1));
-    // Fit: whole pixels stay equal squares; only a picture larger than the
-    // room is shrunk by a fraction.
-    const QSize room = scroller_->maximumViewportSize();
-    const double scale =
-        std::min(double(room.width()) / painted_.width(), double(room.height()) / painted_.height());
-    canvas_->SetScale(scale >= 1 ? std::min<double>(std::floor(scale), Zooms[std::size(Zooms) - 1]) : scale);
+    canvas_->SetScale(FitScale(painted_.size(), scroller_->maximumViewportSize()));
 }
 
 void TextureQuestionBox::keyPressEvent(QKeyEvent* event)

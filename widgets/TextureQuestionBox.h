@@ -15,7 +15,7 @@
 #include <QDialog>
 #include <QImage>
 
-#include "picture/TextureFromImage.h"
+#include "picture/SaveAsTexture.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,7 +35,6 @@ class TextureQuestionBox : public QDialog {
     Q_OBJECT
 public:
     // The zooms offered besides Fit.
-    static constexpr int Zooms[] = {1, 2, 3, 4, 6, 8, 12, 16};
 
     // `question` must carry its preview.
     TextureQuestionBox(const TextureQuestion& question, const QString& title, QWidget* parent);
