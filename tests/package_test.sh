@@ -65,8 +65,9 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
-# lintian as Debian's archive runs it: no error, no warning, and none of the
-# hardening notes (given at the info level) on our programs. lintian takes
+# lintian as Debian's archive runs it: no error, no warning, none of the
+# hardening notes (given at the info level) on our programs, and no
+# override left that nothing needs (which would hide a later hint). lintian takes
 # longest, so it runs while the checks below do.
 lintian --fail-on none --display-info --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 &
 lintian_pid=$!
@@ -129,6 +130,6 @@ if [ "$convert_built" = ON ]; then
 fi
 
 wait "$lintian_pid" || { cat "$work/lintian" >&2; fail "lintian failed to run"; }
-if grep -E '^(E|W): |^I: [^ ]+: hardening-' "$work/lintian" >&2; then
+if grep -E '^(E|W): |^I: [^ ]+: (hardening-|unused-override )' "$work/lintian" >&2; then
   fail "lintian finds fault with the package"
 fi
