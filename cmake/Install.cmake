@@ -24,12 +24,6 @@ if(PELVANE_INSTALL_CONVERT)
   list(APPEND pelvane_manuals pelvane-convert)
 endif()
 install(TARGETS ${pelvane_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# pelvane-convert's picture code, which it loads for to-texture, history
-# and restore; a private module, not a library others link.
-if(PELVANE_INSTALL_CONVERT)
-  install(TARGETS pelvane-convert-pictures LIBRARY DESTINATION ${PELVANE_CONVERT_MODULE_DESTINATION}
-          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-endif()
 
 # The header template the program finds under $XDG_DATA_DIRS, made by our own
 # pelvane-header at build time.

@@ -21,6 +21,7 @@
 #include "core/Text.h"
 #include "core/Version.h"
 #include "convert/HistoryCommand.h"
+#include "convert/TextureCommand.h"
 
 namespace pelvane::convert {
 
@@ -222,11 +223,20 @@ Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate, s
     return std::move(file.image);
 }
 
+// How much the history of textures keeps, as the settings file says; a
+// file that is ignored is said (once: each run reads it once at most).
+HistoryLimits LimitsFrom(const SettingsFile& settings, std::ostream& err)
+{
+    if (const QString problem = settings.Problem(); !problem.isEmpty())
+        err << "pelvane-convert: " << EscapeControls(problem.toStdString()) << "\n";
+    return HistoryLimitsFrom(settings);
+}
+
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& startFolder,
                       const DataFolders& folders, const std::string& historyFolder, std::ostream& out,
-                      std::ostream& err, const PictureCommandsSource& pictures)
+                      std::ostream& err, const SettingsFile& settings)
 {
     const auto usageError = [&err](const std::string& message) {
         err << "pelvane-convert: " << EscapeControls(message) << "\n"
@@ -254,15 +264,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     }
     if (args.empty())
         return usageError("say to-bmp or to-texture");
-    if (args.front() == "history" || restoring) {
-        HistoryLimits limits;
-        try {
-            limits = pictures().Limits();
-        } catch (const FailureCode& failure) {
-            return failed(failure);
-        }
-        return RunHistoryCommand(args, TextureHistory(historyFolder, limits), out, err);
-    }
+    if (args.front() == "history" || restoring)
+        return RunHistoryCommand(args, TextureHistory(historyFolder, LimitsFrom(settings, err)), out, err);
 
     Options options;
     const std::string& command = args.front();
@@ -340,17 +343,14 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     }
 
     HeaderTemplate headerTemplate;
-    const PictureCommands* pictureCommands = nullptr;
-    HistoryLimits historyLimits;
     try {
         headerTemplate = ReadTemplate(options.templatePath, startFolder, folders);
-        if (options.direction == Direction::ToTexture) {
-            pictureCommands = &pictures();
-            historyLimits = pictureCommands->Limits();
-        }
     } catch (const FailureCode& failure) {
         return failed(failure);
     }
+    // to-bmp replaces no texture, and leaves the settings file alone.
+    const HistoryLimits historyLimits =
+        options.direction == Direction::ToTexture ? LimitsFrom(settings, err) : HistoryLimits{};
 
     bool allDone = true;
     const auto report = [&](const std::string& input, const std::string& description) {
@@ -378,7 +378,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
                 }
                 batch.Add(output, bitmap);
             } else {
-                const Bytes texture = pictureCommands->ToTexture(input, output, headerTemplate, options.texture, err);
+                const Bytes texture = ToTexture(input, output, headerTemplate, options.texture, err);
                 // The batch replaces the textures together, once every copy
                 // is kept: none may go before its texture is replaced.
                 if (options.keepHistory) {

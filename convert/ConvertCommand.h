@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/AppState.h"
-#include "convert/PictureCommands.h"
+#include "picture/Settings.h"
 
 namespace pelvane::convert {
 
@@ -16,12 +16,11 @@ namespace pelvane::convert {
 // Without --template the header template is looked for as the program
 // looks for it at start: in `startFolder`, then in the data folders.
 // Before a texture is replaced its old bytes are kept in `historyFolder`
-// (HistoryFolderFrom), as far as the picture commands' limits allow.
-// `pictures` is asked for the picture commands only by to-texture, history
-// and restore. Gives the exit status: 0 every file converted, 1 any failed,
-// 2 a usage error.
+// (HistoryFolderFrom), as far as the history's limits in `settings` allow;
+// only to-texture, history and restore read that file. Gives the exit
+// status: 0 every file converted, 1 any failed, 2 a usage error.
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& startFolder,
                       const DataFolders& folders, const std::string& historyFolder, std::ostream& out,
-                      std::ostream& err, const PictureCommandsSource& pictures);
+                      std::ostream& err, const SettingsFile& settings);
 
 }  // namespace pelvane::convert

@@ -36,9 +36,8 @@ TextureAnswer AnswerFor(MissingColours missingColours)
 
 }  // namespace
 
-Bytes TextureCommand::ToTexture(const std::string& input, const std::string& output,
-                                const HeaderTemplate& headerTemplate, const TextureOptions& options,
-                                std::ostream& err) const
+Bytes ToTexture(const std::string& input, const std::string& output, const HeaderTemplate& headerTemplate,
+                const TextureOptions& options, std::ostream& err)
 {
     const TextureAnswer missingColours = AnswerFor(options.missingColours);
     const Bytes image = ReadWholeFile(input);
@@ -112,11 +111,6 @@ Bytes TextureCommand::ToTexture(const std::string& input, const std::string& out
     for (const std::string& note : result.notes)
         err << "pelvane-convert: " << EscapeControls(input) << ": note: " << note << "\n";
     return std::move(result.texture);
-}
-
-HistoryLimits TextureCommand::Limits() const
-{
-    return HistoryLimitsFrom(settings_);
 }
 
 }  // namespace pelvane::convert

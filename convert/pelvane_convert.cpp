@@ -1,6 +1,6 @@
 // pelvane-convert: turns textures into bitmaps and bitmaps into textures,
-// from a shell. Needs no display; to-bmp loads no Qt, and the picture code
-// is loaded only for the commands that need it.
+// from a shell. Needs no display, nor any Qt application object: the
+// picture layer's image code and settings file work without one.
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -13,7 +13,7 @@
 #include "core/FailureCode.h"
 #include "core/History.h"
 #include "convert/ConvertCommand.h"
-#include "convert/PictureModule.h"
+#include "picture/Settings.h"
 
 int main(int argc, char** argv)
 {
@@ -42,5 +42,5 @@ int main(int argc, char** argv)
         std::vector<std::string>(argv + 1, argv + argc), startFolder,
         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME")),
         pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")), std::cout, std::cerr,
-        pelvane::convert::LoadPictureModule);
+        pelvane::SettingsFile(pelvane::PreferencesFile()));
 }

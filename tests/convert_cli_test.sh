@@ -34,33 +34,6 @@ run to-texture demo.0af.bmp
 cmp demo.0af.orig demo.0af || fail "demo.0af did not come back"
 [ "$(env -u DISPLAY -u QT_QPA_PLATFORM "$convert" --version)" = "pelvane-convert 0.1" ] || fail "--version"
 
-# to-bmp loads no Qt: Qt Gui and what it pulls in are most of a start's
-# time, and to-bmp is byte work. to-texture loads its picture code as a
-# module, which the same check sees.
-loaded() {  # the libraries pelvane-convert ARGS... starts, as the dynamic linker says
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_DEBUG=libs "$convert" "$@" 2>&1 >/dev/null |
-    sed -n 's/.*calling init: //p'
-}
-mkdir libs
-libs=$(loaded to-bmp -o libs demo.0af)
-[ -f libs/demo.0af.bmp ] || fail "to-bmp under LD_DEBUG wrote no bitmap"
-! grep -q 'libQt6' <<<"$libs" || fail "to-bmp loads Qt: $(grep libQt6 <<<"$libs" | tr '\n' ' ')"
-grep -q 'libQt6Gui' <<<"$(loaded to-texture -o libs/t libs/demo.0af.bmp)" ||
-  fail "to-texture loads no Qt Gui, so the check of to-bmp sees nothing"
-
-# Without its module, to-bmp works as ever, and to-texture says what is
-# missing and fails.
-mkdir alone
-cp "$convert" alone/
-env -u DISPLAY -u WAYLAND_DISPLAY alone/pelvane-convert to-bmp -o alone demo.r8 2>"$work/stderr" ||
-  fail "to-bmp needs the picture module: $(cat "$work/stderr")"
-cmp alone/demo.r8.bmp <(cat header2 demo.r8) || fail "to-bmp without the module wrote another bitmap"
-status=0
-alone/pelvane-convert to-texture -o alone/back alone/demo.r8.bmp 2>"$work/stderr" || status=$?
-[ "$status" -eq 1 ] && grep -q "^pelvane-convert: cannot find the picture code that to-texture, history and restore need: " \
-  "$work/stderr" || fail "to-texture without its module: status $status, $(cat "$work/stderr")"
-[ ! -e alone/back ] || fail "to-texture without its module wrote a texture"
-
 # A batch killed part way leaves no temporary file, and every output there is
 # whole: each is the template and its texture, or is not there at all. The
 # batch is held in its middle, at an input that is a pipe nobody writes, and

@@ -18,7 +18,6 @@
 #include "core/AppState.h"
 #include "tools/BitmapHeader.h"
 #include "convert/ConvertCommand.h"
-#include "convert/TextureCommand.h"
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
 #include "core/TemplateFiles.h"
@@ -121,8 +120,7 @@ protected:
     Outcome RunWith(const std::vector<std::string>& args, const DataFolders& folders = {})
     {
         std::ostringstream out, err;
-        const int status = convert::RunConvertCommand(args, folder.path(), folders, history, out, err,
-                                                      [this]() -> const convert::PictureCommands& { return pictures; });
+        const int status = convert::RunConvertCommand(args, folder.path(), folders, history, out, err, settingsFile);
         return {status, out.str(), err.str()};
     }
 
@@ -140,9 +138,9 @@ protected:
     // The history, apart from the files a run writes.
     TempFolder state;
     std::string history = state / "pelvane/history";
-    // The picture commands in this process, with a settings file of no
-    // settings: the history keeps what it does by default.
-    const convert::TextureCommand pictures{SettingsFile(QString::fromStdString(state / "pelvane.ini"))};
+    // A settings file of no settings: the history keeps what it does by
+    // default.
+    const SettingsFile settingsFile{QString::fromStdString(state / "pelvane.ini")};
     const tools::Palette palette = TestTemplatePalette();
     const Bytes header = tools::MakeHeader(4, 2, palette);
     const Picture picture = {{1, 2, 3, 4}, {5, 6, 7, 8}};

@@ -41,8 +41,7 @@ expected=(
   ./usr/share/pelvane/header2
 )
 if [ "$convert_built" = ON ]; then
-  expected+=(./usr/bin/pelvane-convert ./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pelvane/pelvane-convert-pictures.so
-             ./usr/share/man/man1/pelvane-convert.1.gz)
+  expected+=(./usr/bin/pelvane-convert ./usr/share/man/man1/pelvane-convert.1.gz)
 fi
 dpkg-deb -c "$deb" >"$work/contents"
 diff -u <(printf '%s\n' "${expected[@]}" | sort) \
@@ -66,8 +65,9 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
-# lintian as Debian's archive runs it: no error, no warning, and none of the
-# hardening notes (given at the info level) on our programs. lintian takes
+# lintian as Debian's archive runs it: no error, no warning, none of the
+# hardening notes (given at the info level) on our programs, and no
+# override left that nothing needs (which would hide a later hint). lintian takes
 # longest, so it runs while the checks below do.
 lintian --fail-on none --display-info --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 &
 lintian_pid=$!
@@ -96,7 +96,7 @@ done
 xmllint --noout "$root/usr/share/icons/hicolor/scalable/apps/pelvane.svg"
 
 # Programs are stripped; the manual pages are readable.
-for program in "$root"/usr/bin/* "$root"/usr/lib/*/pelvane/*; do
+for program in "$root"/usr/bin/*; do
   file -b "$program" | grep -q ', stripped' || fail "$(basename "$program") is not stripped"
 done
 for page in "$root"/usr/share/man/man1/*.1.gz; do
@@ -120,7 +120,7 @@ check_header "$work/out" 64 64
 if [ "$convert_built" = ON ]; then
   version=$("$root/usr/bin/pelvane-convert" --version)
   [ "$version" = "pelvane-convert 0.1" ] || fail "pelvane-convert --version: $version"
-  # The packed program finds its packed picture module: a bitmap and back.
+  # The packed program turns a texture into a bitmap and back.
   { printf x; head -c 4095 /dev/urandom; } >"$work/t.r8"
   (cd "$work" && "$root/usr/bin/pelvane-header" --size 64x64 h64 &&
     "$root/usr/bin/pelvane-convert" to-bmp --template h64 t.r8 &&
@@ -130,6 +130,6 @@ if [ "$convert_built" = ON ]; then
 fi
 
 wait "$lintian_pid" || { cat "$work/lintian" >&2; fail "lintian failed to run"; }
-if grep -E '^(E|W): |^I: [^ ]+: hardening-' "$work/lintian" >&2; then
+if grep -E '^(E|W): |^I: [^ ]+: (hardening-|unused-override )' "$work/lintian" >&2; then
   fail "lintian finds fault with the package"
 fi
