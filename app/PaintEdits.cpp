@@ -476,11 +476,12 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     // A copy: a signal's receiver may start or stop edits.
     const Edit edit = *going;
     const QString bitmapName = NameOf(edit.bitmap);
+    // Read and decoded once: what is shown, and what Save as Texture takes.
     Bytes image;
-    QImage picture;
+    DecodedPicture decoded;
     try {
         image = ReadBitmapBack(edit);
-        picture = DecodePicture(image, edit.bitmap);
+        decoded = DecodeNamed(image, edit.bitmap);
     } catch (const FailureCode&) {
         emit status(edit.texture.empty() ? tr("%1 could not be read back").arg(bitmapName)
                                          : tr("%1 was not updated: %2 could not be read back")
@@ -492,14 +493,14 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     if (!edit.texture.empty() && edit.restored && Remembered(edit.bitmap, image))
         return;
     if (edit.texture.empty()) {
-        emit updated(Document::OfBitmap(edit.bitmap, std::move(image), picture, edit.headerTemplate),
+        emit updated(Document::OfBitmap(edit.bitmap, std::move(image), decoded.image, edit.headerTemplate),
                      tr("%1 reloaded at %2").arg(bitmapName, ClockTime()));
         return;
     }
     // What was painted, not yet put back: Save as Texture and a new edit
     // still take it to the texture.
     const auto painted = [&] {
-        return Document::PaintedFor(edit.texture, image, picture, edit.headerTemplate);
+        return Document::PaintedFor(edit.texture, image, decoded.image, edit.headerTemplate);
     };
     const QString notUpdated = tr("%1 was not updated from %2").arg(NameOf(edit.texture), bitmapName);
     std::optional<TextureAnswer> answer = edit.answer;
@@ -510,7 +511,7 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     std::optional<SavedTexture> saved;
     try {
         saved = SaveTextureAsked(window_, prompter_, history_, edit.headerTemplate, edit.texture, image, &answer,
-                                 tr("Save as Texture: %1").arg(NameOf(edit.texture)));
+                                 tr("Save as Texture: %1").arg(NameOf(edit.texture)), &decoded);
     } catch (...) {
         keepAnswer();
         // The texture is as it was; the view shows what was painted.

@@ -17,7 +17,7 @@ namespace pelvane {
 std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter, const TextureHistory& history,
                                              const HeaderTemplate& headerTemplate, const std::string& target,
                                              const Bytes& image, std::optional<TextureAnswer>* kept,
-                                             const QString& asked)
+                                             const QString& asked, const DecodedPicture* decoded)
 {
     const QString title =
         asked.isEmpty() ? QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture") : asked;
@@ -37,7 +37,7 @@ std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter
                 *kept = answer;
             return answer;
         },
-        progress.Progress());
+        progress.Progress(), decoded);
     if (result.refusal == TextureResult::Refusal::Cancelled
         || (kept && result.refusal == TextureResult::Refusal::Incomplete))
         return std::nullopt;

@@ -31,10 +31,11 @@ struct SavedTexture {
     Bytes texture;  // the bytes written
     QString notes;  // what the user is to be told of them, or empty
 };
-// `title` is the question's and messages' title, "Save as Texture" when empty.
+// `title` is the question's and messages' title, "Save as Texture" when
+// empty; `decoded` the image decoded already, which is not decoded again.
 std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter, const TextureHistory& history,
                                              const HeaderTemplate& headerTemplate, const std::string& target,
                                              const Bytes& image, std::optional<TextureAnswer>* kept,
-                                             const QString& title = {});
+                                             const QString& title = {}, const DecodedPicture* decoded = nullptr);
 
 }  // namespace pelvane

@@ -213,8 +213,13 @@ DecodedPicture Decode(const Bytes& bytes)
 
 QImage DecodePicture(const Bytes& bytes, const std::string& shownPath)
 {
+    return DecodeNamed(bytes, shownPath).image;
+}
+
+DecodedPicture DecodeNamed(const Bytes& bytes, const std::string& shownPath)
+{
     try {
-        return Decode(bytes).image;
+        return Decode(bytes);
     } catch (const FailureCode& failure) {
         if (failure.Number != NotAPicture)
             throw;

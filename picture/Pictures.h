@@ -32,6 +32,8 @@ struct DecodedPicture {
 DecodedPicture Decode(const Bytes& bytes);
 // Decode's picture; a failure names `shownPath`.
 QImage DecodePicture(const Bytes& bytes, const std::string& shownPath);
+// Decode, a failure naming `shownPath`.
+DecodedPicture DecodeNamed(const Bytes& bytes, const std::string& shownPath);
 // Decodes a bitmap through a scratch file made in `scratchFolder`
 // (ScratchRoundTrip): written, read back and gone again. A picture that
 // cannot be decoded is named by `shownPath`, the file the user chose; a

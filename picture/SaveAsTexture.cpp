@@ -82,9 +82,21 @@ std::optional<HeaderTemplate> OwnSizeTemplate(const TextureAssessment& a, const 
 }  // namespace
 
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
-                            const TextureAsk& ask, const MatchProgress& progress)
+                            const TextureAsk& ask, const MatchProgress& progress, const DecodedPicture* decoded)
 {
-    TextureAssessment assessment = AssessForTexture(image, headerTemplate);
+    // Decoded once, for every look at the image against a template below.
+    std::optional<DecodedPicture> once;
+    if (!decoded && !IsTemplateAndTexture(image, headerTemplate)) {
+        try {
+            once = Decode(image);
+            decoded = &*once;
+        } catch (const FailureCode& failure) {
+            if (failure.Number != NotAPicture)
+                throw;
+            // No picture: the assessment says what it is.
+        }
+    }
+    TextureAssessment assessment = AssessForTexture(image, headerTemplate, decoded);
     TextureResult result;
     bool cancelled = false;
     // A picture taken at a smaller size would be a whole multiple of the
@@ -93,11 +105,11 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
     if (assessment.scale != 1 && existingTexture) {
         const std::optional<int> side = headerTemplate.OwnSquareSide(existingTexture->size());
         if (side && *side == assessment.width * assessment.scale && assessment.width == assessment.height)
-            assessment = AssessForTexture(image, AtSquareSize(headerTemplate, *side));
+            assessment = AssessForTexture(image, AtSquareSize(headerTemplate, *side), decoded);
     }
     if (assessment.kind == TextureAssessment::Kind::WrongSize) {
         if (const auto own = OwnSizeTemplate(assessment, headerTemplate, existingTexture, ask, cancelled))
-            assessment = AssessForTexture(image, *own);
+            assessment = AssessForTexture(image, *own, decoded);
     }
     result.isPicture = assessment.isPicture;
     result.width = assessment.width;

@@ -88,7 +88,10 @@ using TextureAsk = std::function<TextureAnswer(const TextureQuestion&)>;
 // never for what the image is.
 // A long colour match tells `progress` how far it has come; when that
 // cancels it, the result is Cancelled.
+// `decoded`, when given, is the image decoded already (Decode); the image
+// is decoded at most once either way.
 TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemplate, const Bytes* existingTexture,
-                            const TextureAsk& ask, const MatchProgress& progress = {});
+                            const TextureAsk& ask, const MatchProgress& progress = {},
+                            const DecodedPicture* decoded = nullptr);
 
 }  // namespace pelvane

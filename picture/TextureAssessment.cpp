@@ -14,17 +14,6 @@ namespace pelvane {
 
 namespace {
 
-// The template's header and exactly a texture's length after it: the
-// image of a texture, or a bitmap saved whole with the template's own
-// header. A bitmap cut short that begins with the header is a picture
-// whose pixels are not all there.
-bool IsTemplateAndTexture(const Bytes& image, const HeaderTemplate& headerTemplate)
-{
-    const Bytes& header = headerTemplate.Header();
-    return image.size() == header.size() + headerTemplate.TextureLength()
-           && std::equal(header.begin(), header.end(), image.begin());
-}
-
 // An 8-bit picture's colours are its palette entries (the numbers past its
 // file's palette black, as the picture shows them), and each keeps the
 // number the template's held colours give it (HeldColours::KeptNumbers).
@@ -136,7 +125,15 @@ QImage ScaledDown(const QImage& picture, int scale)
 
 }  // namespace
 
-TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& headerTemplate)
+bool IsTemplateAndTexture(const Bytes& image, const HeaderTemplate& headerTemplate)
+{
+    const Bytes& header = headerTemplate.Header();
+    return image.size() == header.size() + headerTemplate.TextureLength()
+           && std::equal(header.begin(), header.end(), image.begin());
+}
+
+TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& headerTemplate,
+                                   const DecodedPicture* given)
 {
     TextureAssessment a;
     // An image made from a texture, or saved whole with the template's own
@@ -147,7 +144,7 @@ TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& hea
     }
     DecodedPicture decoded;
     try {
-        decoded = Decode(image);
+        decoded = given ? *given : Decode(image);
     } catch (const FailureCode& failure) {
         if (failure.Number != NotAPicture)
             throw;

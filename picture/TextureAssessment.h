@@ -15,6 +15,7 @@
 #include "core/Bitmap.h"
 #include "core/Bytes.h"
 #include "core/HeaderTemplate.h"
+#include "picture/Pictures.h"
 
 namespace pelvane {
 
@@ -61,7 +62,16 @@ struct TextureAssessment {
     std::vector<std::uint32_t> colourOfPixel;  // top row first; empty for an indexed picture, whose pixels say it
 };
 
-// Looks at the image against the header template.
-TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& headerTemplate);
+// The template's header and exactly a texture's length after it: the
+// image of a texture, or a bitmap saved whole with the template's own
+// header, which holds the texture after it, byte for byte. A bitmap cut
+// short that begins with the header is a picture whose pixels are not all
+// there.
+bool IsTemplateAndTexture(const Bytes& image, const HeaderTemplate& headerTemplate);
+
+// Looks at the image against the header template. `decoded`, when given,
+// is the image decoded already (Decode), which is then not decoded again.
+TextureAssessment AssessForTexture(const Bytes& image, const HeaderTemplate& headerTemplate,
+                                   const DecodedPicture* decoded = nullptr);
 
 }  // namespace pelvane
