@@ -336,8 +336,18 @@ std::vector<PaintEdits::EditedFile> PaintEdits::Edits() const
 {
     std::vector<EditedFile> edits;
     for (const Edit& edit : edits_)
-        edits.push_back({edit.bitmap, edit.texture});
+        edits.push_back({edit.bitmap, edit.texture, edit.state, edit.lastSave});
     return edits;
+}
+
+void PaintEdits::SetState(const std::string& bitmap, State state)
+{
+    if (Edit* edit = Find(bitmap)) {
+        edit->state = state;
+        if (state != State::Started)
+            edit->lastSave = ClockTime();
+        emit editsChanged();
+    }
 }
 
 bool PaintEdits::Editing(const std::string& texture) const
@@ -448,6 +458,7 @@ void PaintEdits::BitmapsSaved(const std::vector<std::string>& paths)
         try {
             TakeBack(bitmap);
         } catch (const FailureCode& failure) {
+            SetState(bitmap, State::Failed);
             // One box for each new failure of an edit: a bitmap that has
             // gone, or a texture's folder that cannot be written, would
             // otherwise stop the user at every save.
@@ -493,6 +504,7 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     if (!edit.texture.empty() && edit.restored && Remembered(edit.bitmap, image))
         return;
     if (edit.texture.empty()) {
+        SetState(bitmap, State::Reloaded);
         emit updated(Document::OfBitmap(edit.bitmap, std::move(image), decoded.image, edit.headerTemplate),
                      tr("%1 reloaded at %2").arg(bitmapName, ClockTime()));
         return;
@@ -511,7 +523,8 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     std::optional<SavedTexture> saved;
     try {
         saved = SaveTextureAsked(window_, prompter_, history_, edit.headerTemplate, edit.texture, image, &answer,
-                                 tr("Save as Texture: %1").arg(NameOf(edit.texture)), &decoded);
+                                 tr("Save as Texture: %1").arg(NameOf(edit.texture)), &decoded,
+                                 [&] { SetState(bitmap, State::Asking); });
     } catch (...) {
         keepAnswer();
         // The texture is as it was; the view shows what was painted.
@@ -522,9 +535,11 @@ void PaintEdits::TakeBack(const std::string& bitmap)
     // Cancelled, refused, or a save still being written: the texture stays
     // on show as it is, and the view shows no picture that was not saved.
     if (!saved) {
+        SetState(bitmap, State::NotPutBack);
         emit status(notUpdated);
         return;
     }
+    SetState(bitmap, answer ? State::Matched : State::TakenBack);
     Remember(edit.bitmap, image);
     // The view shows the texture as it now lies on disk. What a message box
     // would say after Save as Texture goes to the status strip here: the

@@ -34,8 +34,20 @@ class PaintEdits : public QObject {
 public:
     // An edit going on: the file the paint program edits, and the texture
     // its saves go back to (empty for a picture edited as itself).
+    // Where an edit stands, as the Edits window shows it.
+    enum class State {
+        Started,    // no save of the paint program's yet
+        TakenBack,  // the last save is the texture, number for number
+        Matched,    // the last save is the texture, its colours matched
+        Asking,     // the last save waits for the answer to Save as Texture's question
+        NotPutBack, // the last save was cancelled or refused at the question
+        Failed,     // the last save could not be put back
+        Reloaded,   // a picture edited as itself: its last save is on show
+    };
     struct EditedFile {
         std::string bitmap, texture;
+        State state = State::Started;
+        QString lastSave = {};  // when the last save was seen, "14:02:11"; empty before any
     };
 
     // Saves go back to textures by Save as Texture's rules, their old
@@ -98,7 +110,11 @@ private:
         std::optional<TextureAnswer> answer = {};
         std::set<std::string> told = {};  // the failures shown in a box already
         bool restored = false;  // its texture was restored since the last save taken back
+        State state = State::Started;
+        QString lastSave = {};
     };
+    // Sets where the edit of `bitmap` stands, and says so.
+    void SetState(const std::string& bitmap, State state);
 
     // The edit of `document`, with its bitmap written; nothing when the
     // user cancels. `note` says where the bitmap went when not beside the

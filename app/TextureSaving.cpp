@@ -17,7 +17,8 @@ namespace pelvane {
 std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter, const TextureHistory& history,
                                              const HeaderTemplate& headerTemplate, const std::string& target,
                                              const Bytes& image, std::optional<TextureAnswer>* kept,
-                                             const QString& asked, const DecodedPicture* decoded)
+                                             const QString& asked, const DecodedPicture* decoded,
+                                             const std::function<void()>& asking)
 {
     const QString title =
         asked.isEmpty() ? QCoreApplication::translate("pelvane::TextureSaving", "Save as Texture") : asked;
@@ -32,6 +33,8 @@ std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter
             // A save still being written is not taken back: a later whole save will be.
             if (kept && question.kind == TextureQuestion::Kind::PixelsMissing)
                 return TextureAnswer::Cancel;
+            if (asking)
+                asking();
             const TextureAnswer answer = prompter.AskTexture(parent, question, title);
             if (kept && answer != TextureAnswer::Cancel && question.kind == TextureQuestion::Kind::ColoursMissing)
                 *kept = answer;

@@ -3,6 +3,7 @@
 // the texture written with its old bytes kept in the history first.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,10 +33,12 @@ struct SavedTexture {
     QString notes;  // what the user is to be told of them, or empty
 };
 // `title` is the question's and messages' title, "Save as Texture" when
-// empty; `decoded` the image decoded already, which is not decoded again.
+// empty; `decoded` the image decoded already, which is not decoded again;
+// `asking` is told just before the question is shown.
 std::optional<SavedTexture> SaveTextureAsked(QWidget* parent, Prompter& prompter, const TextureHistory& history,
                                              const HeaderTemplate& headerTemplate, const std::string& target,
                                              const Bytes& image, std::optional<TextureAnswer>* kept,
-                                             const QString& title = {}, const DecodedPicture* decoded = nullptr);
+                                             const QString& title = {}, const DecodedPicture* decoded = nullptr,
+                                             const std::function<void()>& asking = {});
 
 }  // namespace pelvane

@@ -20,6 +20,7 @@
 #include "history/HistoryWindow.h"
 #include "mainwindow/CommonDialog.h"
 #include "mainwindow/EditsMenu.h"
+#include "mainwindow/EditsWindow.h"
 #include "mainwindow/RecentMenu.h"
 #include "mainwindow/TemplateDialog.h"
 #include "picture/Paths.h"
@@ -120,6 +121,8 @@ void Form1::CreateMenus()
          {{"mEdit", QT_TR_NOOP("&Edit in Paint Program"), [this] { workspace_.EditCurrent(); }, Qt::CTRL | Qt::Key_E},
           {"mEditAircraft", QT_TR_NOOP("Edit &Aircraft in Paint Program"), [this] { workspace_.EditAircraftOnShow(); }},
           {"mStopEdit", QT_TR_NOOP("&Stop Editing"), nullptr},  // its submenu lists the edits
+          {"mEdits", QT_TR_NOOP("E&dits…"),
+           [this] { PresentOnce(editsWindow_, [this] { return new EditsWindow(workspace_.Edits(), this); }); }},
           {"mRecent", QT_TR_NOOP("Open &Recent"), nullptr},  // its submenu lists the files
           {"mSep3", nullptr, nullptr},
           {"mTexView", QT_TR_NOOP("Texture &View"), [this] { PresentOnce(textureView_, [this] { return new TextureView(workspace_, this); }); }, Qt::CTRL | Qt::Key_T},
@@ -335,7 +338,8 @@ void Form1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    for (QWidget* window : std::initializer_list<QWidget*>{gallery_, about_, textureView_, templateDialog_})
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{gallery_, about_, textureView_, templateDialog_, editsWindow_})
         if (window)
             window->close();
     event->accept();

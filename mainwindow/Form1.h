@@ -20,6 +20,7 @@ class QDropEvent;
 namespace pelvane {
 
 class CommonDialog;
+class EditsWindow;
 class Form2;
 class Form3;
 class PaintEdits;
@@ -94,6 +95,7 @@ private:
     QPointer<Form3> gallery_;
     QPointer<TextureView> textureView_;
     QPointer<TemplateDialog> templateDialog_;
+    QPointer<EditsWindow> editsWindow_;
 };
 
 }  // namespace pelvane

@@ -118,6 +118,7 @@ TEST_F(MainWindowTest, StartsAsDesigned)
         {"mAir Aircraft", {"mAirShow Show aircraft textures Ctrl+G"}},
         {"mTools Tools",
          {"mEdit Edit in Paint Program Ctrl+E", "mEditAircraft Edit Aircraft in Paint Program", "mStopEdit Stop Editing",
+          QString::fromUtf8("mEdits Edits…"),
           "mRecent Open Recent", "mSep3 -",
           "mTexView Texture View Ctrl+T", QString::fromUtf8("mPalExport Export Palette…"),
           QString::fromUtf8("mHeaderTemplate Header Template…"), QString::fromUtf8("mHistory Texture History…"), "mSep4 -",

@@ -86,7 +86,8 @@ TEST_F(GermanWindows, MenusReadGermanWithAKeyOfTheirOwn)
     EXPECT_EQ(Captions(), QStringList({"&Datei", "&Textur öffnen", "&BMP öffnen", "Als Textur &speichern",
                                        "Als BM&P speichern", "B&eenden", "&Flugzeug", "&Texturen des Flugzeugs zeigen",
                                        "&Extras", "Im Malprogramm &bearbeiten", "&Flugzeug im Malprogramm bearbeiten",
-                                       "Bearbeitung &stoppen", "&Zuletzt geöffnet", "Textur&ansicht",
+                                       "Bearbeitung &stoppen", "Bearbeit&ungen…", "&Zuletzt geöffnet",
+                                       "Textur&ansicht",
                                        "Palette e&xportieren…", "&Header-Vorlage…", "Textur&verlauf…", "&Einstellungen…", "&Hilfe",
                                        "Ü&ber..."}));
     // Each menu's key is its own on the bar, each item's within its menu.
@@ -186,6 +187,7 @@ TEST_F(EnglishWindows, MenusAndMessagesReadAsTheFirstRelease)
     EXPECT_EQ(Captions(), QStringList({"&File", "&Open Texture", "Open &BMP", "&Save as Texture", "Save &as BMP",
                                        "&Quit", "&Aircraft", "&Show aircraft textures", "&Tools",
                                        "&Edit in Paint Program", "Edit &Aircraft in Paint Program", "&Stop Editing",
+                                       "E&dits…",
                                        "Open &Recent", "Texture &View", "Export Pa&lette…", "Header &Template…",
                                        "Texture &History…", "&Preferences…", "&Help", "&About..."}));
     prompter.Answer({Put("picture.bmp", TextureToBitmap(TestHeader(), TestTexture()))});

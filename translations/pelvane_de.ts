@@ -76,6 +76,69 @@
     </message>
 </context>
 <context>
+    <name>pelvane::EditsWindow</name>
+    <message>
+        <source>no save yet</source>
+        <translation>noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>taken back</source>
+        <translation>übernommen</translation>
+    </message>
+    <message>
+        <source>taken back, colours matched</source>
+        <translation>übernommen, Farben angeglichen</translation>
+    </message>
+    <message>
+        <source>waiting for your answer</source>
+        <translation>wartet auf Ihre Antwort</translation>
+    </message>
+    <message>
+        <source>not put back (cancelled)</source>
+        <translation>nicht übernommen (abgebrochen)</translation>
+    </message>
+    <message>
+        <source>could not be put back</source>
+        <translation>konnte nicht übernommen werden</translation>
+    </message>
+    <message>
+        <source>reloaded</source>
+        <translation>neu geladen</translation>
+    </message>
+    <message>
+        <source>Edits in the Paint Program</source>
+        <translation>Bearbeitungen im Malprogramm</translation>
+    </message>
+    <message>
+        <source>Bitmap</source>
+        <translation>Bitmap</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Textur</translation>
+    </message>
+    <message>
+        <source>Last save</source>
+        <translation>Zuletzt gespeichert</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stand</translation>
+    </message>
+    <message>
+        <source>Edits going on</source>
+        <translation>Laufende Bearbeitungen</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Editing</source>
+        <translation>Bearbeitung &amp;stoppen</translation>
+    </message>
+    <message>
+        <source>(the picture itself)</source>
+        <translation>(das Bild selbst)</translation>
+    </message>
+</context>
+<context>
     <name>pelvane::Failures</name>
     <message>
         <source>Error %1: %2</source>
@@ -237,6 +300,10 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
         <translation> Unbekannter Fehler... %1
 
 %2</translation>
+    </message>
+    <message>
+        <source>E&amp;dits…</source>
+        <translation>Bearbeit&amp;ungen…</translation>
     </message>
 </context>
 <context>
