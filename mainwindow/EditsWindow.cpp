@@ -75,6 +75,9 @@ EditsWindow::EditsWindow(PaintEdits& edits, QWidget* parent) : QDialog(parent), 
             [this](const QTreeWidgetItem* item) { cmdStop->setEnabled(item != nullptr); });
     connect(&edits_, &PaintEdits::editsChanged, this, &EditsWindow::Fill);
     Fill();
+    // Beside the main window, where the screen has room for it.
+    if (parent)
+        move(parent->frameGeometry().topRight() + QPoint(9, 0));
     KeepOnScreen(this);
 }
 
