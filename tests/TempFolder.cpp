@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <vector>
 #include <cerrno>
@@ -163,11 +164,14 @@ bool RerunUnprivileged()
         // file has been built anew since.
         fs::copy_file("/proc/self/exe", program);
         fs::copy(TestsFolder(), tests, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const auto give = [&](const fs::path& path) {
+            if (::lchown(path.c_str(), nobody, nogroup) != 0)
+                throw fs::filesystem_error("cannot give to nobody", path,
+                                           std::error_code(errno, std::generic_category()));
+        };
+        give(carried.path());
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(carried.path()))
-            if (::lchown(entry.path().c_str(), nobody, nogroup) != 0)
-                throw fs::filesystem_error("cannot give to nobody", entry.path(), std::error_code(errno, std::generic_category()));
-        if (::chown(carried.path().c_str(), nobody, nogroup) != 0)
-            throw fs::filesystem_error("cannot give to nobody", carried.path(), std::error_code(errno, std::generic_category()));
+            give(entry.path());
     } catch (const std::filesystem::filesystem_error& failure) {
         ADD_FAILURE() << "cannot copy this program and the tests' folder for nobody: " << failure.what();
         return true;
@@ -177,11 +181,12 @@ bool RerunUnprivileged()
     // The child runs this one test whole, whatever GoogleTest's settings
     // in the environment choose (GTEST_FILTER, shards), and finds the
     // tests' files in the copy.
+    const std::string copySetting = std::string(TestsCopyVariable) + "=";
     std::vector<std::string> settings;
     for (char** setting = environ; *setting != nullptr; ++setting)
-        if (std::strncmp(*setting, "GTEST_", 6) != 0 && std::strncmp(*setting, TestsCopyVariable, std::strlen(TestsCopyVariable)) != 0)
+        if (const std::string_view s(*setting); !s.starts_with("GTEST_") && !s.starts_with(copySetting))
             settings.push_back(Replaced(*setting, TestsFolder(), tests));
-    settings.push_back(std::string(TestsCopyVariable) + "=" + tests);
+    settings.push_back(copySetting + tests);
     std::vector<char*> environment;
     for (std::string& setting : settings)
         environment.push_back(setting.data());

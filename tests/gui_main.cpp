@@ -42,8 +42,9 @@ int main(int argc, char** argv)
         const qsizetype end = platform.indexOf(':', from);
         const qsizetype length = (end < 0 ? platform.size() : end) - from;
         screenFile = ::open(platform.mid(from, length).constData(), O_RDONLY | O_CLOEXEC);
+        const QByteArray byDescriptor = "/proc/self/fd/" + QByteArray::number(screenFile);
         if (screenFile >= 0)
-            qputenv("QT_QPA_PLATFORM", QByteArray(platform).replace(from, length, "/proc/self/fd/" + QByteArray::number(screenFile)));
+            qputenv("QT_QPA_PLATFORM", QByteArray(platform).replace(from, length, byDescriptor));
     }
     defaultHandler = qInstallMessageHandler(QuietHandler);
     QApplication application(argc, argv);
