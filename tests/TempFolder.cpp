@@ -5,11 +5,14 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,12 +104,51 @@ std::string Described(const std::string& action, const std::string& path, int er
     return action + " \"" + path + "\": " + std::strerror(error);
 }
 
+namespace {
+
+// Set in the environment of a test run again as nobody: where the copy of
+// the tests' folder lies.
+const char* const TestsCopyVariable = "PELVANE_TESTS_COPY";
+
+std::string TestsFolder()
+{
+    const char* copy = std::getenv(TestsCopyVariable);
+    return copy ? copy : PELVANE_TESTS_FOLDER;
+}
+
+// `text` with every "FROM/" in it made "TO/".
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = 0; (at = text.find(from + "/", at)) != std::string::npos; at += to.size() + 1)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+std::string TestFile(const std::string& name)
+{
+    return TestsFolder() + "/" + name;
+}
+
 bool RerunUnprivileged()
 {
     if (::geteuid() != 0)
         return false;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const ::passwd* user = ::getpwnam("nobody");
+    const ::group* group = ::getgrnam("nogroup");
+    if (user == nullptr || group == nullptr) {
+        ADD_FAILURE() << "there is no user nobody or no group nogroup to run this test as";
+        return true;
+    }
+    const uid_t nobody = user->pw_uid;
+    const gid_t nogroup = group->gr_gid;
+    // This program and the tests' folder, copied where nobody may read
+    // them and nobody else: a temporary folder of mode 0700 that is
+    // nobody's, with all it holds. The copy goes when the child is done.
+    const TempFolder carried;
     std::string self(4096, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
     if (length <= 0) {
@@ -114,14 +156,37 @@ bool RerunUnprivileged()
         return true;
     }
     self.resize(static_cast<std::size_t>(length));
+    const std::string program = carried / std::filesystem::path(self).filename().string();
+    const std::string tests = carried / "tests";
+    try {
+        namespace fs = std::filesystem;
+        // Read through the link: the program as it runs, even where its
+        // file has been built anew since.
+        fs::copy_file("/proc/self/exe", program);
+        fs::copy(TestsFolder(), tests, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const auto give = [&](const fs::path& path) {
+            if (::lchown(path.c_str(), nobody, nogroup) != 0)
+                throw fs::filesystem_error("cannot give to nobody", path,
+                                           std::error_code(errno, std::generic_category()));
+        };
+        give(carried.path());
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(carried.path()))
+            give(entry.path());
+    } catch (const std::filesystem::filesystem_error& failure) {
+        ADD_FAILURE() << "cannot copy this program and the tests' folder for nobody: " << failure.what();
+        return true;
+    }
     const char* argv[] = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                          self.c_str(), filter.c_str(), "--gtest_brief=1", nullptr};
-    // The child runs this one test whole: a shard of the parent's would
-    // hold no test at all, and pass.
+                          program.c_str(), filter.c_str(), "--gtest_brief=1", nullptr};
+    // The child runs this one test whole, whatever GoogleTest's settings
+    // in the environment choose (GTEST_FILTER, shards), and finds the
+    // tests' files in the copy.
+    const std::string copySetting = std::string(TestsCopyVariable) + "=";
     std::vector<std::string> settings;
     for (char** setting = environ; *setting != nullptr; ++setting)
-        if (std::strncmp(*setting, "GTEST_", 6) != 0)
-            settings.emplace_back(*setting);
+        if (const std::string_view s(*setting); !s.starts_with("GTEST_") && !s.starts_with(copySetting))
+            settings.push_back(Replaced(*setting, TestsFolder(), tests));
+    settings.push_back(copySetting + tests);
     std::vector<char*> environment;
     for (std::string& setting : settings)
         environment.push_back(setting.data());
@@ -135,6 +200,8 @@ bool RerunUnprivileged()
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    // It starts in a folder it may enter.
+    ::posix_spawn_file_actions_addchdir_np(&actions, carried.path().c_str());
     pid_t child = 0;
     const int spawned = ::posix_spawnp(&child, "setpriv", &actions, nullptr, const_cast<char* const*>(argv),
                                        environment.data());

@@ -94,10 +94,19 @@ template <class F> FailureCode FailureWithFilesLimitedTo(rlim_t bytes, F operati
     return failure;
 }
 
+// The path of `name` in the tests' own folder (tests/ in the checkout), or
+// in the copy of it that a test run again as "nobody" reads (below).
+std::string TestFile(const std::string& name);
+
 // Permission bits stop root from nothing, so a test of them runs as an
 // unprivileged user. Under root this runs the current test again in a
 // child process as the user "nobody", records its result and gives true:
 // the caller then returns. Otherwise it gives false and the test goes on.
+// The checkout may lie in a folder that the user nobody cannot enter (a
+// home folder of mode 0700), so the child runs a copy of this program and
+// reads a copy of the tests' folder, in a temporary folder that is
+// nobody's alone, where it starts; an environment setting that names the
+// tests' folder names the copy.
 bool RerunUnprivileged();
 
 }  // namespace pelvane::testing

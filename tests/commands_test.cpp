@@ -432,7 +432,12 @@ TEST_F(ToolCommandTest, ALongMatchIsCountedOnATerminal)
             many[y][x] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y % 256),
                           static_cast<unsigned char>((x >> 8) * 64 + (y >> 8) * 16 + (x + y) % 16)};
     WriteFile(folder / "many.bmp", TrueColourBitmap(many));
-    const std::string command = convert + " to-texture --template " + header + " --dither -o out.r8 many.bmp";
+    // script(1) runs the command through a shell, and the checkout's path
+    // may hold blanks or quotes.
+    std::string quoted = "'";
+    for (const char c : convert)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string command = quoted + "' to-texture --template " + header + " --dither -o out.r8 many.bmp";
     const Outcome onTerminal = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"}, folder.path());
     EXPECT_EQ(onTerminal.status, 0) << onTerminal.out;
     EXPECT_NE(onTerminal.out.find("\rpelvane-convert: many.bmp: matching colours, "), std::string::npos) << onTerminal.out;

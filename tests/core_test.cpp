@@ -1119,6 +1119,20 @@ TEST(OwnFiles, AFolderThatCannotBeWritten)
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
 }
 
+// A test run again as nobody reaches its own program, the tests' files and
+// the folder it starts in wherever the checkout lies, also under a folder
+// that the user nobody cannot enter (a home folder of mode 0700).
+TEST(RerunAsNobody, ReachesItsProgramAndTheTestsFiles)
+{
+    if (pelvane::testing::RerunUnprivileged())
+        return;
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(::access(program.c_str(), R_OK | X_OK), 0) << program << ": " << std::strerror(errno);
+    const std::string screen = pelvane::testing::TestFile("screens/desktop.json");
+    EXPECT_EQ(::access(screen.c_str(), R_OK), 0) << screen << ": " << std::strerror(errno);
+    EXPECT_EQ(::access(".", R_OK | X_OK), 0) << "the folder it starts in: " << std::strerror(errno);
+}
+
 // A program is started with each argument's own bytes, also a name that
 // is not UTF-8, and a name beginning with '-' is no option to it.
 TEST(StartProgram, ArgumentsKeepTheirBytes)

@@ -56,11 +56,17 @@ protected:
         prompter.Answer({path});
         ASSERT_TRUE(Choose(action));
     }
+    // The stand-in paint program, quoted for a command line: the checkout's
+    // path may hold blanks.
+    static QString StandInPaintProgram()
+    {
+        return QStringLiteral("\"%1\"").arg(QString::fromStdString(TestFile("paint_program.sh")));
+    }
     // The paint-program command that sets byte `offset` of the bitmap to
     // `value`, saving in the way `mode` says (see paint_program.sh).
     static QString Painter(const char* mode, std::size_t offset, int value)
     {
-        return QStringLiteral("bash %1 %2 %3 %4").arg(PELVANE_PAINT_PROGRAM, mode).arg(offset).arg(value);
+        return QStringLiteral("bash %1 %2 %3 %4").arg(StandInPaintProgram(), mode).arg(offset).arg(value);
     }
     // Opens the texture and edits it with a paint program that does
     // nothing: the test paints the bitmap itself.
@@ -74,7 +80,7 @@ protected:
     // bitmaps as a line of `log`.
     static QString Logger(const std::string& log)
     {
-        return QStringLiteral("bash %1 log %2").arg(PELVANE_PAINT_PROGRAM, QString::fromStdString(log));
+        return QStringLiteral("bash %1 log %2").arg(StandInPaintProgram(), QString::fromStdString(log));
     }
     // The lines `log` holds once it holds `count` of them.
     static std::vector<std::string> LoggedCalls(const std::string& log, std::size_t count)
@@ -1444,10 +1450,13 @@ TEST_F(LoopTest, ARelativeNameIsEditedWithTheDesktopsProgram)
     std::filesystem::create_directories(config / "xdg-data/applications");
     std::filesystem::create_directories(config / "xdg-config");
     WriteText(config / "xdg-config/mimeapps.list", "[Default Applications]\nimage/bmp=pelvane-stand-in.desktop\n");
+    // xdg-open splits the command at every blank, and the checkout's path
+    // may hold one: the stand-in runs from a copy here.
+    const std::string standIn = config / "paint_program.sh";
+    std::filesystem::copy_file(TestFile("paint_program.sh"), standIn);
     WriteText(config / "xdg-data/applications/pelvane-stand-in.desktop",
-              std::string("[Desktop Entry]\nType=Application\nName=Stand-in paint program\nMimeType=image/bmp;\n"
-                          "Exec=bash ")
-                  + PELVANE_PAINT_PROGRAM + " in-place 1078 99 %f\n");
+              "[Desktop Entry]\nType=Application\nName=Stand-in paint program\nMimeType=image/bmp;\n"
+              "Exec=bash " + standIn + " in-place 1078 99 %f\n");
     preferences.SetPaintProgram(QString());
 
     std::filesystem::create_directories(folder / "planes");

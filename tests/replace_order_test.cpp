@@ -134,7 +134,9 @@ TEST_F(ReplaceOrderTest, AFileSystemWithoutNamelessFiles)
     const mode_t oldMask = ::umask(027);
     ReplaceFile(fresh, Counting(10, 3));
     ::umask(oldMask);
-    EXPECT_EQ(Calls().back(), "rename " + folder.path() + "/.pelvane-XXXXXX " + fresh);
+    const std::vector<std::string> calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "rename " + folder.path() + "/.pelvane-XXXXXX " + fresh);
     EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::remove(fresh);
 
