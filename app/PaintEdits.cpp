@@ -63,9 +63,11 @@ PaintEdits::PaintEdits(const TextureLoader& loader, const TextureHistory& histor
       prompter_(prompter),
       preferences_(preferences),
       history_(history),
-      watcher_(new FileWatcher(this))
+      watcher_(new FileWatcher(this)),
+      textures_(new FileWatcher(this))
 {
     connect(watcher_, &FileWatcher::changedFiles, this, &PaintEdits::BitmapsSaved);
+    connect(textures_, &FileWatcher::changedFiles, this, &PaintEdits::TexturesChanged);
 }
 
 void PaintEdits::Start(const Document& document)
@@ -150,6 +152,11 @@ std::optional<PaintEdits::Edit> PaintEdits::Prepare(const Document& document, QS
     // nothing is there or the user's own file; else in the cache folder.
     edit.texture = AbsolutePath(document.Path());
     edit.bitmap = BitmapNameFor(edit.texture);
+    try {
+        edit.textureBytes = ReadRegularFile(edit.texture, false);
+    } catch (const FailureCode&) {
+        // A texture not there yet, or no regular file: any bytes it gets are news.
+    }
     const FoundFile found = LookAtFile(edit.bitmap);
     std::optional<Bytes> foreign;
     if (found.kind == FoundFile::Kind::Missing || found.kind == FoundFile::Kind::Own) {
@@ -362,6 +369,7 @@ void PaintEdits::TextureRestored(const std::string& texture, const Bytes& bytes)
     if (found == edits_.end())
         return;
     found->restored = true;
+    found->textureBytes = bytes;
     const Edit edit = *found;
     const Bytes fresh = TextureFileFrom(bytes, edit.headerTemplate).image;
     Bytes there;
@@ -421,10 +429,14 @@ PaintEdits::Edit* PaintEdits::Find(const std::string& bitmap)
 
 void PaintEdits::Follow()
 {
-    std::vector<std::string> bitmaps;
-    for (const Edit& edit : edits_)
+    std::vector<std::string> bitmaps, textures;
+    for (const Edit& edit : edits_) {
         bitmaps.push_back(edit.bitmap);
+        if (!edit.texture.empty())
+            textures.push_back(edit.texture);
+    }
     watcher_->Watch(bitmaps);
+    textures_->Watch(textures);
 }
 
 void PaintEdits::Remember(const std::string& bitmap, const Bytes& bytes)
@@ -476,6 +488,31 @@ void PaintEdits::BitmapsSaved(const std::vector<std::string>& paths)
             emit failed(NotEnoughMemory());
         }
         asking_.erase(bitmap);
+    }
+}
+
+void PaintEdits::TexturesChanged(const std::vector<std::string>& paths)
+{
+    for (const std::string& texture : paths) {
+        const auto edit =
+            std::find_if(edits_.begin(), edits_.end(), [&](const Edit& e) { return e.texture == texture; });
+        if (edit == edits_.end())
+            continue;
+        Bytes now;
+        try {
+            now = ReadRegularFile(texture, false);
+        } catch (const FailureCode&) {
+            continue;  // gone, or no regular file: the next save says so
+        }
+        if (now == edit->textureBytes)
+            continue;  // this program's own writing
+        try {
+            TextureRestored(texture, now);
+        } catch (const FailureCode& failure) {
+            emit failed(failure);
+        }
+        emit status(tr("%1 changed on disk at %2; its edit in the paint program goes on from it")
+                        .arg(NameOf(texture), ClockTime()));
     }
 }
 
@@ -540,6 +577,8 @@ void PaintEdits::TakeBack(const std::string& bitmap)
         return;
     }
     SetState(bitmap, answer ? State::Matched : State::TakenBack);
+    if (Edit* still = Find(bitmap))
+        still->textureBytes = saved->texture;
     Remember(edit.bitmap, image);
     // The view shows the texture as it now lies on disk. What a message box
     // would say after Save as Texture goes to the status strip here: the

@@ -112,6 +112,9 @@ private:
         bool restored = false;  // its texture was restored since the last save taken back
         State state = State::Started;
         QString lastSave = {};
+        // The texture's bytes as this program last wrote or read them: a
+        // change to other bytes is another program's (or a restore's).
+        Bytes textureBytes = {};
     };
     // Sets where the edit of `bitmap` stands, and says so.
     void SetState(const std::string& bitmap, State state);
@@ -134,6 +137,9 @@ private:
     // bytes; the ones it could not be started on are named in a message.
     void StartPaintProgram(const std::vector<std::string>& bitmaps) const;
     void BitmapsSaved(const std::vector<std::string>& paths);
+    // Textures being edited changed on disk: each edit goes on from what
+    // its texture now holds, as after a restore.
+    void TexturesChanged(const std::vector<std::string>& paths);
     void TakeBack(const std::string& bitmap);
     Edit* Find(const std::string& bitmap);
     // The watch follows the edits' bitmaps.
@@ -150,7 +156,8 @@ private:
     QPointer<QWidget> window_;
 
     std::vector<Edit> edits_;
-    FileWatcher* watcher_;
+    FileWatcher* watcher_;   // the edits' bitmaps
+    FileWatcher* textures_;  // the textures they go back to
     // The bitmaps saved and not yet taken back, and those whose take-back
     // is under way (its question may be waiting for an answer).
     std::set<std::string> waiting_, asking_;

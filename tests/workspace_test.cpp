@@ -176,7 +176,8 @@ TEST_F(WorkspaceTest, APaintSaveIsTakenBack)
 // from what was put back. A bitmap holding only what was last taken back
 // is made anew, keeping its picture in the history; the next paint save
 // replaces the restored version and says so. A repaint not yet put back is
-// asked about, and Enter keeps it.
+// asked about, and Enter keeps it. A texture changed by another program
+// during the edit is followed alike.
 TEST_F(WorkspaceTest, ARestoreDuringAnEditIsNotUndoneUnsaid)
 {
     const std::string texture = folder / "demo.0af", bitmap = texture + ".bmp";
@@ -200,6 +201,13 @@ TEST_F(WorkspaceTest, ARestoreDuringAnEditIsNotUndoneUnsaid)
     WriteFile(bitmap, AsBitmap(TestTexture(5)));
     QTRY_COMPARE_WITH_TIMEOUT(ReadFile(texture), TestTexture(5), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(status.contains("replacing the version restored"), 2000);
+
+    // pelvane-convert restore, or any other program, changes the texture:
+    // the edit goes on from it as after a restore in the window.
+    WriteFile(texture, TestTexture(3));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(bitmap), AsBitmap(TestTexture(3)), 3000);
+    QTest::qWait(700);
+    EXPECT_EQ(ReadFile(texture), TestTexture(3));
 
     // A repaint in other colours, cancelled at the question: not put back.
     Bytes repaint = TrueColourOf(TestTexture(7));

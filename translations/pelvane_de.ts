@@ -573,6 +573,10 @@ Aus der wiederhergestellten Textur neu anlegen? Die Bemalung bleibt in jedem Fal
         <source>, replacing the version restored</source>
         <translation>; die wiederhergestellte Version ist damit ersetzt</translation>
     </message>
+    <message>
+        <source>%1 changed on disk at %2; its edit in the paint program goes on from it</source>
+        <translation>%1 wurde um %2 auf der Festplatte geändert; ihre Bearbeitung im Malprogramm geht davon aus weiter</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::PictureBox</name>
