@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include "core/Bitmap.h"
 #include "core/FailureCode.h"
 #include "widgets/PictureBox.h"
 #include "picture/Pictures.h"
@@ -56,12 +57,22 @@ void Check(bool condition)
         std::abort();
 }
 
-// The number of pixels the picture's header claims (a top-down bitmap
-// claims a negative height), or 0 when the reader cannot tell before
-// decoding.
-qint64 ClaimedPixels(const QByteArray& data)
+// The number of pixels the picture's header claims, or 0 when it cannot be
+// told before decoding. A bitmap's headers are read by our own reader, as
+// the decoder reads them: Qt's cannot tell the size of every bitmap (one
+// compressed as RLE4, say), which let a cut bitmap claiming a hundred
+// million pixels through to be decoded.
+qint64 ClaimedPixels(const pelvane::Bytes& bytes)
 {
-    QByteArray copy = data;
+    if (pelvane::StartsLikeABitmap(bytes)) {
+        try {
+            const pelvane::BitmapInfo info = pelvane::ReadBitmapHeader(bytes);
+            return qint64(info.width) * info.height;
+        } catch (const pelvane::FailureCode&) {
+            return 0;
+        }
+    }
+    QByteArray copy(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     const QSize size = QImageReader(&buffer).size();
@@ -104,8 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const pelvane::Bytes bytes(data, data + size);
-    if (ClaimedPixels(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)))
-        > LargestPicture)
+    if (ClaimedPixels(bytes) > LargestPicture)
         return 0;
     QImage picture;
     try {
