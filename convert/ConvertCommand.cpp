@@ -59,9 +59,12 @@ constexpr const char* Usage =
     "Before a texture is replaced, its old bytes are kept in the history\n"
     "($XDG_STATE_HOME/pelvane/history, by default ~/.local/state/pelvane/history);\n"
     "where no copy can be kept the texture is not replaced, unless --no-history\n"
-    "is given. history lists the versions kept of a texture, newest first;\n"
-    "restore puts version N (1, the newest, unless --version says) back,\n"
-    "keeping the bytes it replaces in turn.\n";
+    "is given. history lists the versions kept of a texture, oldest first,\n"
+    "numbered from 1, the oldest kept, each dated by when its bytes became the\n"
+    "texture, and last the texture as it is now; restore puts version N (the\n"
+    "newest unless --version says) back, keeping the bytes it replaces in turn\n"
+    "as the newest version. A version keeps its number until older ones are\n"
+    "pruned.\n";
 
 enum class Direction { ToBitmap, ToTexture };
 
