@@ -578,7 +578,20 @@ TEST_F(Convert, ABitmapHoldingOtherBytesIsReplacedOnlyWithOverwrite)
 {
     const Bytes bitmap0 = Joined(header, Counting(8, 1)), bitmap1 = Joined(header, Counting(8, 101));
     const Bytes other = Joined(header, Counting(8, 2));  // the bitmap's length, one texture byte apart
+    // What is at stake: nothing of the texture's picture, a repaint, or
+    // bytes that are no picture.
+    const std::string itself = "\" holds this texture in another header and was left as it is; --overwrite "
+                               "rewrites it\n";
+    const std::string repaint = "\" holds a repaint not yet put back and was left as it is; to-texture puts it "
+                                "back, --overwrite loses it\n";
     const std::string refused = "\" holds other bytes and was left as it is; --overwrite replaces it\n";
+    Picture square(16, Bytes(16));  // a texture of a size of its own, 16 x 16
+    for (std::size_t i = 0; i < 256; ++i)
+        square[i / 16][i % 16] = static_cast<unsigned char>(i % 16);
+    BitmapLayout small;  // a 16-colour palette: another header
+    small.palette = Colours(palette, 0, 16);
+    WriteFile("t.r8", Texture(picture));
+    WriteFile("sq.r8", Texture(square));
     struct Case {
         std::string name;
         std::map<std::string, Bytes> existing;  // before the run
@@ -592,14 +605,39 @@ TEST_F(Convert, ABitmapHoldingOtherBytesIsReplacedOnlyWithOverwrite)
          {{"demo.0af.bmp", other}},
          {"to-bmp", "demo.0af", "demo.1af"},
          1,
-         "pelvane-convert: demo.0af: \"demo.0af.bmp" + refused,
+         "pelvane-convert: demo.0af: \"demo.0af.bmp" + repaint,
          {{"demo.0af.bmp", other}, {"demo.1af.bmp", bitmap1}}},
         {"a longer file that begins with the bitmap",
          {{"demo.0af.bmp", Joined(bitmap0, {0})}},
          {"to-bmp", "demo.0af"},
          1,
-         "pelvane-convert: demo.0af: \"demo.0af.bmp" + refused,
+         "pelvane-convert: demo.0af: \"demo.0af.bmp" + itself,
          {{"demo.0af.bmp", Joined(bitmap0, {0})}}},
+        {"the texture in a bitmap of another palette",
+         {{"t.r8.bmp", ReadFile("same.bmp")}},
+         {"to-bmp", "t.r8"},
+         1,
+         "pelvane-convert: t.r8: \"t.r8.bmp" + itself,
+         {{"t.r8.bmp", ReadFile("same.bmp")}}},
+        {"a repaint: its numbers show other colours",
+         {{"t.r8.bmp", ReadFile("other.bmp")}},
+         {"to-bmp", "t.r8"},
+         1,
+         "pelvane-convert: t.r8: \"t.r8.bmp" + repaint,
+         {{"t.r8.bmp", ReadFile("other.bmp")}}},
+        {"a repaint with a colour the palette lacks",
+         {{"t.r8.bmp", ReadFile("true.bmp")}},
+         {"to-bmp", "t.r8"},
+         1,
+         "pelvane-convert: t.r8: \"t.r8.bmp" + repaint,
+         {{"t.r8.bmp", ReadFile("true.bmp")}}},
+        {"a texture of a size of its own, in another header",
+         {{"sq.r8.bmp", Bitmap(small, square)}},
+         {"to-bmp", "sq.r8"},
+         1,
+         "pelvane-convert: sq.r8: note: a 16 \u00d7 16 texture; the header template's palette at that size\n"
+         "pelvane-convert: sq.r8: \"sq.r8.bmp" + itself,
+         {{"sq.r8.bmp", Bitmap(small, square)}}},
         {"named by -o",
          {{"dir/mine.bmp", Counting(3)}},
          {"to-bmp", "-o", "dir/mine.bmp", "demo.0af"},
