@@ -174,10 +174,9 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
         out << "; there was no file to keep";
     } else if (!keep) {
         out << "; the bytes it replaced were not kept (--no-history)";
-    } else if (bytes) {
+    } else if (const std::vector<TextureVersion> after = history.Versions(texture); bytes && !after.empty()) {
         // What it replaced is the newest version now, kept or kept already;
         // past the limits the oldest went, and every number went down.
-        const std::vector<TextureVersion> after = history.Versions(texture);
         const std::size_t expected = versions.size() + (after.front().file != versions.front().file ? 1 : 0);
         out << "; the bytes it replaced are version " << after.front().number;
         if (expected > after.size()) {

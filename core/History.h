@@ -40,8 +40,9 @@ struct TextureVersion {
 };
 
 // The texture at `path` as it is now, dated and sized as a version is
-// (`file` the path; no `time` kept, `number` 0). Throws FailureCode when there is no such
-// file (ENOENT) or it cannot be looked at; a folder is refused (EISDIR).
+// (`file` the path; no `time` kept, `number` 0). Throws FailureCode when
+// there is no such file (ENOENT) or it cannot be looked at; a folder is
+// refused (EISDIR).
 TextureVersion TextureNow(const std::string& path);
 
 class TextureHistory {
