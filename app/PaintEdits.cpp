@@ -27,6 +27,7 @@
 #include "app/TextureSaving.h"
 #include "picture/Paths.h"
 #include "picture/Pictures.h"
+#include "picture/SaveAsTexture.h"
 #include "picture/TextureLoader.h"
 #include "widgets/Failures.h"
 #include "app/FileWatcher.h"
@@ -225,14 +226,9 @@ bool PaintEdits::WriteBitmapToEdit(const std::string& path, const Document& docu
         return true;
     }
     const auto holdsTheTexture = [&] {
-        const TextureAssessment assessment = AssessForTexture(existing, document.Template());
-        if (assessment.kind != TextureAssessment::Kind::ByColour || image.size() < HeaderSize)
-            return false;
-        // Against the texture, so that colours it holds at several numbers
-        // keep its numbers, as the texture saved from the bitmap did.
-        const Bytes shown(image.begin() + HeaderSize, image.end());
-        const Bytes texture = MakeTexture(existing, assessment, TextureAnswer::MatchColours, &shown).texture;
-        return texture == shown;
+        return image.size() >= HeaderSize
+               && WhatPictureHolds(existing, Bytes(image.begin() + HeaderSize, image.end()), document.Template())
+                      == HeldPicture::TheTexture;
     };
     // The texture's own bitmap, as this program writes it: the template's
     // header and the texture's length, whatever the pixels.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "core/Version.h"
 #include "convert/HistoryCommand.h"
 #include "convert/TextureCommand.h"
+#include "picture/SaveAsTexture.h"
 
 namespace pelvane::convert {
 
@@ -35,8 +37,9 @@ constexpr const char* Usage =
     "       pelvane-convert restore [--version N] [--no-history] TEXTURE\n"
     "       pelvane-convert --help | --version\n"
     "to-bmp puts the header template in front of each texture and writes the\n"
-    "bitmap NAME.bmp beside it; a file there that holds other bytes is left as\n"
-    "it is unless --overwrite is given. to-texture turns each bitmap back into\n"
+    "bitmap NAME.bmp beside it; a file there that holds other bytes (the\n"
+    "texture in another header, or a repaint not yet put back) is left as it\n"
+    "is unless --overwrite is given. to-texture turns each bitmap back into\n"
     "a texture named as the bitmap without its .bmp (demo.0af.bmp gives\n"
     "demo.0af).\n"
     "With one input, -o names the output file (or a folder to write it into);\n"
@@ -59,9 +62,12 @@ constexpr const char* Usage =
     "Before a texture is replaced, its old bytes are kept in the history\n"
     "($XDG_STATE_HOME/pelvane/history, by default ~/.local/state/pelvane/history);\n"
     "where no copy can be kept the texture is not replaced, unless --no-history\n"
-    "is given. history lists the versions kept of a texture, newest first;\n"
-    "restore puts version N (1, the newest, unless --version says) back,\n"
-    "keeping the bytes it replaces in turn.\n";
+    "is given. history lists the versions kept of a texture, oldest first,\n"
+    "numbered from 1, the oldest kept, each dated by when its bytes became the\n"
+    "texture, and last the texture as it is now; restore puts version N (the\n"
+    "newest unless --version says) back, keeping the bytes it replaces in turn\n"
+    "as the newest version. A version keeps its number until older ones are\n"
+    "pruned.\n";
 
 enum class Direction { ToBitmap, ToTexture };
 
@@ -223,6 +229,41 @@ Bytes ToBitmap(const std::string& input, const HeaderTemplate& headerTemplate, s
     return std::move(file.image);
 }
 
+// ShouldWrite's rule for a bitmap, whose refusal says what would be lost:
+// the texture's own picture in another header, which the bitmap gives back
+// as it is, or a repaint that the texture lacks. A file that is no picture
+// keeps ShouldWrite's words.
+bool ShouldWriteBitmap(const std::string& output, const Bytes& bitmap, const HeaderTemplate& headerTemplate,
+                       bool overwrite)
+{
+    try {
+        return ShouldWrite(output, bitmap, overwrite);
+    } catch (const FailureCode& refusal) {
+        if (bitmap.size() < HeaderSize)
+            throw;
+        HeldPicture held = HeldPicture::NoPicture;
+        try {
+            held = WhatPictureHolds(ReadRegularFile(output, false), Bytes(bitmap.begin() + HeaderSize, bitmap.end()),
+                                    headerTemplate);
+        } catch (const FailureCode&) {
+            // Unreadable now, or too large to look at: it may hold anything.
+        } catch (const std::bad_alloc&) {
+        }
+        const std::string named = "\"" + output + "\" ";
+        switch (held) {
+        case HeldPicture::TheTexture:
+            throw FailureCode(refusal.Number, named + "holds this texture in another header and was left as it "
+                                                      "is; --overwrite rewrites it");
+        case HeldPicture::AnotherPicture:
+            throw FailureCode(refusal.Number, named + "holds a repaint not yet put back and was left as it is; "
+                                                      "to-texture puts it back, --overwrite loses it");
+        case HeldPicture::NoPicture:
+            break;
+        }
+        throw;
+    }
+}
+
 // How much the history of textures keeps, as the settings file says; a
 // file that is ignored is said (once: each run reads it once at most).
 HistoryLimits LimitsFrom(const SettingsFile& settings, std::ostream& err)
@@ -372,7 +413,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
             RefuseAnInput(output, inputFiles);
             if (options.direction == Direction::ToBitmap) {
                 const Bytes bitmap = ToBitmap(input, headerTemplate, err);
-                if (!ShouldWrite(output, bitmap, options.overwrite)) {
+                if (!ShouldWriteBitmap(output, bitmap, headerTemplate, options.overwrite)) {
                     outputs.insert(wholeOutput);  // it holds the bitmap already
                     continue;
                 }

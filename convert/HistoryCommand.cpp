@@ -1,25 +1,60 @@
 #include "convert/HistoryCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 
+#include "core/Deadline.h"
 #include "core/FailureCode.h"
 #include "core/FileReading.h"
 #include "core/Text.h"
+#include "picture/Counts.h"
 
 namespace pelvane::convert {
 
 namespace {
 
-// The number with its thousands set apart by commas: "1,234,567".
+// The count as English groups it: "65,536".
 std::string Grouped(std::uint64_t number)
 {
-    std::string digits = std::to_string(number);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    return CountText(number).toStdString();
+}
+
+// "versions 1 to 4 are kept", or "only version 1 is kept".
+std::string Kept(const std::vector<TextureVersion>& versions)
+{
+    return versions.size() == 1 ? "only version 1 is kept"
+                                : "versions 1 to " + std::to_string(versions.size()) + " are kept";
+}
+
+// One line of `history`: "3  2026-12-14 14:02:11  65,536 bytes".
+std::string Line(const std::string& number, const TextureVersion& version)
+{
+    return number + "  " + version.made + "  " + Grouped(version.size) + " bytes";
+}
+
+// Whether the file holds exactly `bytes`; an unreadable file does not.
+bool HoldsBytes(const std::string& path, const Bytes& bytes)
+{
+    try {
+        return ReadRegularFileStart(path, bytes.size() + 1) == bytes;
+    } catch (const FailureCode&) {
+        return false;
+    }
+}
+
+// The file's bytes, when it is a regular file that can be read; past the
+// read limit, which no version passes, its first bytes beyond it.
+std::optional<Bytes> ReadIfRegular(const std::string& path)
+{
+    try {
+        return ReadRegularFileStart(path, ReadLimit + 1);
+    } catch (const FailureCode&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -68,38 +103,89 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
     if (texture.empty())
         return usageError(command + " needs a texture");
 
-    const std::vector<TextureVersion> versions = history.Versions(texture);
-    if (command == "history") {
-        if (versions.empty())
-            err << "pelvane-convert: " << EscapeControls(texture) << ": no versions of it are kept\n";
-        for (std::size_t i = 0; i < versions.size(); ++i)
-            out << i + 1 << "  " << versions[i].time << "  " << Grouped(versions[i].size) << " bytes\n";
-        return 0;
-    }
-
-    std::size_t number = 1;
-    if (!versionWord.empty()) {
-        if (versionWord.find_first_not_of("0123456789") != std::string::npos || versionWord.size() > 6
-            || std::stoul(versionWord) == 0)
-            return usageError("--version takes a number from 1, the newest version");
-        number = std::stoul(versionWord);
-    }
     const auto report = [&](const std::string& description) {
         err << "pelvane-convert: " << EscapeControls(texture) << ": " << EscapeControls(description) << "\n";
         return 1;
     };
-    if (number > versions.size())
-        return report(versions.empty() ? "no versions of it are kept"
-                                       : "there is no version " + std::to_string(number) + "; "
-                                             + std::to_string(versions.size()) + " are kept (pelvane-convert history)");
+    const std::vector<TextureVersion> versions = history.Versions(texture);  // newest first
+    std::optional<TextureVersion> now;  // none: no file of that name
     try {
-        const Bytes bytes = ReadWholeFile(versions[number - 1].file);
+        now = TextureNow(texture);
+    } catch (const FailureCode& failure) {
+        if (failure.Number != ENOENT)
+            return report(failure.Description);
+        if (versions.empty())
+            return report("there is no such file, and no versions of it are kept");
+    }
+    // The texture's bytes, where it is a regular file (none is longer than
+    // a version can be), to compare with the versions.
+    const std::optional<Bytes> bytes = now ? ReadIfRegular(texture) : std::nullopt;
+
+    if (command == "history") {
+        if (now && versions.empty())
+            err << "pelvane-convert: " << EscapeControls(texture) << ": no versions of it are kept\n";
+        std::string same;  // the versions whose bytes the texture holds: "2, 4"
+        for (auto version = versions.rbegin(); version != versions.rend(); ++version) {
+            out << Line(std::to_string(version->number), *version) << (version->number == 1 ? "  first kept" : "")
+                << "\n";
+            if (bytes && version->size == bytes->size() && HoldsBytes(version->file, *bytes))
+                same += (same.empty() ? "" : ", ") + std::to_string(version->number);
+        }
+        // A texture removed since its versions were kept can be restored.
+        if (!now)
+            return report("there is no such file now; restore puts the newest version back");
+        out << Line("now", *now) << "  the texture as it is";
+        if (!same.empty())
+            out << ", the bytes of version" << (same.find(',') == std::string::npos ? " " : "s ") << same;
+        out << "\n";
+        return 0;
+    }
+
+    std::size_t number = versions.empty() ? 0 : versions.front().number;  // the newest
+    if (!versionWord.empty()) {
+        if (versionWord.find_first_not_of("0123456789") != std::string::npos || versionWord.size() > 6
+            || std::stoul(versionWord) == 0)
+            return usageError("--version takes a number from 1, the oldest version kept");
+        number = std::stoul(versionWord);
+    }
+    const auto chosen = std::find_if(versions.begin(), versions.end(),
+                                     [number](const TextureVersion& version) { return version.number == number; });
+    if (chosen == versions.end())
+        return report(versions.empty() ? "no versions of it are kept"
+                                        : "there is no version " + std::to_string(number) + "; " + Kept(versions)
+                                              + " (pelvane-convert history)");
+    const std::string described = "version " + std::to_string(chosen->number) + ", made " + chosen->made + ", "
+                                  + Grouped(chosen->size) + " bytes";
+    try {
+        const Bytes version = ReadWholeFile(chosen->file);
+        // Written again, the same bytes would only take a new date.
+        if (bytes == version) {
+            out << EscapeControls(texture) << ": holds " << described << " already; nothing was written\n";
+            return 0;
+        }
         if (keep)
-            KeepForHistory(history, texture, bytes);
-        history.Replace(texture, bytes, false);
+            KeepForHistory(history, texture, version);
+        history.Replace(texture, version, false);
     } catch (const FailureCode& failure) {
         return report(failure.Description);
     }
+    out << EscapeControls(texture) << ": put back " << described;
+    if (!now) {
+        out << "; there was no file to keep";
+    } else if (!keep) {
+        out << "; the bytes it replaced were not kept (--no-history)";
+    } else if (const std::vector<TextureVersion> after = history.Versions(texture); bytes && !after.empty()) {
+        // What it replaced is the newest version now, kept or kept already;
+        // past the limits the oldest went, and every number went down.
+        const std::size_t expected = versions.size() + (after.front().file != versions.front().file ? 1 : 0);
+        out << "; the bytes it replaced are version " << after.front().number;
+        if (expected > after.size()) {
+            const std::size_t gone = expected - after.size();
+            out << " (the oldest " << (gone == 1 ? "version" : std::to_string(gone) + " versions")
+                << " went, past the history's limits: the others' numbers are " << gone << " lower)";
+        }
+    }
+    out << "\n";
     return 0;
 }
 

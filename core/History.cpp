@@ -119,20 +119,39 @@ std::string VersionName(std::chrono::system_clock::time_point now)
     return std::string(name) + fraction;
 }
 
-// "2026-12-14 04:15:30" in local time, for a version's name.
-std::string LocalTime(const std::string& name)
+// "2026-12-14 04:15:30" in local time.
+std::string LocalTime(std::time_t seconds)
+{
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// When the version of this name was kept.
+std::time_t TimeOfName(const std::string& name)
 {
     std::tm utc{};
     std::sscanf(name.c_str(), "%4d%2d%2d-%2d%2d%2d", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour,
                 &utc.tm_min, &utc.tm_sec);
     utc.tm_year -= 1900;
     utc.tm_mon -= 1;
-    const std::time_t seconds = ::timegm(&utc);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+    return ::timegm(&utc);
+}
+
+// The version file's size and modification time (when its bytes were
+// made), without following a link.
+TextureVersion VersionFile(const std::string& folder, const std::string& name)
+{
+    TextureVersion version;
+    version.file = folder + "/" + name;
+    version.time = LocalTime(TimeOfName(name));
+    struct stat st {};
+    const bool found = ::lstat(version.file.c_str(), &st) == 0;
+    version.size = found ? static_cast<std::uint64_t>(st.st_size) : 0;
+    version.made = found ? LocalTime(st.st_mtim.tv_sec) : version.time;
+    return version;
 }
 
 std::uint64_t FileSize(const std::string& path)
@@ -151,8 +170,10 @@ void SyncFolder(const std::string& folder)
 
 // Writes the bytes as a new file of the user's alone, flushed to the disk,
 // and only then gives it its name, so that a crash leaves either no
-// version or a whole one.
-void WriteNewFile(const std::string& folder, const std::string& name, const Bytes& bytes)
+// version or a whole one. `modified`, when given, becomes its modification
+// time.
+void WriteNewFile(const std::string& folder, const std::string& name, const Bytes& bytes,
+                  const timespec* modified = nullptr)
 {
     const std::string action = "Cannot keep a copy in";
     std::string partial = folder + "/.new-" + std::to_string(std::random_device{}());
@@ -168,6 +189,12 @@ void WriteNewFile(const std::string& folder, const std::string& name, const Byte
             if (wrote <= 0)
                 throw FailureCode::FromErrno(wrote < 0 ? errno : ENOSPC, action, partial);
             done += static_cast<std::size_t>(wrote);
+        }
+        // A date that cannot be set leaves the time of writing: the bytes
+        // are what must be kept.
+        if (modified) {
+            const timespec times[2] = {{0, UTIME_OMIT}, *modified};
+            (void)::futimens(file.Descriptor(), times);
         }
         if (::fsync(file.Descriptor()) != 0)
             throw FailureCode::FromErrno(errno, action, partial);
@@ -188,6 +215,20 @@ struct Kept {
 };
 
 }  // namespace
+
+TextureVersion TextureNow(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw FailureCode::FromErrno(errno, "Cannot look at", path);
+    if (S_ISDIR(st.st_mode))
+        throw FailureCode(EISDIR, "\"" + path + "\" is a folder, not a texture");
+    TextureVersion now;
+    now.file = path;
+    now.made = LocalTime(st.st_mtim.tv_sec);
+    now.size = static_cast<std::uint64_t>(st.st_size);
+    return now;
+}
 
 std::string HistoryFolderFrom(const char* stateHome, const char* home)
 {
@@ -216,8 +257,10 @@ std::vector<TextureVersion> TextureHistory::Versions(const std::string& texture)
     const std::string folder = TextureFolder(texture);
     std::vector<TextureVersion> versions;
     for (const std::string& name : Names(folder))
-        if (IsVersionName(name))
-            versions.push_back({folder + "/" + name, LocalTime(name), FileSize(folder + "/" + name)});
+        if (IsVersionName(name)) {
+            versions.push_back(VersionFile(folder, name));
+            versions.back().number = versions.size();
+        }
     std::reverse(versions.begin(), versions.end());
     return versions;
 }
@@ -256,7 +299,9 @@ void TextureHistory::KeepCurrent(const std::string& texture, const Bytes* replac
     std::string name = VersionName(std::chrono::system_clock::now());
     if (!versions.empty() && name <= std::filesystem::path(versions.front().file).filename().string())
         name = VersionName(std::chrono::system_clock::now() + std::chrono::nanoseconds(1));
-    WriteNewFile(folder, name, current);
+    // The texture's modification time stays with its bytes: the version is
+    // dated by when it was made, not by when it was replaced.
+    WriteNewFile(folder, name, current, &st.st_mtim);
     if (pruning == Pruning::Now)
         PruneFolders({folder});
 }

@@ -28,8 +28,22 @@ std::string HistoryFolderFrom(const char* stateHome, const char* home);
 struct TextureVersion {
     std::string file;         // the version file's whole path
     std::string time;         // when it was kept, local time: "2026-12-14 04:15:30"
+    // When these bytes became the texture, local time as `time`: the
+    // texture's modification time, which the version file keeps (a version
+    // kept before it did gives when it was kept).
+    std::string made;
     std::uint64_t size = 0;   // its bytes
+    // 1 for the oldest version kept, counting up to the newest: a version
+    // keeps its number while newer ones are kept, until older ones are
+    // pruned.
+    std::size_t number = 0;
 };
+
+// The texture at `path` as it is now, dated and sized as a version is
+// (`file` the path; no `time` kept, `number` 0). Throws FailureCode when
+// there is no such file (ENOENT) or it cannot be looked at; a folder is
+// refused (EISDIR).
+TextureVersion TextureNow(const std::string& path);
 
 class TextureHistory {
 public:
@@ -47,7 +61,8 @@ public:
     enum class Pruning { Now, AfterTheBatch };
 
     // Keeps the bytes the texture at `texture` holds now, before it is
-    // replaced: written and flushed to the disk before this returns. A
+    // replaced: written and flushed to the disk before this returns, with
+    // the texture's modification time, when the bytes were made. A
     // texture that does not exist yet, that is no regular file, whose bytes
     // are those of its newest version already, or that holds `replacement`
     // already (the same bytes saved again), keeps nothing. Then the oldest
@@ -61,7 +76,7 @@ public:
     // the batch has been replaced.
     void Prune(const std::vector<std::string>& textures) const;
 
-    // The versions kept of the texture, newest first.
+    // The versions kept of the texture, newest first (numbered down to 1).
     std::vector<TextureVersion> Versions(const std::string& texture) const;
 
     // Puts the version's bytes back as the texture, keeping the bytes the

@@ -172,4 +172,24 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
     return result;
 }
 
+HeldPicture WhatPictureHolds(const Bytes& file, const Bytes& texture, const HeaderTemplate& headerTemplate)
+{
+    const std::optional<int> side = headerTemplate.OwnSquareSide(texture.size());
+    const HeaderTemplate sized = side ? AtSquareSize(headerTemplate, *side) : headerTemplate;
+    const TextureAssessment assessment = AssessForTexture(file, sized);
+    if (!assessment.isPicture)
+        return HeldPicture::NoPicture;
+    bool same = false;
+    // The header, then a texture's length: the texture if those bytes are its.
+    if (assessment.kind == TextureAssessment::Kind::AfterHeader)
+        same = file.size() == sized.Header().size() + texture.size()
+               && std::equal(texture.begin(), texture.end(), file.begin() + sized.Header().size());
+    // Against the texture, so that colours the template holds at several
+    // numbers keep the texture's numbers, as the texture saved from the
+    // picture did.
+    else if (assessment.kind == TextureAssessment::Kind::ByColour)
+        same = MakeTexture(file, assessment, TextureAnswer::MatchColours, &texture).texture == texture;
+    return same ? HeldPicture::TheTexture : HeldPicture::AnotherPicture;
+}
+
 }  // namespace pelvane

@@ -94,4 +94,16 @@ TextureResult SaveAsTexture(const Bytes& image, const HeaderTemplate& headerTemp
                             const TextureAsk& ask, const MatchProgress& progress = {},
                             const DecodedPicture* decoded = nullptr);
 
+// What a picture file holds against `texture`: the texture itself, when
+// Save as Texture would make exactly it back by colour (whatever header
+// holds it: another bit depth, palette or file layout, or the template's),
+// or another picture (a repaint, another size, colours the palette lacks),
+// or no picture at all. `headerTemplate` is the one in use; a texture of a
+// square size of its own is looked at with the template at its size. The
+// one rule for whether a bitmap beside a texture may be rewritten from it
+// without losing paint. Throws FailureCode only for a failure of the
+// machine (memory).
+enum class HeldPicture { TheTexture, AnotherPicture, NoPicture };
+HeldPicture WhatPictureHolds(const Bytes& file, const Bytes& texture, const HeaderTemplate& headerTemplate);
+
 }  // namespace pelvane

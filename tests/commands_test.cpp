@@ -402,9 +402,10 @@ TEST_F(ToolCommandTest, ASettingsFileThatIsNoRegularFileIsIgnored)
         // Read only by the commands that use it (the history's limits), and
         // said once; to-bmp and the like never open it.
         const Outcome run = RunProgram({PELVANE_CONVERT_PROGRAM, "history", "nothing.0af"}, folder.path());
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "pelvane-convert: The settings file " + ini + " is ignored: " + c.why
-                               + ".\npelvane-convert: nothing.0af: no versions of it are kept\n");
+                               + ".\npelvane-convert: nothing.0af: there is no such file, and no versions of it "
+                                 "are kept\n");
         const Outcome version = RunProgram({PELVANE_CONVERT_PROGRAM, "--version"}, folder.path());
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.err, "");

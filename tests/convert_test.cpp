@@ -1,6 +1,8 @@
 // pelvane-convert's command line, run in a temporary folder of textures and
 // bitmaps of our own making. No QApplication: the converter needs none.
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -442,52 +444,112 @@ TEST_F(Convert, ALargeRunKeepsEveryTextureItReplaces)
     }
 }
 
+// "2001-09-09 03:46:40": a time as history writes it, in local time.
+std::string LocalText(std::time_t seconds)
+{
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 // Every texture to-texture replaces can be brought back: history lists
-// what was kept, restore puts it back and keeps what it replaces.
-TEST_F(Convert, ReplacedTexturesCanBeBroughtBack)
+// the versions oldest first under numbers that a restore does not move,
+// each dated by when its bytes became the texture, then the texture as it
+// is now; restore says what it put back, and keeps what it replaces.
+TEST_F(Convert, HistoryAndRestoreByNumbersThatStay)
 {
     const Bytes painted = Texture(picture), old = Counting(8, 77);
     WriteFile("same", old);
+    const std::time_t made = 1000000000;  // when the old bytes were written, long before they were replaced
+    const timespec times[2] = {{made, 0}, {made, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "same", times, 0), 0);
+    const std::string first = LocalText(made);
     ASSERT_EQ(RunWith({"to-texture", "same.bmp"}).status, 0);
     ASSERT_EQ(RunWith({"to-texture", "same.bmp"}).status, 0);  // the same bytes again: nothing more to keep
-    EXPECT_EQ(ReadFile("same"), painted);
-    Outcome run = RunWith({"history", "same"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("1  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  8 bytes\n")))
-        << run.out;
+    const std::string tryHelp = "Try 'pelvane-convert --help' for more information.\n";
 
-    ASSERT_EQ(RunWith({"restore", "same"}).status, 0);
-    EXPECT_EQ(ReadFile("same"), old);
-    ASSERT_EQ(RunWith({"restore", "--version", "1", "same"}).status, 0);  // the restore undone
-    EXPECT_EQ(ReadFile("same"), painted);
-    ASSERT_EQ(RunWith({"restore", "--version=3", "same"}).status, 0);
-    EXPECT_EQ(ReadFile("same"), old);
-    const std::string listed = RunWith({"history", "same"}).out;
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 4) << listed;
-
-    const struct {
+    // In order: each step's command, its exit status, what it says (DATE
+    // for a time of this run), and the texture's bytes afterwards.
+    struct Step {
         std::vector<std::string> args;
         int status;
-        std::string err;
-    } refusals[] = {
-        {{"restore", "--version", "9", "same"}, 1, "pelvane-convert: same: there is no version 9; 4 are kept (pelvane-convert history)\n"},
-        {{"restore", "demo.0af"}, 1, "pelvane-convert: demo.0af: no versions of it are kept\n"},
-        {{"history", "demo.0af"}, 0, "pelvane-convert: demo.0af: no versions of it are kept\n"},
-        {{"restore", "--version", "0", "same"}, 2, "pelvane-convert: --version takes a number from 1, the newest version\n"
-                                                 "Try 'pelvane-convert --help' for more information.\n"},
-        {{"history", "same", "demo.0af"}, 2, "pelvane-convert: history takes one texture\n"
-                                            "Try 'pelvane-convert --help' for more information.\n"},
-        {{"to-bmp", "--no-history", "demo.0af"}, 2, "pelvane-convert: --no-history is for to-texture and restore only\n"
-                                                   "Try 'pelvane-convert --help' for more information.\n"},
+        std::string out, err;
+        Bytes after;
     };
-    for (const auto& c : refusals) {
-        SCOPED_TRACE(c.args.back());
-        run = RunWith(c.args);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(ReadFile("same"), old);
+    const Step steps[] = {
+        {{"history", "same"}, 0,
+         "1  " + first + "  8 bytes  first kept\n"
+         "now  DATE  8 bytes  the texture as it is\n", "", painted},
+        {{"restore", "same"}, 0, "same: put back version 1, made " + first + ", 8 bytes; the bytes it replaced are version 2\n",
+         "", old},
+        // The same restore twice: the same texture, written once.
+        {{"restore", "--version", "1", "same"}, 0,
+         "same: holds version 1, made " + first + ", 8 bytes already; nothing was written\n", "", old},
+        {{"restore", "--version=2", "same"}, 0,
+         "same: put back version 2, made DATE, 8 bytes; the bytes it replaced are version 3\n", "", painted},
+        {{"restore", "--version", "1", "same"}, 0, "same: put back version 1, made " + first + ", 8 bytes; the bytes it replaced are version 4\n", "", old},
+        {{"restore", "--version", "2", "same"}, 0, "same: put back version 2, made DATE, 8 bytes; the bytes it replaced are version 5\n", "", painted},
+        {{"history", "same"}, 0,
+         "1  " + first + "  8 bytes  first kept\n2  DATE  8 bytes\n3  DATE  8 bytes\n4  DATE  8 bytes\n5  DATE  8 bytes\n"
+         "now  DATE  8 bytes  the texture as it is, the bytes of versions 2, 4\n", "", painted},
+        {{"restore", "--no-history", "--version", "1", "same"}, 0,
+         "same: put back version 1, made " + first + ", 8 bytes; the bytes it replaced were not kept (--no-history)\n", "", old},
+        {{"restore", "--version", "9", "same"}, 1, "",
+         "pelvane-convert: same: there is no version 9; versions 1 to 5 are kept (pelvane-convert history)\n", old},
+        {{"restore", "--version", "0", "same"}, 2, "",
+         "pelvane-convert: --version takes a number from 1, the oldest version kept\n" + tryHelp, old},
+        {{"history", "same", "demo.0af"}, 2, "", "pelvane-convert: history takes one texture\n" + tryHelp, old},
+        {{"to-bmp", "--no-history", "demo.0af"}, 2, "",
+         "pelvane-convert: --no-history is for to-texture and restore only\n" + tryHelp, old},
+        // A texture none of whose versions is kept, and none at all.
+        {{"history", "demo.0af"}, 0, "now  DATE  8 bytes  the texture as it is\n",
+         "pelvane-convert: demo.0af: no versions of it are kept\n", old},
+        {{"restore", "demo.0af"}, 1, "", "pelvane-convert: demo.0af: no versions of it are kept\n", old},
+        {{"history", "missing"}, 1, "",
+         "pelvane-convert: missing: there is no such file, and no versions of it are kept\n", old},
+        {{"restore", "--version", "1", "missing"}, 1, "",
+         "pelvane-convert: missing: there is no such file, and no versions of it are kept\n", old},
+        {{"history", "dir"}, 1, "", "pelvane-convert: dir: \"dir\" is a folder, not a texture\n", old},
+    };
+    const std::regex date("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+    for (const Step& step : steps) {
+        std::string trace;
+        for (const std::string& arg : step.args)
+            trace += arg + " ";
+        SCOPED_TRACE(trace);
+        const Outcome run = RunWith(step.args);
+        EXPECT_EQ(run.status, step.status);
+        EXPECT_EQ(std::regex_replace(run.out, date, "DATE"), std::regex_replace(step.out, date, "DATE")) << run.out;
+        EXPECT_EQ(run.err, step.err);
+        EXPECT_EQ(ReadFile("same"), step.after);
     }
+
+    // A texture removed since: its versions are listed, and the newest put back.
+    fs::remove("same");
+    Outcome run = RunWith({"history", "same"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
+    EXPECT_EQ(run.err, "pelvane-convert: same: there is no such file now; restore puts the newest version back\n");
+    run = RunWith({"restore", "same"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(std::regex_replace(run.out, date, "DATE"),
+              "same: put back version 5, made DATE, 8 bytes; there was no file to keep\n");
+    EXPECT_EQ(ReadFile("same"), old);
+
+    // Past the history's limits the oldest version goes, and the restore says
+    // that the numbers moved.
+    const std::string settings = "[History]\nVersionsPerTexture=5\n";
+    WriteFile(state / "pelvane.ini", Bytes(settings.begin(), settings.end()));
+    WriteFile("same", Counting(8, 99));  // bytes no version holds, to be kept
+    run = RunWith({"restore", "--version", "2", "same"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(std::regex_replace(run.out, date, "DATE"),
+              "same: put back version 2, made DATE, 8 bytes; the bytes it replaced are version 5 (the oldest version "
+              "went, past the history's limits: the others' numbers are 1 lower)\n");
+    EXPECT_EQ(ReadFile("same"), painted);
+    EXPECT_EQ(RunWith({"history", "same"}).out.find(first), std::string::npos);
 }
 
 // Where no copy can be kept, the texture is not replaced unless the user
@@ -516,7 +578,20 @@ TEST_F(Convert, ABitmapHoldingOtherBytesIsReplacedOnlyWithOverwrite)
 {
     const Bytes bitmap0 = Joined(header, Counting(8, 1)), bitmap1 = Joined(header, Counting(8, 101));
     const Bytes other = Joined(header, Counting(8, 2));  // the bitmap's length, one texture byte apart
+    // What is at stake: nothing of the texture's picture, a repaint, or
+    // bytes that are no picture.
+    const std::string itself = "\" holds this texture in another header and was left as it is; --overwrite "
+                               "rewrites it\n";
+    const std::string repaint = "\" holds a repaint not yet put back and was left as it is; to-texture puts it "
+                                "back, --overwrite loses it\n";
     const std::string refused = "\" holds other bytes and was left as it is; --overwrite replaces it\n";
+    Picture square(16, Bytes(16));  // a texture of a size of its own, 16 x 16
+    for (std::size_t i = 0; i < 256; ++i)
+        square[i / 16][i % 16] = static_cast<unsigned char>(i % 16);
+    BitmapLayout small;  // a 16-colour palette: another header
+    small.palette = Colours(palette, 0, 16);
+    WriteFile("t.r8", Texture(picture));
+    WriteFile("sq.r8", Texture(square));
     struct Case {
         std::string name;
         std::map<std::string, Bytes> existing;  // before the run
@@ -530,14 +605,39 @@ TEST_F(Convert, ABitmapHoldingOtherBytesIsReplacedOnlyWithOverwrite)
          {{"demo.0af.bmp", other}},
          {"to-bmp", "demo.0af", "demo.1af"},
          1,
-         "pelvane-convert: demo.0af: \"demo.0af.bmp" + refused,
+         "pelvane-convert: demo.0af: \"demo.0af.bmp" + repaint,
          {{"demo.0af.bmp", other}, {"demo.1af.bmp", bitmap1}}},
         {"a longer file that begins with the bitmap",
          {{"demo.0af.bmp", Joined(bitmap0, {0})}},
          {"to-bmp", "demo.0af"},
          1,
-         "pelvane-convert: demo.0af: \"demo.0af.bmp" + refused,
+         "pelvane-convert: demo.0af: \"demo.0af.bmp" + itself,
          {{"demo.0af.bmp", Joined(bitmap0, {0})}}},
+        {"the texture in a bitmap of another palette",
+         {{"t.r8.bmp", ReadFile("same.bmp")}},
+         {"to-bmp", "t.r8"},
+         1,
+         "pelvane-convert: t.r8: \"t.r8.bmp" + itself,
+         {{"t.r8.bmp", ReadFile("same.bmp")}}},
+        {"a repaint: its numbers show other colours",
+         {{"t.r8.bmp", ReadFile("other.bmp")}},
+         {"to-bmp", "t.r8"},
+         1,
+         "pelvane-convert: t.r8: \"t.r8.bmp" + repaint,
+         {{"t.r8.bmp", ReadFile("other.bmp")}}},
+        {"a repaint with a colour the palette lacks",
+         {{"t.r8.bmp", ReadFile("true.bmp")}},
+         {"to-bmp", "t.r8"},
+         1,
+         "pelvane-convert: t.r8: \"t.r8.bmp" + repaint,
+         {{"t.r8.bmp", ReadFile("true.bmp")}}},
+        {"a texture of a size of its own, in another header",
+         {{"sq.r8.bmp", Bitmap(small, square)}},
+         {"to-bmp", "sq.r8"},
+         1,
+         "pelvane-convert: sq.r8: note: a 16 \u00d7 16 texture; the header template's palette at that size\n"
+         "pelvane-convert: sq.r8: \"sq.r8.bmp" + itself,
+         {{"sq.r8.bmp", Bitmap(small, square)}}},
         {"named by -o",
          {{"dir/mine.bmp", Counting(3)}},
          {"to-bmp", "-o", "dir/mine.bmp", "demo.0af"},

@@ -1,7 +1,11 @@
 // The history of textures: every replaced texture can be brought back.
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +84,51 @@ TEST(History, TheSameBytesAgainKeepNoNewVersion)
     history.KeepCurrent(texture);  // 0 again: kept, as 1 is the newest version
     history.KeepCurrent(texture);  // 0 is the newest version now
     EXPECT_EQ(history.Versions(texture).size(), 3u);
+}
+
+// Versions are numbered from 1, the oldest kept, and keep their numbers
+// as newer ones are kept; each is dated by when its bytes became the
+// texture (the texture's modification time then), not when it was replaced.
+TEST(History, VersionsKeepTheirNumbersAndTheTimeTheirBytesWereMade)
+{
+    TempFolder folder;
+    const TextureHistory history(folder / "history", {3, std::uint64_t(1) << 20});
+    const std::string texture = folder / "t.r8";
+    const auto madeAt = [&](std::time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, texture.c_str(), times, 0), 0);
+    };
+    const auto local = [](std::time_t seconds) {
+        std::tm tm{};
+        ::localtime_r(&seconds, &tm);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+        return std::string(text);
+    };
+    const std::time_t first = 1000000000;
+    WriteFile(texture, Counting(10, 0));
+    for (unsigned char i = 1; i <= 4; ++i) {
+        madeAt(first + i - 1);
+        history.Replace(texture, Counting(10, i));
+        const auto versions = history.Versions(texture);  // newest first, numbered from the oldest
+        ASSERT_EQ(versions.size(), std::min<std::size_t>(i, 3));
+        for (std::size_t n = 0; n < versions.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(versions[n].number, versions.size() - n);
+            const unsigned char bytes = static_cast<unsigned char>(i - 1 - n);
+            EXPECT_EQ(ReadFile(versions[n].file), Counting(10, bytes));
+            EXPECT_EQ(versions[n].made, local(first + bytes));
+            EXPECT_NE(versions[n].made, versions[n].time);
+        }
+    }
+    // Past the limit the oldest went, and the numbers moved down with it.
+    EXPECT_EQ(ReadFile(history.Versions(texture).back().file), Counting(10, 1));
+
+    madeAt(first);
+    EXPECT_EQ(TextureNow(texture).made, local(first));
+    EXPECT_EQ(TextureNow(texture).size, 10u);
+    EXPECT_EQ(testing::FailureOf([&] { TextureNow(folder / "missing"); }).Number, ENOENT);
+    EXPECT_EQ(testing::FailureOf([&] { TextureNow(folder.path()); }).Number, EISDIR);
 }
 
 TEST(History, TwoTexturesOfOneNameInTwoFoldersNeverMix)
