@@ -14,7 +14,6 @@
 #include "app/Preferences.h"
 #include "app/Workspace.h"
 #include "history/HistoryWindow.h"
-#include "picture/Settings.h"
 
 namespace pelvane::testing {
 namespace {
@@ -153,45 +152,6 @@ TEST_F(HistoryThroughTheWindow, SaveAsTextureKeepsTheOldTextureAndRevertBringsIt
     EXPECT_EQ(history.Versions(texture).size(), 2u);
     EXPECT_TRUE(prompter.messages.empty());
     window->close();
-}
-
-}  // namespace
-}  // namespace pelvane::testing
-
-namespace pelvane::testing {
-namespace {
-
-// How much the history keeps is a setting; values that make no sense are
-// the defaults.
-TEST(HistorySettings, LimitsComeFromTheSettingsFile)
-{
-    TempFolder folder;
-    const struct {
-        const char* versions;
-        const char* megaBytes;
-        std::size_t wantVersions;
-        std::uint64_t wantBytes;
-    } cases[] = {
-        {nullptr, nullptr, 20, std::uint64_t(200) << 20},
-        {"3", "1", 3, std::uint64_t(1) << 20},
-        {"0", "-5", 20, std::uint64_t(200) << 20},
-        {"many", "", 20, std::uint64_t(200) << 20},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(n);
-        const SettingsFile settings(QString::fromStdString(folder / ("pelvane" + std::to_string(n++) + ".ini")));
-        {
-            const std::unique_ptr<QSettings> file = settings.Open(QStringLiteral("History"));
-            if (c.versions)
-                file->setValue(QStringLiteral("VersionsPerTexture"), QString::fromUtf8(c.versions));
-            if (c.megaBytes)
-                file->setValue(QStringLiteral("MegaBytes"), QString::fromUtf8(c.megaBytes));
-        }
-        const HistoryLimits limits = HistoryLimitsFrom(settings);
-        EXPECT_EQ(limits.versionsPerTexture, c.wantVersions);
-        EXPECT_EQ(limits.totalBytes, c.wantBytes);
-    }
 }
 
 }  // namespace

@@ -1007,19 +1007,6 @@ TEST(SaveAsTexture, ACutPictureWithColoursMissingAsksBoth)
     }
 }
 
-// A paint program that has only just opened its file leaves it empty:
-// said so, rather than in Qt's "Unsupported image format".
-TEST(Decode, AnEmptyFileSaysItIsEmpty)
-{
-    try {
-        DecodePicture({}, "t.0af.bmp");
-        ADD_FAILURE() << "decoded";
-    } catch (const FailureCode& failure) {
-        EXPECT_EQ(failure.Number, NotAPicture);
-        EXPECT_EQ(failure.Description, "\"t.0af.bmp\" cannot be decoded as a picture: the file is empty");
-    }
-}
-
 }  // namespace
 
 // Save as Texture of a picture of many colours tells its progress, and a

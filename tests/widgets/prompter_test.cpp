@@ -340,6 +340,19 @@ TEST(FilterExtension, OnlyAPatternOfOneExtensionIsAdded)
         EXPECT_EQ(WithFilterExtension(c.name, filter, c.index), c.result) << c.name.toStdString() << " " << c.index;
 }
 
+TEST(NameFilters, ShowTheDescriptionsAndMatchEveryFile)
+{
+    const std::pair<QString, QStringList> cases[] = {
+        {"All files(*.*) |*.*|Texture files (*.r8) |*.r8|Aircraft Texture Files (*.*af) |*.*af",
+         {"All files(*.*) (*)", "Texture files (*.r8) (*.r8 *.R8)", "Aircraft Texture Files (*.*af) (*.*af *.*AF)"}},
+        {"Bitmap files (*.bmp) |*.bmp", {"Bitmap files (*.bmp) (*.bmp *.BMP)"}},
+        {"Two (*.a;*.B) |*.a;*.B", {"Two (*.a;*.B) (*.a *.A *.B)"}},
+        {"", {}},
+        {"Lonely description", {}},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(NameFilters(filter), expected) << filter.toStdString();
+}
 
 TEST_F(PrompterTest, MessageBoxHasTheTextTitleAndOneOkButtonOnly)
 {

@@ -1,20 +1,15 @@
-// The header template maker and the sample textures.
-#include <set>
+// The header template maker: headers of every size, our palette, and a
+// palette taken from a bitmap.
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include "core/AppState.h"
 #include "core/FailureCode.h"
+#include "core/HeaderTemplate.h"
 #include "tools/BitmapHeader.h"
-#include "tools/SampleTextures.h"
-#include "tools/HeaderCommand.h"
 #include "BitmapWriter.h"
-#include "TempFolder.h"
 
 using namespace pelvane::tools;
 using pelvane::Bytes;
@@ -137,98 +132,6 @@ TEST(HeaderTemplate, RefusesWhatIsNotAnEightBitPaletteBitmap)
     const Bytes notBmp(2000, 'x');
     for (const auto& bytes : {trueColour, cut, notBmp})
         EXPECT_THROW(PaletteFromBitmap(bytes), pelvane::FailureCode);
-}
-
-TEST(HeaderCommand, InstallWritesTheUsersTemplateWherePelvaneLooks)
-{
-    pelvane::testing::TempFolder folder;
-    const pelvane::DataFolders folders{folder / "data", {}};
-    std::ostringstream out, err;
-    EXPECT_EQ(RunHeaderCommand({"--install", "--size", "64x32"}, out, err, folders), 0);
-    const std::string installed = folder / "data/pelvane/header2";
-    EXPECT_EQ(out.str(), "pelvane-header: wrote " + installed + "\n");
-    EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(pelvane::testing::ReadFile(installed), MakeHeader(64, 32, RampPalette()));
-    pelvane::AppState state;
-    pelvane::StartUp(state, folder / "elsewhere", folders);
-    EXPECT_EQ(state.HeaderTemplate.Header(), MakeHeader(64, 32, RampPalette()));
-
-    std::ostringstream out2, err2;
-    EXPECT_EQ(RunHeaderCommand({"--install", "out"}, out2, err2, folders), 2);
-    EXPECT_EQ(err2.str().substr(0, err2.str().find('\n')),
-              "pelvane-header: --install and OUTPUT name two places; give one");
-    std::ostringstream out3, err3;
-    EXPECT_EQ(RunHeaderCommand({"--install"}, out3, err3, {}), 1);
-    EXPECT_EQ(err3.str(), "pelvane-header: cannot --install: neither XDG_DATA_HOME nor HOME names a folder\n");
-}
-
-// --export-palette names the template it could not read with its control
-// characters escaped, so a name cannot write to the terminal.
-TEST(HeaderCommand, ExportPaletteEscapesControlsInNames)
-{
-    pelvane::testing::TempFolder folder;
-    std::ostringstream out, err;
-    const std::string missing = folder / "tem\x1b[2Jplate\nfake";
-    EXPECT_EQ(RunHeaderCommand({"--export-palette", folder / "out.gpl", missing}, out, err, {}), 1);
-    EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find(folder / "tem\\x1b[2Jplate\\x0afake"), std::string::npos) << err.str();
-    const std::string said = err.str();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
-}
-
-// Pixels of each drawing worked out by hand, (x, y) from the top left;
-// every slot shows its digit in dark grey on a light grey plate.
-TEST(SampleTextures, EachDrawingHasItsColoursAndDigit)
-{
-    const auto at = [](const Bytes& texture, int x, int y) {
-        return int{texture.at(static_cast<std::size_t>((255 - y) * 256 + x))};
-    };
-    struct Pixel {
-        int x, y, index;
-    };
-    // The top left pixel of each digit's first row, 12 pixels a dot.
-    const int digitColumn[] = {1, 2, 1, 0, 3, 0, 2, 0, 1, 1};
-    const std::vector<Pixel> pixels[] = {
-        {{0, 0, 4}, {0, 32, 164}, {255, 255, 174}},
-        {{0, 0, 14}, {32, 0, 25}, {255, 255, 14}},
-        {{0, 0, 89}, {255, 255, 89}},
-        {{0, 0, 201}, {255, 255, 57}},
-        {{0, 0, 126}, {1, 0, 127}, {255, 255, 112}},
-        {{0, 0, 6}, {128, 40, 168}},
-        {{0, 0, 9}, {255, 255, 41}},
-        {{0, 0, 2}, {255, 255, 10}, {4, 4, 13}},
-        {{0, 0, 169}, {255, 255, 167}},
-        {{255, 128, 42}, {0, 128, 58}},
-    };
-    for (int slot = 0; slot < 10; ++slot) {
-        SCOPED_TRACE(slot);
-        const Bytes texture = AircraftTexture(slot);
-        ASSERT_EQ(texture.size(), 65536u);
-        for (const Pixel& p : pixels[slot])
-            EXPECT_EQ(at(texture, p.x, p.y), p.index) << p.x << ", " << p.y;
-        EXPECT_EQ(at(texture, 88, 76), 15) << "plate";
-        EXPECT_EQ(at(texture, 98 + 12 * digitColumn[slot], 86), 1) << "digit";
-        EXPECT_EQ(at(texture, 98 + 12 * digitColumn[slot] - 1, 86), 15) << "digit";
-    }
-    const Bytes ground = GroundTexture();
-    EXPECT_EQ(at(ground, 0, 0), 5);
-    EXPECT_EQ(at(ground, 8, 8), 15);
-    EXPECT_EQ(at(ground, 100, 0), 86);
-    EXPECT_THROW(AircraftTexture(10), std::out_of_range);
-    EXPECT_THROW(AircraftTexture(-1), std::out_of_range);
-}
-
-TEST(SampleTextures, TenDifferentDrawingsOfATextureEach)
-{
-    std::set<Bytes> drawings;
-    for (int slot = 0; slot < 10; ++slot) {
-        const auto texture = AircraftTexture(slot);
-        EXPECT_EQ(texture.size(), 65536u);
-        EXPECT_GT(std::set<unsigned char>(texture.begin(), texture.end()).size(), 2u) << "slot " << slot;
-        drawings.insert(texture);
-    }
-    drawings.insert(GroundTexture());
-    EXPECT_EQ(drawings.size(), 11u);
 }
 
 }  // namespace

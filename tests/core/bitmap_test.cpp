@@ -1,5 +1,7 @@
 // The bitmap reader: bitmaps as paint programs write them, read to colour
-// numbers laid out as a texture; malformed files refused with the reason.
+// numbers laid out as a texture; malformed files refused with the reason;
+// and a palette of fewer than 256 entries made whole.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "tools/BitmapHeader.h"
 #include "BitmapWriter.h"
 #include "core/FailureCode.h"
+#include "core/HeaderTemplate.h"
 #include "TempFolder.h"
+#include "TestPalette.h"
 
 using namespace pelvane;
 using namespace pelvane::testing;
@@ -486,6 +490,31 @@ TEST(BitmapTest, EveryDepthIsPaintedAndWhatAFileLacksIsLeftAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Painted(c.file), c.pixels);
+    }
+}
+
+// An 8-bit palette is made whole one way: the entries listed, then black
+// to 256, whichever reads it (FullPalette itself, the palette a template is
+// made from, the template's own).
+TEST(FullPalette, TheEntriesListedThenBlack)
+{
+    for (const std::size_t listed : {std::size_t(0), std::size_t(1), std::size_t(16), std::size_t(256),
+                                     std::size_t(300)}) {
+        SCOPED_TRACE(listed);
+        const std::vector<Colour> colours = TestPalette(listed);
+        std::vector<Colour> expected(256, Colour{0, 0, 0});
+        std::copy_n(colours.begin(), std::min<std::size_t>(listed, 256), expected.begin());
+        EXPECT_EQ(FullPalette(colours), expected);
+        if (listed == 0 || listed > 256)
+            continue;  // no bitmap lists none (0 means all), nor more than 256
+        BitmapLayout layout = LayoutOf(40, 8, BiRgb, listed);
+        layout.width = 4;
+        layout.height = 2;
+        const Bytes bitmap = BitmapFile(layout, Bytes(8, 0));
+        const tools::Palette made = tools::PaletteFromBitmap(bitmap);
+        EXPECT_EQ(std::vector<Colour>(made.begin(), made.end()), expected) << "a template's palette from a bitmap";
+        const Bytes header(bitmap.begin(), bitmap.begin() + static_cast<long>(54 + 4 * listed));
+        EXPECT_EQ(HeaderTemplate(header, "header2").Palette(), expected) << "the template's";
     }
 }
 

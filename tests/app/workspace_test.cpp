@@ -1,6 +1,7 @@
 // The workspace without any window: each step changes the file on show and
-// says why; a change on disk by another program is followed; the main
-// window follows the workspace.
+// says why; a change on disk by another program is followed. And the main
+// window following the workspace: what its views show, and the names its
+// save dialogs propose from the file on show.
 #include <string>
 #include <vector>
 
@@ -9,13 +10,16 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
+#include "LoopTest.h"
 #include "app/PaintEdits.h"
 #include "app/Preferences.h"
 #include "app/Workspace.h"
 #include "core/Conversions.h"
 #include "core/HeaderTemplate.h"
 #include "core/History.h"
+#include "textureview/TextureView.h"
 #include "widgets/PictureBox.h"
+#include "widgets/PixelCanvas.h"
 
 namespace pelvane::testing {
 namespace {
@@ -225,8 +229,11 @@ TEST_F(WorkspaceTest, ARestoreDuringAnEditIsNotUndoneUnsaid)
 }
 
 // The main window follows the workspace: a texture changed on disk is shown
-// as it now is, and Save as BMP writes the new bytes.
-class WindowFollowsTheWorkspace : public WindowTest {};
+// as it now is, and Save as BMP writes the new bytes; the save dialogs
+// propose names made from the file on show; the views show the texture
+// Save as Texture wrote. (With the loop's fixture, for its Open and its
+// pictures.)
+class WindowFollowsTheWorkspace : public LoopTest {};
 
 TEST_F(WindowFollowsTheWorkspace, ATextureChangedOnDiskIsShownAndSaved)
 {
@@ -242,6 +249,71 @@ TEST_F(WindowFollowsTheWorkspace, ATextureChangedOnDiskIsShownAndSaved)
     prompter.Answer({bitmap});
     ASSERT_TRUE(Choose("mBMPSave"));
     EXPECT_EQ(ReadFile(bitmap), TextureToBitmap(TestHeader(), TestTexture(4)));
+}
+
+// What the save dialogs propose for each kind of file opened: never the
+// opened picture's own name for a texture.
+TEST_F(WindowFollowsTheWorkspace, SaveDialogsProposeNamesFromTheFileOpened)
+{
+    struct Case {
+        const char* open;  // the menu item
+        const char* name;
+        Bytes bytes;
+        const char* bitmap;   // Save as BMP's proposal
+        const char* texture;  // Save as Texture's
+    };
+    const Bytes bitmap = TextureToBitmap(TestHeader(), TestTexture());
+    const Case cases[] = {
+        {"mTexOpen", "demo.0af", TestTexture(), "demo.0af.bmp", "demo.0af"},
+        {"mTexOpen", "demo.r8", TestTexture(), "demo.r8.bmp", "demo.r8"},
+        {"mBMPopen", "demo.0af.bmp", bitmap, "demo.0af.bmp.bmp", "demo.0af"},
+        {"mBMPopen", "Painted.BMP", bitmap, "Painted.BMP.bmp", "Painted.r8"},
+        {"mTexOpen", "refused.0af", bitmap, "refused.0af.bmp", "refused.r8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.open, Put(c.name, c.bytes));
+        prompter.messages.clear();
+        prompter.Answer({"", ""});
+        Choose("mBMPSave");
+        Choose("mTexSave");
+        ASSERT_GE(prompter.requests.size(), 2u);
+        EXPECT_EQ(prompter.requests.rbegin()[1].fileName, c.bitmap);
+        EXPECT_EQ(prompter.requests.rbegin()[0].fileName, c.texture);
+    }
+}
+
+// After Save as Texture the views show the texture as written, in the
+// template's colours; after Cancel they show what they showed.
+TEST_F(WindowFollowsTheWorkspace, TheViewsShowTheTextureSaveAsTextureWrote)
+{
+    const std::string painted = Put("painted.bmp", TrueColour(5));
+    const std::string texture = folder / "painted.r8";
+    Open("mBMPopen", painted);
+    ASSERT_TRUE(Choose("mTexView"));
+    const QImage before = form->View()->Picture();
+
+    prompter.textureAnswers = {TextureAnswer::Cancel};
+    prompter.Answer({texture});
+    ASSERT_TRUE(Choose("mTexSave"));
+    EXPECT_FALSE(Exists(texture));
+    EXPECT_EQ(CurrentImage(), TrueColour(5));
+    EXPECT_EQ(form->View()->Picture(), before);
+    EXPECT_EQ(form->TextureWindow()->Canvas()->Picture(), before);
+    EXPECT_EQ(form->StatusText().toStdString(), painted);
+
+    prompter.textureAnswers = {TextureAnswer::MatchColours};
+    prompter.Answer({texture});
+    ASSERT_TRUE(Choose("mTexSave"));
+    ASSERT_EQ(ReadFile(texture), Bytes(65536, 5));
+    EXPECT_EQ(CurrentPath(), texture);
+    EXPECT_EQ(CurrentImage(), TextureToBitmap(TestHeader(), Bytes(65536, 5)));
+    EXPECT_EQ(form->View()->Picture().pixelIndex(10, 10), 5);
+    EXPECT_EQ(form->TextureWindow()->Canvas()->Picture().pixel(10, 10), form->View()->Picture().pixel(10, 10));
+    EXPECT_NE(form->View()->Picture(), before);
+    EXPECT_TRUE(form->StatusText().startsWith(QString::fromStdString(texture + " saved as texture at ")))
+        << form->StatusText().toStdString();
+    ASSERT_EQ(prompter.messages.size(), 1u);  // the matched pixels counted
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The conversion core: start-up, the byte conversions and the file
-// operations, in temporary folders.
+// The core's file operations, in temporary folders: reading, replacing,
+// the scratch file, what no run leaves behind, links and modes, and only
+// the user's own files read.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -7,7 +8,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <future>
 #include <string>
 #include <sys/resource.h>
@@ -19,166 +19,30 @@
 
 #include <gtest/gtest.h>
 
-#include "BitmapWriter.h"
+#include "CoreTest.h"
 #include "TempFolder.h"
-#include "core/AppState.h"
-#include "core/Conversions.h"
 #include "core/FailureCode.h"
 #include "core/FileHandle.h"
 #include "core/FileReading.h"
-#include "core/Names.h"
 #include "core/OwnFiles.h"
-#include "core/StartProgram.h"
-#include "core/TemplateFiles.h"
 #include "core/ReplaceFile.h"
 #include "core/ScratchFile.h"
-#include "core/Text.h"
-#include "tools/BitmapHeader.h"
 
 using namespace pelvane;
-using pelvane::testing::BitmapFile;
-using pelvane::testing::BitmapLayout;
+using pelvane::testing::CoreTest;
 using pelvane::testing::Counting;
 using pelvane::testing::Described;
 using pelvane::testing::FailureOf;
 using pelvane::testing::FailureWithFilesLimitedTo;
-using pelvane::testing::Exists;
 using pelvane::testing::FilesIn;
-using pelvane::testing::LayoutOf;
+using pelvane::testing::Pipe;
 using pelvane::testing::ReadFile;
 using pelvane::testing::TempFolder;
-using pelvane::testing::TestPalette;
 using pelvane::testing::WriteFile;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-Bytes Text(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-// A named pipe, and optionally a descriptor on it that holds its other end
-// open without ever reading or writing.
-class Pipe {
-public:
-    Pipe(const std::string& path, int otherEnd = -1) : path_(path)
-    {
-        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        if (otherEnd >= 0)
-            other_ = FileHandle(path, otherEnd | O_NONBLOCK, "open");
-    }
-    const std::string& Path() const { return path_; }
-    void CloseOtherEnd() { other_ = FileHandle(); }
-
-private:
-    std::string path_;
-    FileHandle other_;
-};
-
-class CoreTest : public ::testing::Test {
-protected:
-    TempFolder folder;
-};
-
-// ---- byte conversions ----
-
-TEST_F(CoreTest, TextureToBitmapPutsTheTemplateInFront)
-{
-    const Bytes header = Counting(HeaderSize, 7);
-    EXPECT_EQ(TextureToBitmap(header, {}), header);
-
-    // Checked against bytes written out by hand, not only by a round trip.
-    const Bytes bitmap = TextureToBitmap(Bytes(HeaderSize, 0xAA), {0x01, 0x02, 0x03});
-    Bytes expected(HeaderSize + 3, 0xAA);
-    expected[HeaderSize] = 0x01, expected[HeaderSize + 1] = 0x02, expected[HeaderSize + 2] = 0x03;
-    EXPECT_EQ(bitmap, expected);
-}
-
-TEST_F(CoreTest, BitmapToTextureDropsExactlyTheHeaderLength)
-{
-    struct Case {
-        std::size_t length;
-        std::size_t expected;
-    };
-    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{1077, 0}, Case{1078, 0}, Case{1079, 1}, Case{66614, 65536}}) {
-        const Bytes bitmap = Counting(c.length);
-        EXPECT_EQ(BitmapToTexture(bitmap), Bytes(bitmap.begin() + static_cast<long>(c.length - c.expected), bitmap.end()))
-            << "bitmap of " << c.length << " bytes";
-    }
-}
-
-TEST_F(CoreTest, ReadTextureFileTakesAWellFormedBitmapAsItIs)
-{
-    const Bytes header = tools::MakeHeader(4, 2, tools::RampPalette());
-    struct Case {
-        const char* name;
-        Bytes file;
-        bool isBitmap;
-    };
-    Bytes bitmap = header;
-    bitmap.insert(bitmap.end(), 8, 7);
-    Bytes otherSize = tools::MakeHeader(8, 8, tools::RampPalette());
-    otherSize.resize(otherSize.size() + 64, 3);
-    Bytes cut = bitmap;  // begins "BM" but its pixels are cut short
-    cut.pop_back();
-    const Case cases[] = {
-        {"texture", Counting(300, 1), false},
-        {"bitmap", bitmap, true},
-        {"bitmap of another size", otherSize, true},
-        {"cut bitmap", cut, false},
-        {"BM6 and noise", Text("BM6 and noise"), false},
-        {"empty", {}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteFile(folder / "plane.0af", c.file);
-        const TextureFile file = ReadTextureFile(folder / "plane.0af", HeaderTemplate(header, "header2"));
-        EXPECT_EQ(file.isBitmap, c.isBitmap);
-        EXPECT_EQ(file.image, c.isBitmap ? c.file : TextureToBitmap(header, c.file));
-    }
-}
-
-// The texture a save would replace is read only where it can serve the
-// rules that look at it: a regular file of a texture's length, the
-// template's or a square one of its own; nothing else is read or opened.
-TEST_F(CoreTest, TheTextureToReplaceIsARegularFileOfATexturesLength)
-{
-    const HeaderTemplate headerTemplate(tools::MakeHeader(256, 256, tools::RampPalette()), "header2");
-    enum class There { Nothing, File, Pipe, Folder };
-    struct Case {
-        const char* name;
-        There there;
-        std::size_t length;
-        bool taken;
-    };
-    const Case cases[] = {
-        {"nothing", There::Nothing, 0, false},
-        {"the template's length", There::File, 65536, true},
-        {"a square of its own", There::File, 128 * 128, true},
-        {"the smallest square of its own", There::File, 16 * 16, true},
-        {"another length", There::File, 100, false},
-        {"a byte past the template's length", There::File, 65537, false},
-        {"an empty file", There::File, 0, false},
-        {"a pipe nobody writes to", There::Pipe, 0, false},
-        {"a folder", There::Folder, 0, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder / c.name;
-        std::optional<Pipe> pipe;
-        if (c.there == There::File)
-            WriteFile(path, Counting(c.length));
-        else if (c.there == There::Pipe)
-            pipe.emplace(path, O_RDWR);  // a writer that never writes
-        else if (c.there == There::Folder)
-            fs::create_directory(path);
-        const std::optional<Bytes> texture = TextureToReplace(path, headerTemplate);
-        EXPECT_EQ(texture.has_value(), c.taken);
-        EXPECT_EQ(texture.value_or(Bytes()), c.taken ? Counting(c.length) : Bytes());
-    }
-}
 
 // ---- reading ----
 
@@ -764,275 +628,7 @@ TEST_F(CoreTest, AReplacementNeverCarriesSetUserOrGroupID)
     }
 }
 
-// ---- start-up ----
-
-TEST_F(CoreTest, StartUpReadsTheFirstHeaderSizeBytesOfTheTemplate)
-{
-    // Template lengths around the edge: shorter than a header fails.
-    struct Case {
-        std::size_t length;
-        bool starts;
-    };
-    for (const Case c : {Case{0, false}, Case{1077, false}, Case{1078, true}, Case{1079, true}}) {
-        SCOPED_TRACE(c.length);
-        WriteFile(folder / "header2", Counting(c.length, 4));
-        AppState state;
-        if (c.starts) {
-            StartUp(state, folder.path());
-            EXPECT_EQ(state.HeaderTemplate.Header(), Counting(HeaderSize, 4));
-        } else {
-            const FailureCode failure = FailureOf([&] { StartUp(state, folder.path()); });
-            EXPECT_EQ(failure.Number, EINVAL);
-            EXPECT_EQ(failure.Description, "\"" + folder / "header2" + "\" cannot be the header template: it holds "
-                                               + std::to_string(c.length) + " bytes; a header template needs 1078");
-            EXPECT_TRUE(state.HeaderTemplate.Header().empty());
-        }
-        EXPECT_EQ(state.HeaderTemplate.Place(), c.starts ? folder / "header2" : "");
-    }
-}
-
-TEST_F(CoreTest, StartUpFailsWithoutARegularTemplate)
-{
-    AppState state;
-    const FailureCode missing = FailureOf([&] { StartUp(state, folder.path()); });
-    EXPECT_EQ(missing.Number, ENOENT);
-    EXPECT_EQ(missing.Description, "No header template was found. Looked for \"" + folder / "header2"
-                                       + "\". To make one, run \"pelvane-header --install\" or install the pelvane package.");
-
-    const Pipe pipe(folder / "header2");
-    const FailureCode notRegular = FailureOf([&] { StartUp(state, folder.path()); });
-    EXPECT_EQ(notRegular.Number, EINVAL);
-    EXPECT_EQ(notRegular.Description, "Cannot read \"" + folder / "header2" + "\": it is not a regular file");
-}
-
-TEST_F(CoreTest, DataFoldersFollowTheBaseDirectorySpecification)
-{
-    struct Case {
-        const char *dataHome, *dataDirs, *home;
-        std::string expectedHome;
-        std::vector<std::string> expectedDirs;
-    };
-    const Case cases[] = {
-        {nullptr, nullptr, "/home/ann", "/home/ann/.local/share", {"/usr/local/share", "/usr/share"}},
-        {"/data", "/a:/b/c", "/home/ann", "/data", {"/a", "/b/c"}},
-        {"relative", "relative:/b::", nullptr, "", {"/b"}},
-        {"", "", "/home/ann", "/home/ann/.local/share", {"/usr/local/share", "/usr/share"}},
-    };
-    for (const Case& c : cases) {
-        const DataFolders folders = DataFoldersFrom(c.dataHome, c.dataDirs, c.home);
-        EXPECT_EQ(folders.dataHome, c.expectedHome);
-        EXPECT_EQ(folders.dataDirs, c.expectedDirs);
-    }
-}
-
-// The template is taken from the first place that holds one: the start
-// folder, the user's data folder, then each of the system's.
-TEST_F(CoreTest, StartUpFindsTheFirstTemplateOfThreePlaces)
-{
-    const std::string start = folder / "start", user = folder / "user", system = folder / "system";
-    const DataFolders folders{user, {folder / "nowhere", system}};
-    // A system data folder that is a file: nothing can lie under it.
-    WriteFile(folder / "nowhere", Bytes(1, 0));
-    struct Case {
-        bool inStart, inUser, inSystem;
-        unsigned char found;  // the first byte of the template found; 0 none
-    };
-    const Case cases[] = {
-        {true, true, true, 1}, {false, true, true, 2}, {false, false, true, 3},
-        {true, false, true, 1}, {false, false, false, 0},
-    };
-    for (const Case& c : cases) {
-        fs::remove_all(start), fs::remove_all(user), fs::remove_all(system);
-        fs::create_directories(start), fs::create_directories(user + "/pelvane"),
-            fs::create_directories(system + "/pelvane");
-        if (c.inStart)
-            WriteFile(start + "/header2", Bytes(HeaderSize, 1));
-        if (c.inUser)
-            WriteFile(user + "/pelvane/header2", Bytes(HeaderSize, 2));
-        if (c.inSystem)
-            WriteFile(system + "/pelvane/header2", Bytes(HeaderSize, 3));
-        AppState state;
-        if (c.found) {
-            StartUp(state, start, folders);
-            EXPECT_EQ(state.HeaderTemplate.Header(), Bytes(HeaderSize, c.found));
-        } else {
-            const FailureCode failure = FailureOf([&] { StartUp(state, start, folders); });
-            EXPECT_EQ(failure.Number, ENOENT);
-            EXPECT_EQ(failure.Description, "No header template was found. Looked for \"" + start + "/header2\", \""
-                                               + user + "/pelvane/header2\", \"" + folder.path()
-                                               + "/nowhere/pelvane/header2\", \"" + system + "/pelvane/header2\". To make one, run "
-                                               + "\"pelvane-header --install\" or install the pelvane package.");
-        }
-    }
-    // A broken template in an earlier place is reported, not passed over.
-    WriteFile(start + "/header2", Bytes(10, 1));
-    AppState state;
-    EXPECT_EQ(FailureOf([&] { StartUp(state, start, folders); }).Number, EINVAL);
-}
-
-// The names files are given: a texture's bitmap and back, what Save as
-// Texture and Export Palette propose, and an aircraft's base.
-TEST(Names, TexturesBitmapsAndAircraft)
-{
-    struct Case {
-        std::string name, bitmap, proposed;
-        std::optional<std::string> textureOf;
-    };
-    const Case cases[] = {
-        {"/a/demo.0af", "/a/demo.0af.bmp", "/a/demo.r8", std::nullopt},
-        {"/a/demo.0af.bmp", "/a/demo.0af.bmp.bmp", "/a/demo.0af", "/a/demo.0af"},
-        {"/a/demo.0af.BMP", "/a/demo.0af.BMP.bmp", "/a/demo.0af", "/a/demo.0af"},
-        {"/a/painted.png", "/a/painted.png.bmp", "/a/painted.r8", std::nullopt},
-        {"/a.b/painted", "/a.b/painted.bmp", "/a.b/painted.r8", std::nullopt},
-        // Never a name the picture itself could have.
-        {"/a/.bmp", "/a/.bmp.bmp", "/a/.bmp.r8", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(BitmapNameFor(c.name), c.bitmap) << c.name;
-        EXPECT_EQ(ProposedTextureName(c.name), c.proposed) << c.name;
-        EXPECT_EQ(TextureNameOf(c.name), c.textureOf) << c.name;
-    }
-    EXPECT_EQ(ProposedPaletteName("/a/demo.0af", true), "/a/demo.0af.gpl");
-    EXPECT_EQ(ProposedPaletteName("/a/demo.0af.bmp", false), "/a/demo.0af.gpl");
-    EXPECT_EQ(ProposedPaletteName("/a.b/painted", false), "/a.b/painted.gpl");
-    EXPECT_EQ(ProposedPaletteName("", false), "");
-    EXPECT_EQ(SlotPath("/a/cessna", 0), "/a/cessna.0af");
-    EXPECT_EQ(SlotPath("/a/cessna", 9), "/a/cessna.9af");
-    EXPECT_EQ(AircraftBaseOf("/a/cessna.5af"), "/a/cessna");
-    EXPECT_EQ(AircraftBaseOf("b.0a"), "");
-    EXPECT_EQ(AircraftBaseOf("abc"), std::nullopt);
-    EXPECT_EQ(FileName("/a/demo.0af.bmp"), "demo.0af.bmp");
-    EXPECT_EQ(AbsolutePath("/a/../b"), "/a/../b");
-    EXPECT_EQ(AbsolutePath("demo.0af"), (std::filesystem::current_path() / "demo.0af").string());
-}
-
-// Names are shown with the control characters a terminal would obey
-// escaped, C1 controls (UTF-8 C2 80 to C2 9F) among them; everything else
-// keeps its bytes.
-TEST(EscapeControls, EscapesWhatATerminalWouldObey)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain.r8", "plain.r8"},
-        {"\x1b[2J\n\t", "\\x1b[2J\\x0a\\x09"},
-        {"a\x7f", "a\\x7f"},
-        {"\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
-        // A no-break space, an e with an acute, bytes that are no UTF-8.
-        {"\xc2\xa0" "caf\xc3\xa9 \xff\xfe", "\xc2\xa0" "caf\xc3\xa9 \xff\xfe"},
-        {"end\xc2", "end\xc2"},
-    };
-    for (const auto& [name, shown] : cases)
-        EXPECT_EQ(EscapeControls(name), shown) << name;
-}
-
-TEST_F(CoreTest, CurrentFolderSaysWhenThereIsNone)
-{
-    const fs::path before = fs::current_path();
-    EXPECT_EQ(CurrentFolder(), before.string());
-    fs::create_directory(folder / "gone");
-    ASSERT_EQ(::chdir((folder / "gone").c_str()), 0);
-    fs::remove(folder / "gone");
-    const FailureCode failure = FailureOf([] { CurrentFolder(); });
-    fs::current_path(before);
-    EXPECT_EQ(failure.Number, ENOENT);
-    EXPECT_EQ(failure.Description, "Cannot find the current folder: No such file or directory");
-}
-
-TEST_F(CoreTest, StartUpInTheRootFolderGivesTwoSlashes)
-{
-    // The template is found in the user's data folder, whatever the root
-    // folder holds, and the root's own place is named "//header2".
-    fs::create_directories(folder / "data/pelvane");
-    WriteFile(folder / "data/pelvane/header2", Bytes(HeaderSize, 5));
-    AppState state;
-    StartUp(state, "/", DataFolders{folder / "data", {}});
-    EXPECT_EQ(state.HeaderTemplate.Place(), folder / "data/pelvane/header2");
-    EXPECT_EQ(TemplatePlaces("/", DataFolders{folder / "data", {}}).front(), "//header2");
-}
-
-// The scratch folder is never the start folder: the user's runtime folder
-// when it is one the user may write, else the system's temporary folder.
-TEST_F(CoreTest, ScratchFolderIsTheRuntimeFolderElseTheTemporaryOne)
-{
-    fs::create_directory(folder / "runtime");
-    fs::create_directory(folder / "tmp");
-    WriteFile(folder / "file", {});
-    const std::string runtime = folder / "runtime", tmp = folder / "tmp", missing = folder / "missing",
-                      file = folder / "file";
-    struct Case {
-        const char* runtimeDir;
-        const char* tmpDir;
-        std::string folder;
-    } cases[] = {
-        {runtime.c_str(), tmp.c_str(), runtime},
-        {nullptr, tmp.c_str(), tmp},
-        {"relative", tmp.c_str(), tmp},
-        {missing.c_str(), nullptr, "/tmp"},
-        {file.c_str(), "", "/tmp"},
-        {nullptr, nullptr, "/tmp"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ScratchFolderFrom(c.runtimeDir, c.tmpDir), c.folder) << (c.runtimeDir ? c.runtimeDir : "unset");
-}
-
-// The template is parsed once into its size, the length of its textures
-// and its palette; one that is no 8-bit, 1078-byte bitmap header says what
-// it is, naming where it was found.
-TEST_F(CoreTest, HeaderTemplateSaysWhatItIsOrWhatIsWrong)
-{
-    const tools::Palette palette = tools::RampPalette();
-    std::vector<Colour> colours;
-    for (const auto& entry : palette)
-        colours.push_back({entry.red, entry.green, entry.blue});
-    // 16 palette entries, and the pixels right after them at byte 118.
-    Bytes pixelsSooner = tools::MakeHeader(256, 256, palette);
-    pixelsSooner[10] = 118;
-    pixelsSooner[11] = 0;
-    pixelsSooner[46] = 16;
-    pixelsSooner[47] = 0;
-    Bytes fourBit = pixelsSooner;
-    fourBit[28] = 4;
-    Bytes compressed = tools::MakeHeader(256, 256, palette);
-    compressed[30] = 1;
-    std::vector<Colour> sixteen(colours.begin(), colours.begin() + 16);
-    sixteen.resize(256, Colour{0, 0, 0});
-    const struct {
-        const char* what;
-        Bytes header;
-        int width, height;
-        std::size_t textureLength;
-        std::vector<Colour> palette;
-        std::string problem;
-    } cases[] = {
-        {"ours", tools::MakeHeader(256, 256, palette), 256, 256, 65536, colours, ""},
-        {"rows padded", tools::MakeHeader(30, 10, palette), 30, 10, 320, colours, ""},
-        {"one pixel", tools::MakeHeader(1, 1, palette), 1, 1, 4, colours, ""},
-        {"a texture", Counting(HeaderSize), 0, 0, 0, {}, "it is no bitmap header: it does not start with \"BM\""},
-        {"4 bits a pixel", fourBit, 256, 256, 32768, {},
-         "it is the header of a bitmap of 4 bits per pixel; a texture needs 8"},
-        {"RLE8", compressed, 256, 256, 65536, colours,
-         "it is the header of a compressed bitmap; a texture's pixels are not compressed"},
-        {"pixels at 118, 16 colours listed", pixelsSooner, 256, 256, 65536, sixteen,
-         "its pixels start at byte 118; a texture's start at byte 1078, after a 40-byte information header and 256 "
-         "colours"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const HeaderTemplate parsed(c.header, "/here/header2");
-        EXPECT_EQ(parsed.Header(), c.header);
-        EXPECT_EQ(parsed.Place(), "/here/header2");
-        EXPECT_EQ(parsed.Width(), c.width);
-        EXPECT_EQ(parsed.Height(), c.height);
-        EXPECT_EQ(parsed.TextureLength(), c.textureLength);
-        EXPECT_EQ(parsed.Palette(), c.palette);
-        EXPECT_EQ(parsed.Problem().has_value(), !c.problem.empty());
-        if (parsed.Problem()) {
-            EXPECT_EQ(parsed.Problem()->Number, EINVAL);
-            EXPECT_EQ(parsed.Problem()->Description, "\"/here/header2\" cannot be the header template: " + c.problem);
-        }
-    }
-    EXPECT_EQ(HeaderTemplate().Problem()->Description,
-              "\"\" cannot be the header template: it is no bitmap header: the file is empty");
-}
+// ---- only the user's own files ----
 
 // What may lie at the bitmap of an edit in a folder others may write to:
 // only the user's own regular file (or a link the system follows to one)
@@ -1131,64 +727,6 @@ TEST(RerunAsNobody, ReachesItsProgramAndTheTestsFiles)
     const std::string screen = pelvane::testing::TestFile("screens/desktop.json");
     EXPECT_EQ(::access(screen.c_str(), R_OK), 0) << screen << ": " << std::strerror(errno);
     EXPECT_EQ(::access(".", R_OK | X_OK), 0) << "the folder it starts in: " << std::strerror(errno);
-}
-
-// A program is started with each argument's own bytes, also a name that
-// is not UTF-8, and a name beginning with '-' is no option to it.
-TEST(StartProgram, ArgumentsKeepTheirBytes)
-{
-    TempFolder folder;
-    const std::string odd = folder / "bad\xff\xfe.0af.bmp";
-    const std::string out = folder / "out";
-    ASSERT_TRUE(StartDetached({"sh", "-c", "printf %s \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"", "sh", odd, out}));
-    for (int i = 0; i < 500 && !Exists(out); ++i)
-        ::usleep(10000);
-    EXPECT_EQ(ReadFile(out), Bytes(odd.begin(), odd.end()));
-    EXPECT_FALSE(StartDetached({folder / "no-such-program"}));
-    EXPECT_FALSE(StartDetached({}));
-    EXPECT_EQ(FileArgument("-n.0af.bmp"), "./-n.0af.bmp");
-    EXPECT_EQ(FileArgument("/x/-n.0af.bmp"), "/x/-n.0af.bmp");
-}
-
-// However many data folders the environment lists, the message names a
-// few places and counts the rest, so that its box fits on a screen.
-// An 8-bit palette is made whole one way: the entries listed, then black
-// to 256, whichever reads it (FullPalette itself, the palette a template is
-// made from, the template's own).
-TEST(FullPalette, TheEntriesListedThenBlack)
-{
-    for (const std::size_t listed : {std::size_t(0), std::size_t(1), std::size_t(16), std::size_t(256),
-                                     std::size_t(300)}) {
-        SCOPED_TRACE(listed);
-        const std::vector<Colour> colours = TestPalette(listed);
-        std::vector<Colour> expected(256, Colour{0, 0, 0});
-        std::copy_n(colours.begin(), std::min<std::size_t>(listed, 256), expected.begin());
-        EXPECT_EQ(FullPalette(colours), expected);
-        if (listed == 0 || listed > 256)
-            continue;  // no bitmap lists none (0 means all), nor more than 256
-        BitmapLayout layout = LayoutOf(40, 8, BiRgb, listed);
-        layout.width = 4;
-        layout.height = 2;
-        const Bytes bitmap = BitmapFile(layout, Bytes(8, 0));
-        const tools::Palette made = tools::PaletteFromBitmap(bitmap);
-        EXPECT_EQ(std::vector<Colour>(made.begin(), made.end()), expected) << "a template's palette from a bitmap";
-        const Bytes header(bitmap.begin(), bitmap.begin() + static_cast<long>(54 + 4 * listed));
-        EXPECT_EQ(HeaderTemplate(header, "header2").Palette(), expected) << "the template's";
-    }
-}
-
-TEST(HeaderTemplate, ManyPlacesAreCountedNotListed)
-{
-    const std::string tail = ". To make one, run \"pelvane-header --install\" or install the pelvane package.";
-    std::vector<std::string> places;
-    for (int i = 0; i < 6000; ++i)
-        places.push_back("/d" + std::to_string(i) + "/pelvane/header2");
-    EXPECT_EQ(NoTemplateAt(places).Description,
-              "No header template was found. Looked for \"/d0/pelvane/header2\", \"/d1/pelvane/header2\", "
-              "\"/d2/pelvane/header2\", \"/d3/pelvane/header2\", \"/d4/pelvane/header2\" and 5995 more places"
-                  + tail);
-    places.resize(6);
-    EXPECT_EQ(NoTemplateAt(places).Description.find("more places"), std::string::npos) << "six are all named";
 }
 
 }  // namespace

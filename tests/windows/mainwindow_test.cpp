@@ -1,5 +1,5 @@
-// The main window through its real menus: Open Texture, Open BMP, the Save
-// commands, Quit, and what every kind of bad input gets.
+// The main window through its real menus and keys: Open Texture, Open BMP,
+// the Save commands, Quit, and what every kind of bad input gets.
 #include <algorithm>
 #include <cerrno>
 #include <optional>
@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -222,6 +223,57 @@ TEST_F(MainWindowTest, MenusOpenAndChooseFromTheKeyboard)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// Every shortcut through a real key press on the window.
+TEST_F(MainWindowTest, ShortcutsRunTheirCommands)
+{
+    // Keys go to the active window. (Offscreen, a menu opened with the
+    // mouse stays the active window once closed: this test uses no menu.)
+    const auto press = [this](QKeyCombination key) {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), key.key(), key.keyboardModifiers());
+        QApplication::processEvents();
+    };
+    struct Case {
+        QKeyCombination key;
+        const char* title;
+        const char* filter;
+    };
+    const Case dialogs[] = {
+        {Qt::CTRL | Qt::Key_O, "Select Source",
+         "All files(*.*) |*.*|Texture files (*.r8) |*.r8|Aircraft Texture Files (*.*af) |*.*af"},
+        {Qt::CTRL | Qt::Key_B, "Select Source", "Bitmap files (*.bmp) |*.bmp"},
+        {Qt::CTRL | Qt::Key_G, "Select Source", "Aircraft Texture Files (*.*af) |*.*af"},
+        {Qt::CTRL | Qt::Key_S, "Save as", "All files(*.*) |*.*|Texture files (*.r8) |*.r8"},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_S, "Save as", "All files(*.*) |*.*|Bitmap files (*.bmp) |*.bmp"},
+    };
+    // The saves ask nothing until something is open.
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_TRUE(prompter.requests.empty());
+    form->OpenFile(Put("demo.0af", TestTexture()));
+    for (const Case& c : dialogs) {
+        SCOPED_TRACE(c.filter);
+        prompter.requests.clear();
+        prompter.Answer({""});
+        press(c.key);
+        ASSERT_EQ(prompter.requests.size(), 1u);
+        EXPECT_EQ(prompter.requests[0].title, c.title);
+        EXPECT_EQ(prompter.requests[0].filter, c.filter);
+    }
+
+    preferences.SetPaintProgram(QStringLiteral("true"));
+    press(Qt::CTRL | Qt::Key_E);
+    EXPECT_EQ(form->StatusText().toStdString(), "Editing " + folder / "demo.0af.bmp");
+    press(Qt::Key_F1);
+    ASSERT_NE(form->About(), nullptr);
+    EXPECT_TRUE(form->About()->isVisible());
+    form->About()->close();
+    // An edit goes on: Quit asks first.
+    prompter.buttonAnswers = {"Quit"};
+    press(Qt::CTRL | Qt::Key_Q);
+    EXPECT_FALSE(form->isVisible());
+}
+
 // What a screen reader is told, read from the accessibility tree of every
 // window open: each widget that takes the focus or a click has a name, and
 // the pictures, the palette and the canvas, which have no text of their
@@ -326,20 +378,6 @@ TEST_F(MainWindowTest, DialogsAskWithTheirTitlesAndFilters)
     EXPECT_EQ(prompter.requests[3].fileName, "a.r8.bmp");
     EXPECT_EQ(prompter.requests[4].folder.toStdString(), folder.path());
     EXPECT_EQ(prompter.requests[4].fileName, "a.r8");
-}
-
-TEST(NameFilters, ShowTheDescriptionsAndMatchEveryFile)
-{
-    const std::pair<QString, QStringList> cases[] = {
-        {"All files(*.*) |*.*|Texture files (*.r8) |*.r8|Aircraft Texture Files (*.*af) |*.*af",
-         {"All files(*.*) (*)", "Texture files (*.r8) (*.r8 *.R8)", "Aircraft Texture Files (*.*af) (*.*af *.*AF)"}},
-        {"Bitmap files (*.bmp) |*.bmp", {"Bitmap files (*.bmp) (*.bmp *.BMP)"}},
-        {"Two (*.a;*.B) |*.a;*.B", {"Two (*.a;*.B) (*.a *.A *.B)"}},
-        {"", {}},
-        {"Lonely description", {}},
-    };
-    for (const auto& [filter, expected] : cases)
-        EXPECT_EQ(NameFilters(filter), expected) << filter.toStdString();
 }
 
 // A picture larger than the view is cut at the view's frame: the view
