@@ -63,7 +63,7 @@ TEST_F(CoreTest, StartUpFailsWithoutARegularTemplate)
     EXPECT_EQ(notRegular.Description, "Cannot read \"" + folder / "header2" + "\": it is not a regular file");
 }
 
-TEST_F(CoreTest, DataFoldersFollowTheBaseDirectorySpecification)
+TEST_F(CoreTest, DataFoldersFollowTheXdgBaseDirectories)
 {
     struct Case {
         const char *dataHome, *dataDirs, *home;
