@@ -22,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -862,12 +863,21 @@ TEST_F(LoopTest, APaintProgramThatCannotStartSaysSo)
 
 TEST_F(LoopTest, PreferencesKeepThePaintProgram)
 {
-    prompter.textAnswers = {QStringLiteral("  gimp -n  "), std::nullopt};
+    // A command longer than any typed is not kept, so that nothing the
+    // program writes can take the settings file past its limit.
+    prompter.textAnswers = {QStringLiteral("  gimp -n  "), std::nullopt, QString(Preferences::LongestValue + 1, u'x')};
     ASSERT_TRUE(Choose("mPrefs"));
     EXPECT_EQ(preferences.PaintProgram(), "gimp -n");
     ASSERT_TRUE(Choose("mPrefs"));  // cancelled
     EXPECT_EQ(preferences.PaintProgram(), "gimp -n");
-    ASSERT_EQ(prompter.textQuestions.size(), 2u);
+    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_TRUE(Choose("mPrefs"));
+    EXPECT_EQ(preferences.PaintProgram(), "gimp -n");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              "The paint program was left as it was: a command of more than 16,384 characters is not kept.");
+    prompter.messages.clear();
+    ASSERT_EQ(prompter.textQuestions.size(), 3u);
     EXPECT_EQ(prompter.textQuestions[0].title, "Preferences");
     EXPECT_EQ(prompter.textQuestions[0].text, "");
     EXPECT_EQ(prompter.textQuestions[1].text, "gimp -n");
@@ -1009,13 +1019,17 @@ TEST(PreferencesFile, OnlyARegularFileOfAtMostOneMebibyteIsRead)
     const Case cases[] = {
         {pipe, "it is a named pipe, not a regular file", {}},
         {folder.path(), "it is a folder, not a regular file", {}},
-        {large, "it is larger than 1 MiB, far more than any settings file holds", {}},
+        {large,
+         "it is larger than 1 MiB, far more than any settings file holds. To have it read again, delete the lines "
+         "under its [editedBitmaps] heading (older versions kept a line there for every bitmap edited) or whatever "
+         "else made it grow, or delete the file, which starts the settings anew",
+         {}},
         {small, "", {"/x"}},
         {folder / "missing.ini", "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        Preferences preferences(QString::fromStdString(c.path));
+        Preferences preferences(QString::fromStdString(c.path), folder / "edited-bitmaps");
         EXPECT_EQ(preferences.File().Problem().toStdString(),
                   c.problem.empty() ? "" : "The settings file " + c.path + " is ignored: " + c.problem + ".");
         EXPECT_EQ(preferences.RecentFiles(), c.recent);
@@ -1034,7 +1048,7 @@ TEST_F(LoopTest, TheWindowSaysItsSettingsFileIsIgnored)
 {
     const std::string pipe = config / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    Preferences ignored(QString::fromStdString(pipe));
+    Preferences ignored(QString::fromStdString(pipe), config / "edited-bitmaps");
     form.reset();
     workspace = std::make_unique<Workspace>(state, ignored, prompter);
     form = std::make_unique<Form1>(*workspace, prompter);
@@ -1044,6 +1058,128 @@ TEST_F(LoopTest, TheWindowSaysItsSettingsFileIsIgnored)
               "The settings file " + pipe + " is ignored: it is a named pipe, not a regular file.");
     form.reset();
     workspace.reset();
+}
+
+namespace {
+
+// A small file made in `folder`, and its whole path as text.
+QString Made(const TempFolder& folder, const std::string& name)
+{
+    WriteFile(folder / name, Bytes(10, 'b'));
+    return QString::fromStdString(folder / name);
+}
+
+// The fingerprint lines a file of EditedBitmaps holds.
+std::size_t FingerprintLines(const std::string& file)
+{
+    std::size_t lines = 0;
+    bool start = true;
+    for (const unsigned char byte : ReadFile(file)) {
+        lines += start && byte != '#';
+        start = byte == '\n';
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The fingerprints of edited bitmaps are kept apart from the settings
+// file, in the state folder beside the history, however many bitmaps are
+// edited: the settings file stays as small as it was and is read in the
+// next run, and the fingerprints of bitmaps that are gone do not pile up.
+TEST(EditedBitmaps, TenThousandBitmapsLeaveTheSettingsFileAsItWas)
+{
+    EXPECT_EQ(EditedBitmapsFileBeside(HistoryFolderFrom("/s", "/home/u")), "/s/pelvane/edited-bitmaps");
+    EXPECT_EQ(EditedBitmapsFileBeside(""), "");
+    TempFolder folder;
+    const std::string settings = folder / "pelvane.ini";
+    const std::string kept = folder / "state/pelvane/edited-bitmaps";
+    const QString bitmap = Made(folder, "demo.0af.bmp");
+    std::uintmax_t before = 0;
+    {
+        Preferences preferences(QString::fromStdString(settings), kept);
+        preferences.SetPaintProgram(QStringLiteral("gimp"));
+        preferences.AddRecentFile(QStringLiteral("/planes/demo.0af"));
+        before = std::filesystem::file_size(settings);
+        preferences.SetEditedBitmap(bitmap, "mine");
+        for (int i = 0; i < 16000; ++i)
+            preferences.SetEditedBitmap(QStringLiteral("/gone/%1.bmp").arg(i), QByteArray(32, static_cast<char>(i)));
+        EXPECT_EQ(std::filesystem::file_size(settings), before);
+        EXPECT_LE(FingerprintLines(kept), EditedBitmaps::Limit);
+    }
+    Preferences next(QString::fromStdString(settings), kept);
+    EXPECT_EQ(next.File().Problem(), "");
+    EXPECT_EQ(next.PaintProgram(), "gimp");
+    EXPECT_EQ(next.RecentFiles(), QStringList{"/planes/demo.0af"});
+    EXPECT_EQ(next.EditedBitmap(bitmap), "mine");
+    EXPECT_EQ(FingerprintLines(kept), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "state/pelvane").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the state folder is the user's alone";
+}
+
+// The fingerprints an older version kept in the settings file move out of
+// it once, so that the bitmaps edited then are still known. While they
+// cannot be kept for the runs after, they stay where they were.
+TEST(EditedBitmaps, FingerprintsInAnOldSettingsFileMoveOutOnce)
+{
+    TempFolder folder;
+    const QString settings = QString::fromStdString(folder / "pelvane.ini");
+    const QString first = Made(folder, "a.0af.bmp"), second = Made(folder, "b.0af.bmp");
+    {
+        QSettings old(settings, QSettings::IniFormat);
+        old.setValue(QStringLiteral("recent/files"), QStringList{"/x"});
+        for (const QString& bitmap : {first, second})
+            old.setValue(QStringLiteral("editedBitmaps/") + QString::fromLatin1(EditedBitmaps::KeyOf(bitmap)),
+                         QString::fromLatin1(QByteArray(bitmap == first ? "fa" : "fb").toHex()));
+    }
+    const auto oldGroup = [&] { return QSettings(settings, QSettings::IniFormat).childGroups().contains("editedBitmaps"); };
+    {
+        WriteFile(folder / "blocked", Bytes(1, 'x'));  // a file where the state folder would be
+        Preferences blocked(settings, folder / "blocked/pelvane/edited-bitmaps");
+        EXPECT_EQ(blocked.EditedBitmap(first), "fa");
+        EXPECT_TRUE(oldGroup());
+    }
+    const std::string kept = folder / "state/pelvane/edited-bitmaps";
+    {
+        Preferences preferences(settings, kept);
+        EXPECT_FALSE(oldGroup());
+        EXPECT_EQ(preferences.RecentFiles(), QStringList{"/x"});
+        EXPECT_EQ(preferences.EditedBitmap(first), "fa");
+    }
+    Preferences next(settings, kept);
+    EXPECT_EQ(next.EditedBitmap(second), "fb");
+    EXPECT_EQ(next.EditedBitmap(first), "fa");
+}
+
+// Fingerprints of bitmaps that are gone are dropped, and past the limit
+// the oldest go first, those taken over without their paths before all.
+TEST(EditedBitmaps, GoneBitmapsAndTheOldestGoFirst)
+{
+    TempFolder folder;
+    const std::string file = folder / "edited-bitmaps";
+    std::vector<QString> bitmaps;
+    for (int i = 0; i < 4; ++i)
+        bitmaps.push_back(Made(folder, std::to_string(i) + ".bmp"));
+    const QString old = Made(folder, "old.bmp");
+    {
+        EditedBitmaps kept(file, 3);
+        ASSERT_TRUE(kept.TakeOver({{EditedBitmaps::KeyOf(old), "o"}}));
+        for (int i = 0; i < 4; ++i)
+            kept.Keep(bitmaps[i], QByteArray(1, static_cast<char>('0' + i)));
+        kept.Keep(bitmaps[3], "3");  // again: one line for it
+    }
+    std::filesystem::remove(bitmaps[2].toStdString());
+    EditedBitmaps next(file, 3);
+    const struct {
+        QString bitmap;
+        QByteArray fingerprint;
+    } cases[] = {{old, ""}, {bitmaps[0], ""}, {bitmaps[1], "1"}, {bitmaps[2], ""}, {bitmaps[3], "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitmap.toStdString());
+        EXPECT_EQ(next.Fingerprint(c.bitmap), c.fingerprint);
+    }
+    EXPECT_EQ(FingerprintLines(file), 2u);
 }
 
 TEST_F(LoopTest, RecentFilesKeepTheLastTen)

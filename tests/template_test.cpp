@@ -86,7 +86,7 @@ protected:
         form.reset();
         workspace.reset();
         state = AppState();
-        run_ = std::make_unique<Preferences>(PreferencesFile());
+        run_ = std::make_unique<Preferences>(PreferencesFile(), EditedBitmapsFileBeside(stateHome / "pelvane/history"));
         try {
             StartWithTemplate(state, run_->File(), folder.path(), Folders());
         } catch (const FailureCode& failure) {

@@ -238,6 +238,10 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
 
 %2</translation>
     </message>
+    <message>
+        <source>The paint program was left as it was: a command of more than %1 characters is not kept.</source>
+        <translation>Das Malprogramm bleibt, wie es war: Ein Befehl mit mehr als %1 Zeichen wird nicht gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::Form2</name>
@@ -670,8 +674,8 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
         <translation>sie ist %1, keine gewöhnliche Datei</translation>
     </message>
     <message>
-        <source>it is larger than 1 MiB, far more than any settings file holds</source>
-        <translation>sie ist größer als 1 MiB, weit mehr, als eine Einstellungsdatei je enthält</translation>
+        <source>The settings file %1 is ignored: it is larger than 1 MiB, far more than any settings file holds. To have it read again, delete the lines under its [editedBitmaps] heading (older versions kept a line there for every bitmap edited) or whatever else made it grow, or delete the file, which starts the settings anew.</source>
+        <translation>Die Einstellungsdatei %1 wird nicht beachtet: Sie ist größer als 1 MiB, weit mehr, als eine Einstellungsdatei je enthält. Damit sie wieder gelesen wird, löschen Sie die Zeilen unter ihrer Überschrift [editedBitmaps] (ältere Versionen legten dort für jede bearbeitete Bitmap eine Zeile an) oder was sie sonst hat wachsen lassen, oder löschen Sie die Datei, womit die Einstellungen neu beginnen.</translation>
     </message>
 </context>
 <context>
