@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     state.Folders =
         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"));
     try {
-        pelvane::StartWithTemplate(state, preferences.File(), pelvane::CurrentFolder(), state.Folders);
+        pelvane::StartWithTemplate(state, prompter, preferences.File(), pelvane::CurrentFolder(), state.Folders);
     } catch (const pelvane::FailureCode& failure) {
         std::fprintf(stderr, "pelvane: %s\n",
                      pelvane::EscapeControls(pelvane::FailureText(failure).toLocal8Bit().toStdString()).c_str());

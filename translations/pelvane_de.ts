@@ -59,6 +59,26 @@
         <source>Go On Without One</source>
         <translation>Ohne Vorlage weiter</translation>
     </message>
+    <message>
+        <source>%1 is %2: whoever owns it can change the palette of every bitmap made with it.
+
+Use it as the header template all the same?</source>
+        <translation>%1 ist %2: Wem sie gehört, der kann die Palette jeder damit gemachten Bitmap ändern.
+
+Trotzdem als Header-Vorlage verwenden?</translation>
+    </message>
+    <message>
+        <source>Use It</source>
+        <translation>Verwenden</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Use It</source>
+        <translation>Nicht verwenden</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is %2 and was not used</source>
+        <translation>„%1“ ist %2 und wurde nicht verwendet</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::Counts</name>
