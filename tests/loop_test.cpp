@@ -1133,7 +1133,9 @@ TEST(EditedBitmaps, FingerprintsInAnOldSettingsFileMoveOutOnce)
             old.setValue(QStringLiteral("editedBitmaps/") + QString::fromLatin1(EditedBitmaps::KeyOf(bitmap)),
                          QString::fromLatin1(QByteArray(bitmap == first ? "fa" : "fb").toHex()));
     }
-    const auto oldGroup = [&] { return QSettings(settings, QSettings::IniFormat).childGroups().contains("editedBitmaps"); };
+    const auto oldGroup = [&] {
+        return QSettings(settings, QSettings::IniFormat).childGroups().contains("editedBitmaps");
+    };
     {
         WriteFile(folder / "blocked", Bytes(1, 'x'));  // a file where the state folder would be
         Preferences blocked(settings, folder / "blocked/pelvane/edited-bitmaps");

@@ -949,6 +949,18 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
         <source>; %1 pixels have colours the palette lacks</source>
         <translation>; %1 Pixel haben Farben, die der Palette fehlen</translation>
     </message>
+    <message>
+        <source>, nearest palette number still being worked out</source>
+        <translation>, nächste Palettennummer wird noch ermittelt</translation>
+    </message>
+    <message>
+        <source>its pixels still being counted</source>
+        <translation>ihre Pixel werden noch gezählt</translation>
+    </message>
+    <message>
+        <source>, their palette numbers still being worked out…</source>
+        <translation>, ihre Palettennummern werden noch ermittelt…</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::Workspace</name>
