@@ -532,13 +532,16 @@ TEST_F(TextureViewTest, ThePaletteNumbersOfManyColoursAreWorkedOutBesideTheWindo
     EXPECT_TRUE(view->Used()[static_cast<std::size_t>(nearest)]);
     EXPECT_GT(view->Used().count(), 100u);
 
-    // A picture of one colour opened while the many are worked out.
-    QImage one(512, 512, QImage::Format_RGB32);
+    // A smaller picture of one colour opened while the many are worked
+    // out, the pointer last over a pixel it does not have.
+    QImage one(128, 128, QImage::Format_RGB32);
     one.fill(qRgb(250, 98, 7));
     OpenBmp("many.png", Png(many));
     EXPECT_TRUE(view->WorkingOutNumbers());
+    Hover(view, {300, 300});
     OpenBmp("one.png", Png(one));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->WorkingOutNumbers(); }, 120000));
+    EXPECT_EQ(view->Readout(), "128 \u00D7 128 pixels, 1 of the palette's 256 colours");
     const int oneNearest = NearestEntries({qRgb(250, 98, 7)}, palette).front();
     EXPECT_EQ(view->Used(), std::bitset<256>().set(static_cast<std::size_t>(oneNearest)));
     QTest::qWait(100);

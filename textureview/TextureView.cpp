@@ -237,6 +237,7 @@ void TextureView::SetPicture(const QImage& picture)
         }
     }
     highlighted_ = -1;  // the new picture shown whole
+    pointed_ = QPoint(-1, -1);  // until the pointer moves over it
     TakeNumbers(std::move(counted));
     if (fitting_)
         Fit();
@@ -267,7 +268,7 @@ void TextureView::NumbersMade(std::uint64_t job, const std::shared_ptr<CountedNu
     // The readout says what it said, now with the numbers.
     if (highlighted_ >= 0)
         ShowEntry(highlighted_);
-    else if (pointed_.x() >= 0)
+    else if (picture_.rect().contains(pointed_))
         ShowPixel(pointed_);
     else
         ShowSummary();
