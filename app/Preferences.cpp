@@ -1,6 +1,6 @@
 #include "app/Preferences.h"
 
-#include <QCryptographicHash>
+#include <algorithm>
 
 namespace pelvane {
 
@@ -8,29 +8,45 @@ namespace {
 
 const QString RecentKey = QStringLiteral("recent/files");
 const QString PaintProgramKey = QStringLiteral("edit/paintProgram");
+// Where an older version kept the fingerprints of edited bitmaps, a line
+// for every bitmap ever edited.
+const QString OldEditedBitmapsGroup = QStringLiteral("editedBitmaps");
 
 QString FolderKey(const QString& dialog)
 {
     return QStringLiteral("folders/") + dialog;
 }
 
-// A path may hold any character, "/" among them, which a key may not: the
-// key is a fingerprint of the path.
-QString EditedBitmapKey(const QString& path)
-{
-    return QStringLiteral("editedBitmaps/")
-           + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
 }  // namespace
 
-Preferences::Preferences(const QString& file) : file_(file), settings_(file_.Open()) {}
-
-void Preferences::Keep(const QString& key, const QVariant& value)
+Preferences::Preferences(const QString& file, const std::string& editedBitmapsFile)
+    : file_(file), settings_(file_.Open()), editedBitmaps_(editedBitmapsFile)
 {
+    MoveOldEditedBitmaps();
+}
+
+void Preferences::MoveOldEditedBitmaps()
+{
+    settings_->beginGroup(OldEditedBitmapsGroup);
+    std::vector<EditedBitmaps::Keyed> old;
+    for (const QString& key : settings_->childKeys())
+        old.push_back({key.toLatin1(), QByteArray::fromHex(settings_->value(key).toString().toLatin1())});
+    settings_->endGroup();
+    if (old.empty() || !editedBitmaps_.TakeOver(old))
+        return;
+    settings_->remove(OldEditedBitmapsGroup);
+    settings_->sync();
+}
+
+bool Preferences::Keep(const QString& key, const QVariant& value)
+{
+    const QStringList texts = value.toStringList();
+    if (std::any_of(texts.begin(), texts.end(), [](const QString& text) { return text.size() > LongestValue; }))
+        return false;
     settings_->setValue(key, value);
     // Written at once: another run, or a crash, comes before any later sync.
     settings_->sync();
+    return true;
 }
 
 QString Preferences::LastFolder(const QString& dialog) const
@@ -68,19 +84,19 @@ QString Preferences::PaintProgram() const
     return settings_->value(PaintProgramKey).toString();
 }
 
-void Preferences::SetPaintProgram(const QString& command)
+bool Preferences::SetPaintProgram(const QString& command)
 {
-    Keep(PaintProgramKey, command);
+    return Keep(PaintProgramKey, command);
 }
 
-QByteArray Preferences::EditedBitmap(const QString& path) const
+QByteArray Preferences::EditedBitmap(const QString& path)
 {
-    return QByteArray::fromHex(settings_->value(EditedBitmapKey(path)).toString().toLatin1());
+    return editedBitmaps_.Fingerprint(path);
 }
 
 void Preferences::SetEditedBitmap(const QString& path, const QByteArray& fingerprint)
 {
-    Keep(EditedBitmapKey(path), QString::fromLatin1(fingerprint.toHex()));
+    editedBitmaps_.Keep(path, fingerprint);
 }
 
 }  // namespace pelvane

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/OwnFiles.h"
 #include "core/ReplaceFile.h"
 #include "core/TemplateFiles.h"
 #include "core/TemplateMaker.h"
@@ -39,7 +40,28 @@ bool Exists(const std::string& place)
 const QString TemplateGroup = QStringLiteral("Template");
 const QString ChosenKey = QStringLiteral("Chosen");
 
+// What the template file at `place` is when it is another user's ("user
+// nobody's file"), as the edit's bitmap is looked at; empty for the user's own.
+std::string OtherUsersFile(const std::string& place)
+{
+    const FoundFile found = LookAtFile(place);
+    return found.kind == FoundFile::Kind::Foreign ? found.what : std::string();
+}
+
 }  // namespace
+
+bool MayUseTemplate(Prompter& prompter, QWidget* parent, const std::string& place)
+{
+    // Looked at after it was read: one replaced meanwhile is asked about too.
+    const std::string what = OtherUsersFile(place);
+    if (what.empty())
+        return true;
+    const QString text = TemplateChoice::tr("%1 is %2: whoever owns it can change the palette of every bitmap made "
+                                            "with it.\n\nUse it as the header template all the same?")
+                             .arg(QDir::toNativeSeparators(FromPath(place)), QString::fromStdString(what));
+    return prompter.Ask(parent, text, Title(), {TemplateChoice::tr("Use It"), TemplateChoice::tr("Don't Use It")}, 1)
+           == 0;
+}
 
 std::string ChosenTemplate(const SettingsFile& settings)
 {
@@ -78,17 +100,21 @@ std::string UserTemplatePlace(const AppState& state)
     return Exists(place) ? place : std::string();
 }
 
-void StartWithTemplate(AppState& state, const SettingsFile& settings, const std::string& startFolder,
-                       const DataFolders& folders)
+void StartWithTemplate(AppState& state, Prompter& prompter, const SettingsFile& settings,
+                       const std::string& startFolder, const DataFolders& folders)
 {
     state.StartFolder = startFolder;
     state.Folders = folders;
-    // A choice that cannot be used now (a file gone with its drive, say)
-    // is kept for the runs after; the status strip says why it is not in use.
+    // A choice that cannot be used now (a file gone with its drive, say, or
+    // another user's that the user would not use) is kept for the runs
+    // after; the status strip says why it is not in use.
     if (const std::string chosen = ChosenTemplate(settings); !chosen.empty()) {
         try {
-            state.HeaderTemplate = UsableTemplateAt(chosen);
-            return;
+            HeaderTemplate found = UsableTemplateAt(chosen);
+            if (MayUseTemplate(prompter, nullptr, chosen)) {
+                state.HeaderTemplate = std::move(found);
+                return;
+            }
         } catch (const FailureCode&) {
         }
     }
@@ -112,6 +138,9 @@ QString TemplateStatus(const AppState& state, const SettingsFile& settings)
         QString why;
         try {
             UsableTemplateAt(chosen);
+            if (const std::string what = OtherUsersFile(chosen); !what.empty())
+                why = TemplateChoice::tr("\"%1\" is %2 and was not used")
+                          .arg(FromPath(chosen), QString::fromStdString(what));
         } catch (const FailureCode& failure) {
             why = QString::fromStdString(failure.Description);
         }
@@ -138,7 +167,10 @@ std::optional<HeaderTemplate> ChooseTemplateFile(Prompter& prompter, QWidget* pa
     if (name.isEmpty())
         return std::nullopt;
     try {
-        return UsableTemplateAt(ToPath(name));
+        HeaderTemplate chosen = UsableTemplateAt(ToPath(name));
+        if (!MayUseTemplate(prompter, parent, chosen.Place()))
+            return std::nullopt;
+        return chosen;
     } catch (const FailureCode& failure) {
         prompter.ShowMessage(parent, QString::fromStdString(failure.Description), Title());
         return std::nullopt;

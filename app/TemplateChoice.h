@@ -38,9 +38,11 @@ std::string FolderTemplatePlace(const AppState& state);
 std::string UserTemplatePlace(const AppState& state);
 
 // The run's template at start: the one chosen earlier when it can still be
-// used, else the usual lookup's (StartUp, which throws when there is none).
-void StartWithTemplate(AppState& state, const SettingsFile& settings, const std::string& startFolder,
-                       const DataFolders& folders);
+// used (and, when it is another user's file, the user says so through
+// `prompter`, as MayUseTemplate asks), else the usual lookup's (StartUp,
+// which throws when there is none).
+void StartWithTemplate(AppState& state, Prompter& prompter, const SettingsFile& settings,
+                       const std::string& startFolder, const DataFolders& folders);
 
 // Puts `chosen` in use for the rest of the run, and keeps it as the choice
 // for the runs after; one the usual lookup finds anyway forgets the choice,
@@ -52,8 +54,15 @@ void UseTemplate(AppState& state, const SettingsFile& settings, HeaderTemplate c
 // wrong with it; empty when nothing needs saying.
 QString TemplateStatus(const AppState& state, const SettingsFile& settings);
 
+// Whether the template file at `place`, which the user chose, may be used:
+// another user's file (looked at as the edit's bitmap is, LookAtFile),
+// whose owner could put his palette into every bitmap made with it, only
+// when the user says so, asked naming the owner; Enter does not use it.
+bool MayUseTemplate(Prompter& prompter, QWidget* parent, const std::string& place);
+
 // A template file chosen in a file dialog that starts in `folder`, checked
-// by UsableTemplateAt; a refusal is shown and gives none, as a cancel does.
+// by UsableTemplateAt and MayUseTemplate; a refusal is shown and gives
+// none, as a cancel or a No does.
 std::optional<HeaderTemplate> ChooseTemplateFile(Prompter& prompter, QWidget* parent, const std::string& folder);
 
 // Writes `header` as the user's own template (InstallTemplate), asking

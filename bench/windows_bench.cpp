@@ -268,7 +268,7 @@ void BM_PaintSaveToView(benchmark::State& state)
 {
     Workplace work;
     NobodyPrompter prompter;
-    Preferences preferences(QString::fromStdString(work / "pelvane.conf"));
+    Preferences preferences(QString::fromStdString(work / "pelvane.conf"), work / "edited-bitmaps");
     preferences.SetPaintProgram(QStringLiteral("true"));
     Form1 form(work.state, prompter, preferences);
     const std::string texture = work / "demo.3af";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/FailureCode.h"
 #include "core/Names.h"
 
 namespace pelvane {
@@ -73,6 +74,18 @@ FoundFile LookAtFile(const std::string& path)
     if (st.st_uid != ::geteuid())
         return {FoundFile::Kind::Foreign, WhatIs(st)};
     return {FoundFile::Kind::Own, {}};
+}
+
+void MakeOwnFolder(const std::string& folder)
+{
+    if (folder.empty() || ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+        return;
+    if (errno == ENOENT && FolderOf(folder) != folder) {
+        MakeOwnFolder(FolderOf(folder));
+        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+            return;
+    }
+    throw FailureCode::FromErrno(errno, "Cannot make the folder", folder);
 }
 
 std::string FolderWriteProblem(const std::string& path)

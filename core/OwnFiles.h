@@ -40,6 +40,11 @@ std::string UserName(uid_t uid);
 // file", ...; "" for the user's own regular file.
 std::string WhatIs(const struct stat& st);
 
+// Makes `folder` and the folders missing above it for the user alone
+// (0700), as the state folder's are; one there already is left as it is.
+// Throws FailureCode when one cannot be made.
+void MakeOwnFolder(const std::string& folder);
+
 // Nothing when files may be made and replaced in the folder that holds
 // `path`, else why not ("Permission denied", "Read-only file system").
 std::string FolderWriteProblem(const std::string& path);

@@ -23,6 +23,7 @@
 #include "mainwindow/EditsWindow.h"
 #include "mainwindow/RecentMenu.h"
 #include "mainwindow/TemplateDialog.h"
+#include "picture/Counts.h"
 #include "picture/Paths.h"
 #include "textureview/TextureView.h"
 #include "widgets/Failures.h"
@@ -320,8 +321,12 @@ void Form1::ShowPreferences()
                           tr("Paint program (a command; the bitmap's name is added at its end).\n"
                              "Leave it empty for the desktop's own program for bitmaps."),
                           preferences.PaintProgram());
-    if (command)
-        preferences.SetPaintProgram(command->trimmed());
+    if (command && !preferences.SetPaintProgram(command->trimmed()))
+        prompter_.ShowMessage(this,
+                              tr("The paint program was left as it was: a command of more than %1 characters "
+                                 "is not kept.")
+                                  .arg(CountText(Preferences::LongestValue)),
+                              tr("Preferences"));
 }
 
 void Form1::ShowTextureHistory()

@@ -16,6 +16,7 @@
 #include "core/Version.h"
 #include "widgets/Failures.h"
 #include "mainwindow/Form1.h"
+#include "app/EditedBitmaps.h"
 #include "app/Preferences.h"
 #include "app/Workspace.h"
 #include "app/TemplateChoice.h"
@@ -94,12 +95,13 @@ int main(int argc, char** argv)
     pelvane::InstallFontSubstitutes();
     pelvane::QtPrompter prompter;
     pelvane::AppState state;
-    pelvane::Preferences preferences(pelvane::PreferencesFile());
+    state.HistoryFolder = pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    pelvane::Preferences preferences(pelvane::PreferencesFile(), pelvane::EditedBitmapsFileBeside(state.HistoryFolder));
     // Known before the start folder, which may fail: Make One for Me needs them.
     state.Folders =
         pelvane::DataFoldersFrom(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"));
     try {
-        pelvane::StartWithTemplate(state, preferences.File(), pelvane::CurrentFolder(), state.Folders);
+        pelvane::StartWithTemplate(state, prompter, preferences.File(), pelvane::CurrentFolder(), state.Folders);
     } catch (const pelvane::FailureCode& failure) {
         std::fprintf(stderr, "pelvane: %s\n",
                      pelvane::EscapeControls(pelvane::FailureText(failure).toLocal8Bit().toStdString()).c_str());
@@ -107,7 +109,6 @@ int main(int argc, char** argv)
         pelvane::AnswerMissingTemplate(state, prompter, preferences.File(), failure);
     }
     state.ScratchFolder = pelvane::ScratchFolderFrom(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"));
-    state.HistoryFolder = pelvane::HistoryFolderFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     state.HistoryLimits = pelvane::HistoryLimitsFrom(preferences.File());
     pelvane::Workspace workspace(state, preferences, prompter);
     pelvane::Form1 form(workspace, prompter);

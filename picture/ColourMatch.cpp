@@ -97,6 +97,21 @@ struct Match {
     bool close = false;  // within CloseEnough of its colour
 };
 
+// How many of a picture's pixels a loop goes through between two looks at
+// whether the match is cancelled: some milliseconds' work. Gathering and
+// looking up the colours of millions of pixels takes seconds too, before
+// and after their searches.
+constexpr std::size_t StepsBetweenChecks = std::size_t(1) << 16;
+
+// Whether the match is cancelled, asked once every StepsBetweenChecks
+// steps of a loop and told `done` of `total` searches: 0 of 0 while the
+// colours to search are still being gathered.
+bool Cancelled(const MatchProgress& progress, std::size_t step, std::size_t done, std::size_t total)
+{
+    return progress && step % StepsBetweenChecks == StepsBetweenChecks - 1
+           && !progress(static_cast<int>(done), static_cast<int>(total));
+}
+
 // Each colour's nearest entry, worked out once per distinct colour: a
 // 256x256 photograph has some 40,000 colours in its 65,536 pixels, a
 // painted livery a few thousand, and the search is the costly part.
@@ -124,15 +139,19 @@ public:
     // only the palette, so the threads share nothing but the list of
     // colours, and each writes its own part of the results.
     // Between batches of searches, `progress` is told how many are done.
-    void Prepare(const std::vector<std::uint32_t>& colours, std::size_t threadsFrom,
-                 const MatchProgress& progress = {})
+    // Gives how many colours were searched.
+    std::size_t Prepare(const std::vector<std::uint32_t>& colours, std::size_t threadsFrom,
+                        const MatchProgress& progress = {})
     {
         std::vector<std::uint32_t> unknown;
-        for (std::size_t i = 0; i < colours.size(); ++i)
+        for (std::size_t i = 0; i < colours.size(); ++i) {
             if (const std::uint32_t rgb = colours[i]; (i == 0 || rgb != colours[i - 1]) && Find(rgb).key != rgb) {
                 Remember(rgb, {});  // its place in the table, filled in below
                 unknown.push_back(rgb);
             }
+            if (Cancelled(progress, i, 0, 0))
+                throw MatchCancelled{};
+        }
         std::vector<Match> found(unknown.size());
         const auto search = [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i)
@@ -163,6 +182,7 @@ public:
         }
         for (std::size_t i = 0; i < unknown.size(); ++i)
             Find(unknown[i]).match = found[i];
+        return unknown.size();
     }
 
     Match Nearest(std::uint32_t rgb)
@@ -267,6 +287,7 @@ struct Pixels {
     int width = 0, height = 0;
     std::vector<std::uint32_t> colours;
     std::vector<int> exact;
+    std::size_t searched = 0;  // distinct colours whose nearest entry was searched
 };
 
 Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& matcher, std::size_t threadsFrom,
@@ -276,8 +297,15 @@ Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& ma
     pixels.width = picture.width();
     pixels.height = picture.height();
     const std::size_t count = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
-    pixels.colours.resize(count);
-    pixels.exact.resize(count);
+    // Filled as they are read, row by row, so that a cancel is heard while
+    // the memory of millions of pixels is still being taken.
+    pixels.colours.reserve(count);
+    // Asked at the row that reaches the next StepsBetweenChecks pixels.
+    const auto heardCancel = [&](int y) {
+        const std::size_t read = static_cast<std::size_t>(y) * pixels.width;
+        return progress && read / StepsBetweenChecks != (read + pixels.width) / StepsBetweenChecks
+               && !progress(0, 0);
+    };
 
     const auto exactEntry = [&](std::uint32_t rgb) {
         const Match match = matcher.Nearest(rgb);
@@ -288,29 +316,36 @@ Pixels ReadPixels(const QImage& picture, const QList<QRgb>& palette, Matcher& ma
         // Qt shows it.
         const QList<QRgb> table = FullColourTable(picture.colorTable());
         const std::array<int, 256> exact = HeldColours(palette).KeptNumbers(table);
-        std::size_t p = 0;
+        pixels.exact.reserve(count);
         for (int y = 0; y < pixels.height; ++y) {
+            if (heardCancel(y))
+                throw MatchCancelled{};
             const uchar* row = picture.constScanLine(y);
-            for (int x = 0; x < pixels.width; ++x, ++p) {
-                pixels.colours[p] = Rgb(table[row[x]]);
-                pixels.exact[p] = exact[row[x]];
+            for (int x = 0; x < pixels.width; ++x) {
+                pixels.colours.push_back(Rgb(table[row[x]]));
+                pixels.exact.push_back(exact[row[x]]);
             }
         }
         return pixels;
     }
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    std::size_t p = 0;
     for (int y = 0; y < pixels.height; ++y) {
+        if (heardCancel(y))
+            throw MatchCancelled{};
         const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < pixels.width; ++x, ++p)
-            pixels.colours[p] = Rgb(row[x]);
+        for (int x = 0; x < pixels.width; ++x)
+            pixels.colours.push_back(Rgb(row[x]));
     }
     // Every colour's search at once, shared between the cores; the loop
     // below then only looks them up.
-    matcher.Prepare(pixels.colours, threadsFrom, progress);
-    for (p = 0; p < count; ++p)
+    pixels.searched = matcher.Prepare(pixels.colours, threadsFrom, progress);
+    pixels.exact.resize(count);
+    for (std::size_t p = 0; p < count; ++p) {
+        if (Cancelled(progress, p, pixels.searched, pixels.searched))
+            throw MatchCancelled{};
         pixels.exact[p] = p > 0 && pixels.colours[p] == pixels.colours[p - 1] ? pixels.exact[p - 1]
                                                                              : exactEntry(pixels.colours[p]);
+    }
     return pixels;
 }
 
@@ -505,9 +540,12 @@ MatchedPicture MatchPicture(const QImage& picture, const QList<QRgb>& palette, D
         Diffuse(pixels, palette, matcher, matched.numbers, progress);
         return matched;
     }
-    for (std::size_t p = 0; p < pixels.colours.size(); ++p)
+    for (std::size_t p = 0; p < pixels.colours.size(); ++p) {
+        if (Cancelled(progress, p, pixels.searched, pixels.searched))
+            throw MatchCancelled{};
         matched.numbers[p] = static_cast<unsigned char>(
             pixels.exact[p] >= 0 ? pixels.exact[p] : matcher.Nearest(pixels.colours[p]).entry);
+    }
     return matched;
 }
 

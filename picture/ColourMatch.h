@@ -48,8 +48,10 @@ private:
 };
 
 // Told how far a long match has come (`done` of `total` steps, on the
-// thread that runs the match) between its steps; false cancels the match,
-// which then throws MatchCancelled.
+// thread that runs the match) between its steps, and every some thousands
+// of pixels while it reads the picture (0 of 0 before the steps are
+// known); false cancels the match, which then throws MatchCancelled within
+// milliseconds, whatever the picture's size.
 using MatchProgress = std::function<bool(int done, int total)>;
 struct MatchCancelled {};
 

@@ -26,9 +26,17 @@ QString SettingsFile::Problem() const
     if (!S_ISREG(st.st_mode))
         return ignored(QCoreApplication::translate("pelvane::SettingsFile", "it is %1, not a regular file")
                            .arg(QString::fromStdString(WhatIs(st))));
+    // What this program writes there stays far below the limit; a file past
+    // it is most likely one that older versions filled with a line for
+    // every bitmap edited, which the user can still mend.
     if (st.st_size > SizeLimit)
-        return ignored(QCoreApplication::translate("pelvane::SettingsFile",
-                                                   "it is larger than 1 MiB, far more than any settings file holds"));
+        return QCoreApplication::translate(
+                   "pelvane::SettingsFile",
+                   "The settings file %1 is ignored: it is larger than 1 MiB, far more than any settings file "
+                   "holds. To have it read again, delete the lines under its [editedBitmaps] heading (older "
+                   "versions kept a line there for every bitmap edited) or whatever else made it grow, or "
+                   "delete the file, which starts the settings anew.")
+            .arg(path_);
     return {};
 }
 

@@ -30,7 +30,8 @@ public:
     // A file that will not do (see Problem) is neither read nor written:
     // what is kept goes to a stand-in of this run's own.
     std::unique_ptr<QSettings> Open(const QString& group = {}) const;
-    // Why the file is ignored, or nothing: only a regular file (or none)
+    // Why the file is ignored (and, for one too large, how to have it read
+    // again), or nothing: only a regular file (or none)
     // of at most SizeLimit bytes is read, never a pipe, a device or a
     // folder, which could hang the program or fill its memory.
     QString Problem() const;

@@ -165,7 +165,8 @@ protected:
     // The user's state folder, where replaced textures are kept.
     TempFolder stateHome;
     FakePrompter prompter;
-    Preferences preferences{QString::fromStdString(config / "pelvane.conf")};
+    Preferences preferences{QString::fromStdString(config / "pelvane.conf"),
+                            EditedBitmapsFileBeside(stateHome / "pelvane/history")};
     AppState state;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Form1> form;

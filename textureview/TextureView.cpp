@@ -81,6 +81,12 @@ TextureView::TextureView(const Workspace& workspace, QWidget* parent)
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     ShowPalette(headerTemplate);
+    worker_ = std::make_unique<NumbersWorker>([this](std::uint64_t job, std::shared_ptr<CountedNumbers> numbers) {
+        // On the worker's thread: handed to the window's, and dropped there
+        // should the window be gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, job, numbers = std::move(numbers)] { NumbersMade(job, numbers); }, Qt::QueuedConnection);
+    });
     // The view follows the file on show and the template in use.
     connect(&workspace, &Workspace::documentChanged, this,
             [this](const Document& document) { SetPicture(document.Picture()); });
@@ -180,6 +186,13 @@ TextureView::TextureView(const Workspace& workspace, QWidget* parent)
     SetPicture(workspace.Current().Picture());
 }
 
+TextureView::~TextureView()
+{
+    // Ended first: the work stops within milliseconds, and nothing it tells
+    // afterwards reaches the window.
+    worker_.reset();
+}
+
 void TextureView::ShowPalette(const HeaderTemplate& headerTemplate)
 {
     palette_ = headerTemplate.Palette().empty() ? QList<QRgb>() : ColourTable(headerTemplate.Palette());
@@ -200,33 +213,65 @@ void TextureView::SetPicture(const QImage& picture)
 {
     picture_ = picture;
     colours_ = picture.convertToFormat(QImage::Format_RGB32);
-    numbers_.clear();
+    // Numbers still being worked out are of another picture now.
+    ++numbersJob_;
+    worker_->Cancel();
+    workingOut_ = false;
     noNumbers_.clear();
+    CountedNumbers counted;
     const std::size_t pixels = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
     if (!picture.isNull() && colours_.isNull())
         noNumbers_ = tr("too large for the memory left to show it");
     else if (pixels > NumbersUpTo)
         noNumbers_ = tr("over %1 pixels, too many to read their palette numbers").arg(CountText(NumbersUpTo));
     else if (!palette_.isEmpty()) {
-        try {
-            // In 32 bits already, unless its own numbers may be the palette's.
-            numbers_ = TemplateNumbers(picture.format() == QImage::Format_Indexed8 ? picture : colours_, palette_);
-        } catch (const std::bad_alloc&) {
-            noNumbers_ = tr("too large for the memory left to read its palette numbers");
+        if (pixels > NumbersAtOnceUpTo && !NumbersAreOwn(picture, palette_)
+            && worker_->Start(numbersJob_, picture, colours_, palette_)) {
+            workingOut_ = true;
+        } else {
+            try {
+                counted = CountNumbers(picture, colours_, palette_);
+            } catch (const std::bad_alloc&) {
+                noNumbers_ = tr("too large for the memory left to read its palette numbers");
+            }
         }
     }
-    counts_.fill(0);
-    for (const unsigned char number : numbers_)
-        ++counts_[number];
-    lackingPixels_ = 0;
-    for (std::size_t p = 0; p < numbers_.size(); ++p)
-        lackingPixels_ += Lacks(p);
-    swatches_->SetUsed(Used());
-    highlighted_ = -2;  // none yet: the next line shows the picture
-    HighlightPixels(-1);
+    highlighted_ = -1;  // the new picture shown whole
+    pointed_ = QPoint(-1, -1);  // until the pointer moves over it
+    TakeNumbers(std::move(counted));
     if (fitting_)
         Fit();
     ShowSummary();
+}
+
+void TextureView::TakeNumbers(CountedNumbers counted)
+{
+    numbers_ = std::move(counted.numbers);
+    counts_ = counted.counts;
+    lackingPixels_ = counted.lacking;
+    swatches_->SetUsed(Used());
+    // Shown anew, the swatch pointed at still picking out its pixels.
+    const int entry = highlighted_;
+    highlighted_ = -2;
+    HighlightPixels(std::max(entry, -1));
+}
+
+void TextureView::NumbersMade(std::uint64_t job, const std::shared_ptr<CountedNumbers>& numbers)
+{
+    if (job != numbersJob_)
+        return;
+    workingOut_ = false;
+    if (numbers)
+        TakeNumbers(std::move(*numbers));
+    else
+        noNumbers_ = tr("too large for the memory left to read its palette numbers");
+    // The readout says what it said, now with the numbers.
+    if (highlighted_ >= 0)
+        ShowEntry(highlighted_);
+    else if (picture_.rect().contains(pointed_))
+        ShowPixel(pointed_);
+    else
+        ShowSummary();
 }
 
 double TextureView::Zoom() const
@@ -339,6 +384,7 @@ std::bitset<256> TextureView::Used() const
 
 void TextureView::ShowPixel(QPoint pixel)
 {
+    pointed_ = pixel;
     if (pixel.x() < 0) {
         swatches_->SetHighlighted(-1);
         return ShowSummary();
@@ -357,6 +403,8 @@ void TextureView::ShowPixel(QPoint pixel)
         number = numbers_[static_cast<std::size_t>(pixel.y()) * picture_.width() + pixel.x()];
         if (!ownNumbers)
             text += tr(", nearest palette number %1").arg(number);
+    } else if (workingOut_) {
+        text += tr(", nearest palette number still being worked out");
     }
     swatches_->SetHighlighted(number);
     readout_->setText(text);
@@ -372,7 +420,8 @@ void TextureView::ShowEntry(int entry)
     readout_->setText(tr("Palette number %1: %2; %3")
                           .arg(entry)
                           .arg(Rgb(palette_[entry]))
-                          .arg(count == 0   ? tr("not used")
+                          .arg(workingOut_   ? tr("its pixels still being counted")
+                               : count == 0 ? tr("not used")
                                : count == 1 ? tr("1 pixel")
                                             : tr("%1 pixels").arg(CountText(count))));
 }
@@ -386,9 +435,11 @@ void TextureView::ShowSummary()
     QString text = tr("%1 × %2 pixels").arg(picture_.width()).arg(picture_.height());
     if (!noNumbers_.isEmpty())
         text += QStringLiteral(", ") + noNumbers_;
+    else if (workingOut_)
+        text += tr(", their palette numbers still being worked out…");
     else if (!palette_.isEmpty())
         text += tr(", %1 of the palette's 256 colours").arg(Used().count());
-    if (MarkingLacking() && noNumbers_.isEmpty())
+    if (MarkingLacking() && noNumbers_.isEmpty() && !workingOut_)
         text += lackingPixels_ == 0   ? tr("; no pixel has a colour the palette lacks")
                 : lackingPixels_ == 1 ? tr("; 1 pixel has a colour the palette lacks")
                                       : tr("; %1 pixels have colours the palette lacks").arg(CountText(lackingPixels_));
@@ -397,8 +448,7 @@ void TextureView::ShowSummary()
 
 bool TextureView::Lacks(std::size_t pixel) const
 {
-    const QRgb colour = reinterpret_cast<const QRgb*>(colours_.constBits())[pixel];
-    return (colour & 0xFFFFFFu) != (palette_[numbers_[pixel]] & 0xFFFFFFu);
+    return LacksColour(colours_, palette_, numbers_, pixel);
 }
 
 bool TextureView::MarkingLacking() const

@@ -6,6 +6,8 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 #include <QImage>
 #include <QList>
@@ -13,6 +15,7 @@
 
 #include "core/Bytes.h"
 #include "core/HeaderTemplate.h"
+#include "picture/TemplateNumbers.h"
 
 class QAction;
 class QLabel;
@@ -32,12 +35,18 @@ public:
     // the readout, the swatches and the marks: 4096 x 4096 pixels. A larger
     // one is shown without them.
     static constexpr std::size_t NumbersUpTo = std::size_t(4096) * 4096;
+    // A picture of up to this many pixels has its numbers worked out at
+    // once, in some milliseconds, and so does one whose numbers are its
+    // own; any other's are worked out beside the window, which shows the
+    // picture without them meanwhile and goes on answering.
+    static constexpr std::size_t NumbersAtOnceUpTo = 64 * 64;
     // Zoom In and Zoom Out go through the canvas's ZoomSteps.
 
     // Shows the workspace's file on show with its template's palette, and
     // follows both. The window takes its place, size and zoom from the last
     // time it was closed, kept in the settings file.
     TextureView(const Workspace& workspace, QWidget* parent);
+    ~TextureView() override;
 
     // The picture to show: the current image as decoded, or none.
     void SetPicture(const QImage& picture);
@@ -62,6 +71,8 @@ public:
     std::bitset<256> Used() const;
     // The pixels whose colour the template's palette lacks.
     std::size_t LackingPixels() const { return lackingPixels_; }
+    // Whether the numbers of the picture on show are still being worked out.
+    bool WorkingOutNumbers() const { return workingOut_; }
     // Whether those pixels are marked: every other pixel is muted.
     bool MarkingLacking() const;
     void MarkLacking(bool on);
@@ -75,6 +86,12 @@ protected:
 
 private:
     void ShowPalette(const HeaderTemplate& headerTemplate);
+    // The numbers of the picture on show, as the readout, the swatches and
+    // the marks read them.
+    void TakeNumbers(CountedNumbers counted);
+    // The numbers of `job` are made (none when memory ran out): taken when
+    // it is still the picture on show.
+    void NumbersMade(std::uint64_t job, const std::shared_ptr<CountedNumbers>& numbers);
     // `steps` zoom steps in (positive) or out, keeping the picture point
     // under `anchor` (a point of the scroll area's viewport) where it is.
     void ZoomBy(int steps, QPointF anchor);
@@ -103,8 +120,13 @@ private:
     std::size_t lackingPixels_ = 0;
     // Why the picture is shown without its pixels' numbers, or empty.
     QString noNumbers_;
+    // The picture on show, counted up at each one, and whether its numbers
+    // are still being worked out.
+    std::uint64_t numbersJob_ = 0;
+    bool workingOut_ = false;
     bool fitting_ = false;
     int highlighted_ = -1;
+    QPoint pointed_{-1, -1};  // the pixel under the pointer, if any
 
     PixelCanvas* canvas_;
     QScrollArea* scroller_;
@@ -115,6 +137,9 @@ private:
     QAction* zoomIn_ = nullptr;
     QAction* zoomOut_ = nullptr;
     QAction* markLacking_ = nullptr;
+    // Works out the numbers beside the window; it tells them through the
+    // window's event loop, never touching a widget itself.
+    std::unique_ptr<NumbersWorker> worker_;
 };
 
 }  // namespace pelvane

@@ -59,6 +59,26 @@
         <source>Go On Without One</source>
         <translation>Ohne Vorlage weiter</translation>
     </message>
+    <message>
+        <source>%1 is %2: whoever owns it can change the palette of every bitmap made with it.
+
+Use it as the header template all the same?</source>
+        <translation>%1 ist %2: Wem sie gehört, der kann die Palette jeder damit gemachten Bitmap ändern.
+
+Trotzdem als Header-Vorlage verwenden?</translation>
+    </message>
+    <message>
+        <source>Use It</source>
+        <translation>Verwenden</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Use It</source>
+        <translation>Nicht verwenden</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is %2 and was not used</source>
+        <translation>„%1“ ist %2 und wurde nicht verwendet</translation>
+    </message>
 </context>
 <context>
     <name>pelvane::Counts</name>
@@ -304,6 +324,10 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
     <message>
         <source>E&amp;dits…</source>
         <translation>Bearbeit&amp;ungen…</translation>
+    </message>
+    <message>
+        <source>The paint program was left as it was: a command of more than %1 characters is not kept.</source>
+        <translation>Das Malprogramm bleibt, wie es war: Ein Befehl mit mehr als %1 Zeichen wird nicht gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -741,8 +765,8 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
         <translation>sie ist %1, keine gewöhnliche Datei</translation>
     </message>
     <message>
-        <source>it is larger than 1 MiB, far more than any settings file holds</source>
-        <translation>sie ist größer als 1 MiB, weit mehr, als eine Einstellungsdatei je enthält</translation>
+        <source>The settings file %1 is ignored: it is larger than 1 MiB, far more than any settings file holds. To have it read again, delete the lines under its [editedBitmaps] heading (older versions kept a line there for every bitmap edited) or whatever else made it grow, or delete the file, which starts the settings anew.</source>
+        <translation>Die Einstellungsdatei %1 wird nicht beachtet: Sie ist größer als 1 MiB, weit mehr, als eine Einstellungsdatei je enthält. Damit sie wieder gelesen wird, löschen Sie die Zeilen unter ihrer Überschrift [editedBitmaps] (ältere Versionen legten dort für jede bearbeitete Bitmap eine Zeile an) oder was sie sonst hat wachsen lassen, oder löschen Sie die Datei, womit die Einstellungen neu beginnen.</translation>
     </message>
 </context>
 <context>
@@ -995,6 +1019,18 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
     <message>
         <source>; %1 pixels have colours the palette lacks</source>
         <translation>; %1 Pixel haben Farben, die der Palette fehlen</translation>
+    </message>
+    <message>
+        <source>, nearest palette number still being worked out</source>
+        <translation>, nächste Palettennummer wird noch ermittelt</translation>
+    </message>
+    <message>
+        <source>its pixels still being counted</source>
+        <translation>ihre Pixel werden noch gezählt</translation>
+    </message>
+    <message>
+        <source>, their palette numbers still being worked out…</source>
+        <translation>, ihre Palettennummern werden noch ermittelt…</translation>
     </message>
 </context>
 <context>

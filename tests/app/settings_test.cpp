@@ -34,12 +34,21 @@ class SettingsTest : public LoopTest {};
 
 TEST_F(SettingsTest, PreferencesKeepThePaintProgram)
 {
-    prompter.textAnswers = {QStringLiteral("  gimp -n  "), std::nullopt};
+    // A command longer than any typed is not kept, so that nothing the
+    // program writes can take the settings file past its limit.
+    prompter.textAnswers = {QStringLiteral("  gimp -n  "), std::nullopt, QString(Preferences::LongestValue + 1, u'x')};
     ASSERT_TRUE(Choose("mPrefs"));
     EXPECT_EQ(preferences.PaintProgram(), "gimp -n");
     ASSERT_TRUE(Choose("mPrefs"));  // cancelled
     EXPECT_EQ(preferences.PaintProgram(), "gimp -n");
-    ASSERT_EQ(prompter.textQuestions.size(), 2u);
+    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_TRUE(Choose("mPrefs"));
+    EXPECT_EQ(preferences.PaintProgram(), "gimp -n");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              "The paint program was left as it was: a command of more than 16,384 characters is not kept.");
+    prompter.messages.clear();
+    ASSERT_EQ(prompter.textQuestions.size(), 3u);
     EXPECT_EQ(prompter.textQuestions[0].title, "Preferences");
     EXPECT_EQ(prompter.textQuestions[0].text, "");
     EXPECT_EQ(prompter.textQuestions[1].text, "gimp -n");
@@ -149,13 +158,17 @@ TEST(PreferencesFile, OnlyARegularFileOfAtMostOneMebibyteIsRead)
     const Case cases[] = {
         {pipe, "it is a named pipe, not a regular file", {}},
         {folder.path(), "it is a folder, not a regular file", {}},
-        {large, "it is larger than 1 MiB, far more than any settings file holds", {}},
+        {large,
+         "it is larger than 1 MiB, far more than any settings file holds. To have it read again, delete the lines "
+         "under its [editedBitmaps] heading (older versions kept a line there for every bitmap edited) or whatever "
+         "else made it grow, or delete the file, which starts the settings anew",
+         {}},
         {small, "", {"/x"}},
         {folder / "missing.ini", "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        Preferences preferences(QString::fromStdString(c.path));
+        Preferences preferences(QString::fromStdString(c.path), folder / "edited-bitmaps");
         EXPECT_EQ(preferences.File().Problem().toStdString(),
                   c.problem.empty() ? "" : "The settings file " + c.path + " is ignored: " + c.problem + ".");
         EXPECT_EQ(preferences.RecentFiles(), c.recent);
@@ -174,7 +187,7 @@ TEST_F(SettingsTest, TheWindowSaysItsSettingsFileIsIgnored)
 {
     const std::string pipe = config / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    Preferences ignored(QString::fromStdString(pipe));
+    Preferences ignored(QString::fromStdString(pipe), config / "edited-bitmaps");
     form.reset();
     workspace = std::make_unique<Workspace>(state, ignored, prompter);
     form = std::make_unique<Form1>(*workspace, prompter);

@@ -52,7 +52,7 @@ protected:
     TempFolder folder, scratch, config;
     FakePrompter prompter;
     AppState state;
-    Preferences preferences{QString::fromStdString(config / "pelvane.conf")};
+    Preferences preferences{QString::fromStdString(config / "pelvane.conf"), config / "edited-bitmaps"};
     std::unique_ptr<Workspace> workspace;
     std::vector<Reason> reasons;
     QString status;

@@ -317,8 +317,10 @@ TEST(MatchPicture, SameNumbersOnEveryCoreAsOnOne)
 }
 
 // A match of many colours tells how far it has come between its steps,
-// gives the same numbers as one nobody follows, and stops with
-// MatchCancelled when told to, in each way of matching.
+// and already while it reads the picture's pixels (0 of 0), so that a
+// cancel is heard before millions of them are read; it gives the same
+// numbers as one nobody follows, and stops with MatchCancelled when told
+// to, in each way of matching.
 TEST(MatchPicture, ALongMatchTellsItsProgressAndCanBeCancelled)
 {
     // 65,536 colours, nearly all searched for.
@@ -335,6 +337,7 @@ TEST(MatchPicture, ALongMatchTellsItsProgressAndCanBeCancelled)
                                                  });
     EXPECT_EQ(followed.numbers, unfollowed.numbers);
     ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front(), std::make_pair(0, 0));
     EXPECT_EQ(told.back().first, told.back().second);
     EXPECT_GT(told.back().second, 65000);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));

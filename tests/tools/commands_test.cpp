@@ -391,9 +391,11 @@ TEST_F(ToolCommandTest, ASettingsFileThatIsNoRegularFileIsIgnored)
         std::string why;
     };
     const Case cases[] = {
-        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "it is a named pipe, not a regular file"},
+        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "it is a named pipe, not a regular file."},
         {[&] { WriteFile(ini, {}); std::filesystem::resize_file(ini, std::uint64_t(3) << 30); },
-         "it is larger than 1 MiB, far more than any settings file holds"},
+         "it is larger than 1 MiB, far more than any settings file holds. To have it read again, delete the lines "
+         "under its [editedBitmaps] heading (older versions kept a line there for every bitmap edited) or whatever "
+         "else made it grow, or delete the file, which starts the settings anew."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -404,7 +406,7 @@ TEST_F(ToolCommandTest, ASettingsFileThatIsNoRegularFileIsIgnored)
         const Outcome run = RunProgram({PELVANE_CONVERT_PROGRAM, "history", "nothing.0af"}, folder.path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "pelvane-convert: The settings file " + ini + " is ignored: " + c.why
-                               + ".\npelvane-convert: nothing.0af: there is no such file, and no versions of it "
+                               + "\npelvane-convert: nothing.0af: there is no such file, and no versions of it "
                                  "are kept\n");
         const Outcome version = RunProgram({PELVANE_CONVERT_PROGRAM, "--version"}, folder.path());
         EXPECT_EQ(version.status, 0);

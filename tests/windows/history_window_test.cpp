@@ -51,7 +51,7 @@ protected:
     const HeaderTemplate header{TestHeader(), "header2"};
     const std::string texture = folder / "demo.0af";
     AppState state;
-    Preferences preferences{QString::fromStdString(config / "pelvane.conf")};
+    Preferences preferences{QString::fromStdString(config / "pelvane.conf"), config / "edited-bitmaps"};
     std::unique_ptr<Workspace> workspace;
 };
 

@@ -21,6 +21,7 @@
 #include "GuiTestSupport.h"
 #include "core/Conversions.h"
 #include "core/FailureCode.h"
+#include "core/OwnFiles.h"
 #include "core/TemplateMaker.h"
 #include "mainwindow/Form1.h"
 #include "app/TemplateChoice.h"
@@ -86,9 +87,9 @@ protected:
         form.reset();
         workspace.reset();
         state = AppState();
-        run_ = std::make_unique<Preferences>(PreferencesFile());
+        run_ = std::make_unique<Preferences>(PreferencesFile(), EditedBitmapsFileBeside(stateHome / "pelvane/history"));
         try {
-            StartWithTemplate(state, run_->File(), folder.path(), Folders());
+            StartWithTemplate(state, prompter, run_->File(), folder.path(), Folders());
         } catch (const FailureCode& failure) {
             AnswerMissingTemplate(state, prompter, run_->File(), failure);
         }
@@ -383,6 +384,69 @@ TEST_F(TemplateTest, TheChoiceLastsBetweenRuns)
     EXPECT_EQ(form->StatusText(),
               Q("\"" + otherFile + "\" cannot be the header template: there is no such file; in use instead: "
                 + folder / "header2"));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A template file of another user's, whose owner could give every bitmap
+// made with it his palette, is used only when the user says so, asked
+// naming its owner, and Enter does not use it: one chosen earlier and
+// replaced since by his (in a folder shared with him) is asked about at
+// the next start, before there is a window, and one chosen in the dialog
+// at once.
+TEST_F(TemplateTest, AnotherUsersTemplateIsUsedOnlyWhenTheUserSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file needs root to plant";
+    const std::string chosen = Put("chosen-template", MakeHeader(256, 256, OtherPalette()));
+    prompter.Answer({chosen});
+    Click("cmdChoose");
+    ASSERT_EQ(Chosen(), chosen);
+    // Replaced by his, as anyone may replace a file in a folder shared with him.
+    Bytes theirs = MakeHeader(256, 256, RampPalette());
+    theirs[HeaderSize - 4] = 7;  // the last entry another colour
+    const std::string planted = Put("planted", theirs);
+    ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    std::filesystem::rename(planted, chosen);
+    const QString owner = Q("user " + UserName(65534) + "'s file");
+    const auto expectAsked = [&] {
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        EXPECT_EQ(prompter.questions[0].text,
+                  Q(chosen) + " is " + owner
+                      + ": whoever owns it can change the palette of every bitmap made with it.\n\n"
+                        "Use it as the header template all the same?");
+        EXPECT_EQ(prompter.questions[0].title, DialogTitle);
+        EXPECT_EQ(prompter.questions[0].buttons, (QStringList{"Use It", "Don't Use It"}));
+        EXPECT_EQ(prompter.questions[0].defaultButton, 1);
+        prompter.questions.clear();
+    };
+
+    prompter.buttonAnswers = {PressEnter};
+    StartRun();
+    expectAsked();
+    EXPECT_EQ(state.HeaderTemplate.Place(), folder / "header2");
+    EXPECT_EQ(form->StatusText(),
+              "\"" + Q(chosen) + "\" is " + owner + " and was not used; in use instead: " + Q(folder / "header2"));
+    EXPECT_EQ(Chosen(), chosen);  // still the choice: it may be the user's again
+    prompter.buttonAnswers = {"Use It"};
+    StartRun();
+    expectAsked();
+    EXPECT_EQ(state.HeaderTemplate.Header(), theirs);
+
+    // Choose… in the dialog: Enter keeps the template in use.
+    KeepChosenTemplate(SettingsFile(PreferencesFile()), "");
+    StartRun();
+    prompter.Answer({chosen});
+    prompter.buttonAnswers = {PressEnter};
+    Click("cmdChoose");
+    expectAsked();
+    EXPECT_EQ(state.HeaderTemplate.Place(), folder / "header2");
+    EXPECT_EQ(Chosen(), "");
+    prompter.Answer({chosen});
+    prompter.buttonAnswers = {"Use It"};
+    Click("cmdChoose");
+    expectAsked();
+    EXPECT_EQ(state.HeaderTemplate.Header(), theirs);
+    EXPECT_EQ(Chosen(), chosen);
     EXPECT_TRUE(prompter.messages.empty());
 }
 

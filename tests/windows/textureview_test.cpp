@@ -213,6 +213,7 @@ TEST_F(TextureViewTest, TheNearestNumberIsTheOneMatchColoursWrites)
                                      static_cast<unsigned char>(qRed(colour))});
     TextureView* view = OpenView();
     OpenBmp("one colour.bmp", BitmapFile(layout, pixels));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->WorkingOutNumbers(); }));
     // What the view reads of the picture, before Save as Texture puts the
     // texture written on show.
     Hover(view, {3, 4});
@@ -495,6 +496,56 @@ TEST_F(TextureViewTest, FollowsTheCurrentImage)
     Press(form.get(), QKeyCombination(Qt::CTRL, Qt::Key_T));
     EXPECT_EQ(form->TextureWindow(), view);
     EXPECT_EQ(form->findChildren<TextureView*>().size(), 1);
+}
+
+// The numbers of a picture of many colours are worked out beside the
+// window: the picture shows at once, and the view answers meanwhile (a
+// zoom step, the pointer read without the numbers, the readout saying
+// they are being worked out); they appear once made. A newer picture
+// outdates them: only its own are ever shown.
+TEST_F(TextureViewTest, ThePaletteNumbersOfManyColoursAreWorkedOutBesideTheWindow)
+{
+    // 262,144 colours, one to a pixel.
+    QImage many(512, 512, QImage::Format_RGB32);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            many.setPixel(x, y, qRgb(x % 256, y % 256, 60 * (x / 256 + 2 * (y / 256))));
+    const QList<QRgb> palette = ColourTable(state.HeaderTemplate.Palette());
+    TextureView* view = OpenView();
+    Press(view, QKeyCombination(Qt::CTRL, Qt::Key_0));
+    OpenBmp("many.png", Png(many));
+    EXPECT_TRUE(view->WorkingOutNumbers());
+    EXPECT_EQ(view->Canvas()->Picture(), many);
+    EXPECT_EQ(view->Readout(), "512 \u00D7 512 pixels, their palette numbers still being worked out\u2026");
+    Press(view, QKeyCombination(Qt::CTRL, Qt::Key_Plus));
+    EXPECT_EQ(view->Zoom(), 2);
+    Hover(view, {3, 4});
+    const QRgb colour = many.pixel(3, 4);
+    const QString pixel =
+        QStringLiteral("x 3, y 4: RGB %1, %2, %3").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
+    EXPECT_EQ(view->Readout(), pixel + ", nearest palette number still being worked out");
+    EXPECT_TRUE(view->WorkingOutNumbers()) << "all of the above while they were worked out";
+    // Long enough for the sanitizers' build on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->WorkingOutNumbers(); }, 120000));
+    const int nearest = NearestEntries({colour}, palette).front();
+    EXPECT_EQ(view->Readout(), pixel + QStringLiteral(", nearest palette number %1").arg(nearest));
+    EXPECT_TRUE(view->Used()[static_cast<std::size_t>(nearest)]);
+    EXPECT_GT(view->Used().count(), 100u);
+
+    // A smaller picture of one colour opened while the many are worked
+    // out, the pointer last over a pixel it does not have.
+    QImage one(128, 128, QImage::Format_RGB32);
+    one.fill(qRgb(250, 98, 7));
+    OpenBmp("many.png", Png(many));
+    EXPECT_TRUE(view->WorkingOutNumbers());
+    Hover(view, {300, 300});
+    OpenBmp("one.png", Png(one));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->WorkingOutNumbers(); }, 120000));
+    EXPECT_EQ(view->Readout(), "128 \u00D7 128 pixels, 1 of the palette's 256 colours");
+    const int oneNearest = NearestEntries({qRgb(250, 98, 7)}, palette).front();
+    EXPECT_EQ(view->Used(), std::bitset<256>().set(static_cast<std::size_t>(oneNearest)));
+    QTest::qWait(100);
+    EXPECT_EQ(view->Used().count(), 1u);
 }
 
 // The toggle picks out the pixels whose colour the palette lacks, muting
