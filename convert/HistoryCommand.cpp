@@ -2,24 +2,27 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <ostream>
 
 #include "core/FailureCode.h"
-#include "core/FileReading.h"
 #include "core/Text.h"
 
 namespace pelvane::convert {
 
 namespace {
 
-// The number with its thousands set apart by commas: "1,234,567".
-std::string Grouped(std::uint64_t number)
+// What a listing says after a version's size, when there is more to say.
+std::string CheckMark(const TextureVersion& version)
 {
-    std::string digits = std::to_string(number);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    switch (version.check) {
+    case TextureVersion::Check::Whole:
+        break;
+    case TextureVersion::Check::Unchecked:
+        return "  unchecked";
+    case TextureVersion::Check::Damaged:
+        return "  damaged (" + version.damage + ")";
+    }
+    return {};
 }
 
 }  // namespace
@@ -68,12 +71,16 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
     if (texture.empty())
         return usageError(command + " needs a texture");
 
+    // A restore keeps and replaces under the texture's lock, taken before
+    // the versions are counted, so that version N is the one it names.
+    const TextureLocks locked = command == "restore" ? history.Lock({texture}) : TextureLocks();
     const std::vector<TextureVersion> versions = history.Versions(texture);
     if (command == "history") {
         if (versions.empty())
             err << "pelvane-convert: " << EscapeControls(texture) << ": no versions of it are kept\n";
         for (std::size_t i = 0; i < versions.size(); ++i)
-            out << i + 1 << "  " << versions[i].time << "  " << Grouped(versions[i].size) << " bytes\n";
+            out << i + 1 << "  " << versions[i].time << "  " << Grouped(versions[i].size) << " bytes"
+                << EscapeControls(CheckMark(versions[i])) << "\n";
         return 0;
     }
 
@@ -93,7 +100,7 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
                                        : "there is no version " + std::to_string(number) + "; "
                                              + std::to_string(versions.size()) + " are kept (pelvane-convert history)");
     try {
-        const Bytes bytes = ReadWholeFile(versions[number - 1].file);
+        const Bytes bytes = history.ReadVersion(versions[number - 1]);
         if (keep)
             KeepForHistory(history, texture, bytes);
         history.Replace(texture, bytes, false);
