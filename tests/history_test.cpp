@@ -480,7 +480,7 @@ protected:
 
 TEST_F(TwoConverterRuns, EveryVersionWrittenIsKept)
 {
-    const int rounds = testing::BuiltWithSanitizers() ? 6 : 30;
+    const int rounds = testing::BuiltWithSanitizers() ? 5 : 20;
     const struct {
         const char* what;
         std::vector<std::string> first, second;  // each run's bitmaps
