@@ -259,6 +259,19 @@ TEST(History, OnlyARegularFileIsKept)
     EXPECT_FALSE(Exists(folder / "history"));
 }
 
+// A texture of `size` bytes replaced once in a history of its own: its
+// version holds Counting(size, 1), the texture Counting(size, 2).
+struct ReplacedOnce {
+    explicit ReplacedOnce(std::size_t size)
+    {
+        WriteFile(texture, Counting(size, 1));
+        history.Replace(texture, Counting(size, 2));
+    }
+    TempFolder folder;
+    const TextureHistory history{folder / "history"};
+    const std::string texture = folder / "t.0af";
+};
+
 // A damaged version is listed as damaged, saying why, and never put back;
 // one kept before versions had their length and checksum is unchecked, and
 // put back as before.
@@ -287,11 +300,9 @@ TEST(History, ADamagedVersionIsListedAsSuchAndNeverRestored)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder folder;
-        const TextureHistory history(folder / "history");
-        const std::string texture = folder / "t.0af";
-        WriteFile(texture, Counting(65536, 1));
-        history.Replace(texture, Counting(65536, 2));
+        const ReplacedOnce replaced(65536);
+        const TextureHistory& history = replaced.history;
+        const std::string& texture = replaced.texture;
         ASSERT_EQ(history.Versions(texture).at(0).check, TextureVersion::Check::Whole);
         c.damage(history.Versions(texture).at(0).file);
 
@@ -316,11 +327,9 @@ TEST(History, ADamagedVersionIsListedAsSuchAndNeverRestored)
 // listed, and one put in a listed version's place is not read.
 TEST(History, OnlyARegularFileIsAVersion)
 {
-    TempFolder folder;
-    const TextureHistory history(folder / "history");
-    const std::string texture = folder / "t.0af";
-    WriteFile(texture, Counting(100, 1));
-    history.Replace(texture, Counting(100, 2));
+    const ReplacedOnce replaced(100);
+    const TextureHistory& history = replaced.history;
+    const std::string& texture = replaced.texture;
     const TextureVersion version = history.Versions(texture).at(0);
     const std::string pipe = history.TextureFolder(texture) + "/20300101-000000.000000000";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -338,11 +347,10 @@ TEST(History, OnlyARegularFileIsAVersion)
 // a new file that a running writer holds, or may be about to hold, stays.
 TEST(History, WhatAKilledWriterLeftGoesAtTheNextReplacement)
 {
-    TempFolder folder;
-    const TextureHistory history(folder / "history");
-    const std::string texture = folder / "t.0af";
-    WriteFile(texture, Counting(4096, 1));
-    history.Replace(texture, Counting(4096, 2));
+    const ReplacedOnce replaced(4096);
+    const TempFolder& folder = replaced.folder;
+    const TextureHistory& history = replaced.history;
+    const std::string& texture = replaced.texture;
     const std::string kept = history.TextureFolder(texture);
     const std::string version = history.Versions(texture).at(0).file;
     // As the kills left them.
