@@ -346,8 +346,9 @@ void SyncFolder(const std::string& folder)
 
 // Writes the bytes as a new file of the user's alone, flushed to the disk,
 // and only then gives it its name, so that a crash leaves either no
-// version or a whole one.
-void WriteNewFile(const std::string& folder, const std::string& name, const Bytes& bytes)
+// version or a whole one. `flushFolder` false leaves the folder to be
+// flushed with the next file's name.
+void WriteNewFile(const std::string& folder, const std::string& name, const Bytes& bytes, bool flushFolder = true)
 {
     const std::string action = "Cannot keep a copy in";
     std::string partial = folder + "/" + PartialPrefix + std::to_string(std::random_device{}());
@@ -370,7 +371,8 @@ void WriteNewFile(const std::string& folder, const std::string& name, const Byte
         const std::string whole = folder + "/" + name;
         if (::rename(partial.c_str(), whole.c_str()) != 0)
             throw FailureCode::FromErrno(errno, action, whole);
-        SyncFolder(folder);
+        if (flushFolder)
+            SyncFolder(folder);
     } catch (...) {
         ::unlink(partial.c_str());
         throw;
@@ -382,7 +384,7 @@ void WriteNewFile(const std::string& folder, const std::string& name, const Byte
 void WriteVersion(const std::string& folder, const std::string& name, const Bytes& bytes)
 {
     const std::string check = CheckText(bytes);
-    WriteNewFile(folder, name + CheckSuffix, Bytes(check.begin(), check.end()));
+    WriteNewFile(folder, name + CheckSuffix, Bytes(check.begin(), check.end()), false);
     try {
         WriteNewFile(folder, name, bytes);
     } catch (...) {
