@@ -493,8 +493,7 @@ std::vector<TextureVersion> TextureHistory::Versions(const std::string& texture)
     std::vector<TextureVersion> versions;
     for (const std::string& name : Names(folder))
         if (IsVersionName(name) && IsRegularFile(folder + "/" + name))
-            versions.push_back({folder + "/" + name, LocalTime(name), FileSize(folder + "/" + name),
-                                TextureVersion::Check::Unchecked, {}});
+            versions.push_back({folder + "/" + name, LocalTime(name), FileSize(folder + "/" + name)});
     std::reverse(versions.begin(), versions.end());
     for (TextureVersion& version : versions)
         CheckVersion(version);

@@ -40,7 +40,7 @@ struct TextureVersion {
     // kept before versions had them is Unchecked, and still restored.
     enum class Check { Whole, Unchecked, Damaged };
     Check check = Check::Unchecked;
-    std::string damage;  // why it is Damaged: "cut short: 1,000 of 65,536 bytes"
+    std::string damage = {};  // why it is Damaged: "cut short: 1,000 of 65,536 bytes"
 };
 
 // The locks of textures being kept and replaced, released when this goes.
