@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -391,16 +392,25 @@ TEST(History, AWriterWaitsForAnothersLockAndSaysSo)
     TextureHistory history(folder / "history");
     const std::string texture = folder / "t.0af";
     WriteFile(texture, Counting(100, 1));
+    std::mutex toldMutex;
     std::vector<std::string> told;
-    history.SetWaitNotice([&told](const std::string& waited) { told.push_back(waited); });
+    const auto toldCopy = [&] {
+        const std::lock_guard<std::mutex> guard(toldMutex);
+        return told;
+    };
+    history.SetWaitNotice([&](const std::string& waited) {
+        const std::lock_guard<std::mutex> guard(toldMutex);
+        told.push_back(waited);
+    });
     std::optional<TextureLocks> held = history.Lock({texture});
     std::thread other([&] { history.Replace(texture, Counting(100, 2)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int tenths = 0; tenths < 600 && toldCopy().empty(); ++tenths)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(ReadFile(texture), Counting(100, 1)) << "replaced while another held the lock";
     history.Replace(texture, Counting(100, 3));  // the holder's own replacement goes on
     held.reset();
     other.join();
-    EXPECT_EQ(told, std::vector<std::string>{texture});
+    EXPECT_EQ(toldCopy(), std::vector<std::string>{texture});
     EXPECT_EQ(ReadFile(texture), Counting(100, 2));
     const auto versions = history.Versions(texture);
     ASSERT_EQ(versions.size(), 2u);
