@@ -288,7 +288,7 @@ bool Workspace::PutBack(const std::string& texture, const Bytes& bytes)
 
 bool Workspace::Restore(const std::string& texture, const TextureVersion& version)
 {
-    return PutBack(texture, ReadWholeFile(version.file));
+    return PutBack(texture, history_.ReadVersion(version));
 }
 
 bool Workspace::RevertToOpened(const std::string& texture)

@@ -17,6 +17,10 @@
 #include "textureview/PaletteSwatches.h"
 #include "widgets/PixelCanvas.h"
 #include "textureview/TextureView.h"
+#include "core/AppState.h"
+#include "widgets/Prompter.h"
+#include "app/Workspace.h"
+#include "app/Preferences.h"
 #include "tools/BitmapHeader.h"
 #include "picture/Settings.h"
 
@@ -39,16 +43,17 @@ QImage LargePicture(const Bytes& header)
 class ShownView {
 public:
     ShownView()
-        : header_(tools::MakeHeader(Side, Side, tools::RampPalette()), "header2"),
-          settings_(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pelvane"),
-                              QStringLiteral("pelvane"))
-                        .fileName()),
-          view_(header_, settings_, nullptr)
+        : preferences_(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pelvane"),
+                                 QStringLiteral("pelvane"))
+                           .fileName(),
+                       std::string()),
+          workspace_(state_, preferences_, prompter_),
+          view_(workspace_, nullptr)
     {
         view_.setAttribute(Qt::WA_DeleteOnClose, false);
         view_.resize(1000, 800);
         view_.show();
-        view_.SetPicture(LargePicture(header_.Header()));
+        view_.SetPicture(LargePicture(state_.HeaderTemplate.Header()));
     }
     TextureView& view() { return view_; }
     // The part of the canvas that the scroll area shows.
@@ -60,9 +65,19 @@ public:
     }
 
 private:
-    HeaderTemplate header_;
+    // The run's record, with a template of the large picture's size.
+    static AppState LargeTemplate()
+    {
+        AppState state;
+        state.HeaderTemplate = HeaderTemplate(tools::MakeHeader(Side, Side, tools::RampPalette()), "header2");
+        return state;
+    }
+
+    AppState state_ = LargeTemplate();
     // Where bench_main puts the settings, out of the user's own.
-    SettingsFile settings_;
+    Preferences preferences_;
+    QtPrompter prompter_;  // never asked: the view asks nothing
+    Workspace workspace_;
     TextureView view_;
 };
 

@@ -25,6 +25,7 @@
 #include "gallery/Form3.h"
 #include "mainwindow/Form1.h"
 #include "app/Preferences.h"
+#include "app/Workspace.h"
 #include "app/FileWatcher.h"
 #include "widgets/Prompter.h"
 #include "widgets/TextureQuestionBox.h"
@@ -51,6 +52,8 @@ public:
         for (int slot = 0; slot < 10; ++slot)
             ReplaceFile(folder_ / ("demo" + SlotSuffix(slot)), tools::AircraftTexture(slot));
         StartUp(state, folder_.string());
+        // Replaced textures are kept here, out of the user's own history.
+        state.HistoryFolder = (folder_ / "history").string();
     }
     ~Workplace() { std::filesystem::remove_all(folder_); }
     std::string operator/(const std::string& name) const { return folder_ / name; }
@@ -88,7 +91,10 @@ BENCHMARK(BM_QtDecodeFromMemory)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_FillGallery(benchmark::State& state)
 {
     Workplace work;
-    Form3 gallery(TextureLoader(work.state.HeaderTemplate, work.state.ScratchFolder), nullptr);
+    Preferences preferences(QString::fromStdString(work / "pelvane.conf"), work / "edited-bitmaps");
+    QtPrompter prompter;  // the fill asks nothing
+    Workspace workspace(work.state, preferences, prompter);
+    Form3 gallery(workspace, prompter, nullptr);
     for (auto _ : state)
         gallery.Fill(work / "demo");
 }
@@ -270,7 +276,8 @@ void BM_PaintSaveToView(benchmark::State& state)
     NobodyPrompter prompter;
     Preferences preferences(QString::fromStdString(work / "pelvane.conf"), work / "edited-bitmaps");
     preferences.SetPaintProgram(QStringLiteral("true"));
-    Form1 form(work.state, prompter, preferences);
+    Workspace workspace(work.state, preferences, prompter);
+    Form1 form(workspace, prompter);
     const std::string texture = work / "demo.3af";
     form.OpenFile(texture);
     form.findChild<QAction*>(QStringLiteral("mEdit"))->trigger();

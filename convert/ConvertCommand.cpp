@@ -273,6 +273,18 @@ HistoryLimits LimitsFrom(const SettingsFile& settings, std::ostream& err)
     return HistoryLimitsFrom(settings);
 }
 
+// The history, which says on the error output when a texture waits for
+// another program that is keeping or replacing it.
+TextureHistory HistoryAt(const std::string& folder, const HistoryLimits& limits, std::ostream& err)
+{
+    TextureHistory history(folder, limits);
+    history.SetWaitNotice([&err](const std::string& texture) {
+        err << "pelvane-convert: " << EscapeControls(texture) << ": waiting while another program replaces it\n"
+            << std::flush;
+    });
+    return history;
+}
+
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args, const std::string& startFolder,
@@ -306,7 +318,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
     if (args.empty())
         return usageError("say to-bmp or to-texture");
     if (args.front() == "history" || restoring)
-        return RunHistoryCommand(args, TextureHistory(historyFolder, LimitsFrom(settings, err)), out, err);
+        return RunHistoryCommand(args, HistoryAt(historyFolder, LimitsFrom(settings, err), err), out, err);
 
     Options options;
     const std::string& command = args.front();
@@ -399,7 +411,23 @@ int RunConvertCommand(const std::vector<std::string>& args, const std::string& s
         allDone = false;
     };
     const std::set<std::pair<dev_t, ino_t>> inputFiles = InputFiles(options.inputs);
-    const TextureHistory history(historyFolder, historyLimits);
+    const TextureHistory history = HistoryAt(historyFolder, historyLimits, err);
+    // The textures' copies are all kept before any of them is replaced, so
+    // their locks are held from the first copy to the last replacement,
+    // taken at once in the history's one order: two runs of the same
+    // textures then never wait for each other.
+    TextureLocks locked;
+    if (options.direction == Direction::ToTexture) {
+        std::vector<std::string> textures;
+        for (const std::string& input : options.inputs) {
+            try {
+                textures.push_back(OutputPath(input, options));
+            } catch (const FailureCode&) {
+                // said when the input's turn comes
+            }
+        }
+        locked = history.Lock(textures);
+    }
     ReplaceBatch batch;
     std::vector<const std::string*> inputOfEntry;
     std::set<std::string> outputs;

@@ -9,19 +9,11 @@
 
 #include "core/Deadline.h"
 #include "core/FailureCode.h"
-#include "core/FileReading.h"
 #include "core/Text.h"
-#include "picture/Counts.h"
 
 namespace pelvane::convert {
 
 namespace {
-
-// The count as English groups it: "65,536".
-std::string Grouped(std::uint64_t number)
-{
-    return CountText(number).toStdString();
-}
 
 // "versions 1 to 4 are kept", or "only version 1 is kept".
 std::string Kept(const std::vector<TextureVersion>& versions)
@@ -55,6 +47,20 @@ std::optional<Bytes> ReadIfRegular(const std::string& path)
     } catch (const FailureCode&) {
         return std::nullopt;
     }
+}
+
+// What a listing says after a version's size, when there is more to say.
+std::string CheckMark(const TextureVersion& version)
+{
+    switch (version.check) {
+    case TextureVersion::Check::Whole:
+        break;
+    case TextureVersion::Check::Unchecked:
+        return "  unchecked";
+    case TextureVersion::Check::Damaged:
+        return "  damaged (" + version.damage + ")";
+    }
+    return {};
 }
 
 }  // namespace
@@ -103,6 +109,9 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
     if (texture.empty())
         return usageError(command + " needs a texture");
 
+    // A restore keeps and replaces under the texture's lock, taken before
+    // the versions are counted, so that version N is the one it names.
+    const TextureLocks locked = command == "restore" ? history.Lock({texture}) : TextureLocks();
     const auto report = [&](const std::string& description) {
         err << "pelvane-convert: " << EscapeControls(texture) << ": " << EscapeControls(description) << "\n";
         return 1;
@@ -126,8 +135,8 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
             err << "pelvane-convert: " << EscapeControls(texture) << ": no versions of it are kept\n";
         std::string same;  // the versions whose bytes the texture holds: "2, 4"
         for (auto version = versions.rbegin(); version != versions.rend(); ++version) {
-            out << Line(std::to_string(version->number), *version) << (version->number == 1 ? "  first kept" : "")
-                << "\n";
+            out << Line(std::to_string(version->number), *version) << EscapeControls(CheckMark(*version))
+                << (version->number == 1 ? "  first kept" : "") << "\n";
             if (bytes && version->size == bytes->size() && HoldsBytes(version->file, *bytes))
                 same += (same.empty() ? "" : ", ") + std::to_string(version->number);
         }
@@ -157,7 +166,7 @@ int RunHistoryCommand(const std::vector<std::string>& args, const TextureHistory
     const std::string described = "version " + std::to_string(chosen->number) + ", made " + chosen->made + ", "
                                   + Grouped(chosen->size) + " bytes";
     try {
-        const Bytes version = ReadWholeFile(chosen->file);
+        const Bytes version = history.ReadVersion(*chosen);
         // Written again, the same bytes would only take a new date.
         if (bytes == version) {
             out << EscapeControls(texture) << ": holds " << described << " already; nothing was written\n";

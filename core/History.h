@@ -2,12 +2,18 @@
 // kept, so that every replaced texture can be brought back. The history
 // lives under $XDG_STATE_HOME/pelvane/history: a folder for each texture,
 // named from its whole path, holding a version file for each replacement,
-// named by its time, and a file `texture` that names the texture.
+// named by its time, with its length and checksum in a file beside it, and
+// a file `texture` that names the texture. One texture is kept and replaced
+// by one writer at a time, in this process or another: the copy and the
+// replacement happen under the texture's lock, so that every version
+// written is either the texture or in the history.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Bytes.h"
@@ -37,6 +43,33 @@ struct TextureVersion {
     // keeps its number while newer ones are kept, until older ones are
     // pruned.
     std::size_t number = 0;
+
+    // Its bytes against the length and checksum kept with it: a version
+    // kept before versions had them is Unchecked, and still restored.
+    enum class Check { Whole, Unchecked, Damaged };
+    Check check = Check::Unchecked;
+    std::string damage = {};  // why it is Damaged: "cut short: 1,000 of 65,536 bytes"
+};
+
+// The locks of textures being kept and replaced, released when this goes.
+// While a texture's lock is held no other writer, in this process or
+// another, keeps a copy of it or replaces it. A thread that holds a lock
+// may ask for it again (KeepCurrent within Replace); it is held until the
+// outermost goes. Never held across a question to the user: a nested event
+// loop could start another replacement of the texture on the same thread.
+class TextureLocks {
+public:
+    TextureLocks() = default;
+    ~TextureLocks();
+    TextureLocks(TextureLocks&& other) noexcept;
+    TextureLocks& operator=(TextureLocks&& other) noexcept;
+    TextureLocks(const TextureLocks&) = delete;
+    TextureLocks& operator=(const TextureLocks&) = delete;
+
+private:
+    friend class TextureHistory;
+    void Release();
+    std::vector<std::string> files_;  // the lock files held, in the order taken
 };
 
 // The texture at `path` as it is now, dated and sized as a version is
@@ -54,6 +87,22 @@ public:
 
     const std::string& Folder() const { return folder_; }
 
+    // Told, with the texture's name as given, when a writer has waited a
+    // second for another one's lock on it; it goes on waiting. Called on
+    // the waiting thread, perhaps holding the locks of a batch's earlier
+    // textures: it must neither ask the user nor replace a texture.
+    using WaitNotice = std::function<void(const std::string& texture)>;
+    void SetWaitNotice(WaitNotice notice) { waitNotice_ = std::move(notice); }
+
+    // Takes the textures' locks, waiting for other writers, always in one
+    // order, whatever order they are named in, so that two batches of the
+    // same textures cannot wait for each other. A lock is a file beside
+    // the texture's folder in the history folder; where none can be made
+    // (no history folder, one that cannot be written) the texture goes
+    // without, as no copy of it can be kept either. Taking a texture's lock
+    // removes what a killed writer left in its folder (TextureFolder).
+    TextureLocks Lock(const std::vector<std::string>& textures) const;
+
     // When the oldest versions past the limits go: at once, or once a batch
     // of textures whose copies were all kept first has been replaced
     // (Prune). A copy kept for a batch's first texture must not go to make
@@ -62,7 +111,9 @@ public:
 
     // Keeps the bytes the texture at `texture` holds now, before it is
     // replaced: written and flushed to the disk before this returns, with
-    // the texture's modification time, when the bytes were made. A
+    // the texture's modification time (when the bytes were made), its
+    // length and checksum. Under the texture's lock: a caller that
+    // replaces the texture afterwards holds the lock across both. A
     // texture that does not exist yet, that is no regular file, whose bytes
     // are those of its newest version already, or that holds `replacement`
     // already (the same bytes saved again), keeps nothing. Then the oldest
@@ -76,16 +127,22 @@ public:
     // the batch has been replaced.
     void Prune(const std::vector<std::string>& textures) const;
 
-    // The versions kept of the texture, newest first (numbered down to 1).
+    // The versions kept of the texture, newest first (numbered down to 1),
+    // each checked: only regular files are versions.
     std::vector<TextureVersion> Versions(const std::string& texture) const;
 
-    // Puts the version's bytes back as the texture, keeping the bytes the
-    // texture holds now first, as every replacement does.
+    // The version's bytes, checked again as they are read. Throws
+    // FailureCode for a version that is damaged (saying why) or that is no
+    // longer a regular file: such bytes are never put back.
+    Bytes ReadVersion(const TextureVersion& version) const;
+
+    // Puts the version's bytes back as the texture (ReadVersion), keeping
+    // the bytes the texture holds now first, as every replacement does.
     void Restore(const std::string& texture, const TextureVersion& version) const;
 
     // Replaces the texture with `bytes` as ReplaceFile does, keeping its
-    // old bytes first. `keep` false replaces without keeping a copy (the
-    // user said so).
+    // old bytes first, under the texture's lock. `keep` false replaces
+    // without keeping a copy (the user said so).
     void Replace(const std::string& texture, const Bytes& bytes, bool keep = true) const;
 
     // The folder that holds the texture's versions.
@@ -97,6 +154,7 @@ private:
 
     std::string folder_;
     HistoryLimits limits_;
+    WaitNotice waitNotice_;
 };
 
 }  // namespace pelvane

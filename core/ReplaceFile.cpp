@@ -7,11 +7,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <optional>
 #include <pthread.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -65,10 +68,14 @@ LinkTarget FollowLinks(const std::string& path)
     throw FailureCode::FromErrno(ELOOP, "Cannot follow the link", path);
 }
 
+// A new file that has a name before it takes its place is named this and
+// six letters or digits (mkostemp's too).
+constexpr const char* TemporaryPrefix = ".pelvane-";
+constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 // Six letters or digits for a name of our own.
 std::string RandomPart()
 {
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::string part(6, '\0');
     for (char& c : part)
@@ -76,12 +83,50 @@ std::string RandomPart()
     return part;
 }
 
+bool IsTemporaryName(const std::string& name)
+{
+    const std::size_t prefix = std::char_traits<char>::length(TemporaryPrefix);
+    return name.size() == prefix + 6 && name.compare(0, prefix, TemporaryPrefix) == 0
+           && name.find_first_not_of(Letters, prefix) == std::string::npos;
+}
+
+// Removes the new files that a killed writer left named in the folder. A
+// running writer holds its new file locked from its making until it has
+// taken its place or is gone again (TemporaryFile); mkostemp names one a
+// moment before it is locked, while it is still empty, so an empty one
+// stays for a minute. Only the user's own regular files are touched.
+void RemoveLeftTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsTemporaryName(entry->d_name))
+            left.push_back(folder + "/" + entry->d_name);
+    ::closedir(dir);
+    for (const std::string& path : left) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {}, named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
+            && (opened.st_size > 0 || std::time(nullptr) - opened.st_mtime > 60)
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
 // A new file in a folder. It has no name until PutInPlace gives it one, so
 // that a killed process leaves nothing behind, and no one else can open it
 // meanwhile: it is made with `mode` (less the umask) at once.
 // Where the file system cannot make a file without a name, it is named at
 // once (".pelvane-" and six letters), readable by the user alone until it is
-// finished, and unlinked again on every path but the rename.
+// finished, and unlinked again on every path but the rename. It is locked
+// (flock) while it may have a name, so that no other writer takes it for
+// one a killed writer left (RemoveLeftTemporaries).
 class TemporaryFile {
 public:
     TemporaryFile(const std::string& folder, const std::string& shownPath, mode_t mode)
@@ -89,7 +134,7 @@ public:
     {
         int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (fd < 0 && NoNamelessFiles(errno)) {
-            name_ = folder + "/.pelvane-XXXXXX";
+            name_ = folder + "/" + TemporaryPrefix + "XXXXXX";
             fd = ::mkostemp(name_.data(), O_CLOEXEC);
             if (fd < 0)
                 name_.clear();
@@ -97,6 +142,8 @@ public:
         if (fd < 0)
             throw FailureCode::FromErrno(errno, "Cannot write", shownPath);
         file_ = FileHandle(fd, shownPath, "Cannot write");
+        // Where the file system has no locks, no other writer can take one either.
+        ::flock(fd, LOCK_EX | LOCK_NB);
     }
     ~TemporaryFile()
     {
@@ -113,10 +160,7 @@ public:
     TemporaryFile& operator=(TemporaryFile&&) = delete;
 
     int Descriptor() const { return file_.Descriptor(); }
-    // A named file may be closed while it waits; one without a name would
-    // be gone.
     bool Named() const { return !name_.empty(); }
-    void Close() { file_.Close(); }
 
     // Gives the finished file the name `target`: a file where there was
     // none takes it at once, in one call that leaves nothing behind if it
@@ -136,8 +180,11 @@ public:
         const SignalsHeldOff heldOff;
         if (name_.empty())
             LinkBeside();
-        if (file_.Descriptor() >= 0)
-            file_.Close();
+        // The lock stays with a copy of the descriptor until the rename, so
+        // that the close still reports a late write error first.
+        const int copy = ::fcntl(file_.Descriptor(), F_DUPFD_CLOEXEC, 0);
+        const FileHandle lockHolder = copy >= 0 ? FileHandle(copy, shown_, "Cannot replace") : FileHandle();
+        file_.Close();
         if (::rename(name_.c_str(), target.c_str()) != 0)
             throw FailureCode::FromErrno(errno, "Cannot replace", shown_);
         name_.clear();
@@ -170,7 +217,7 @@ private:
     void LinkBeside()
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = folder_ + "/.pelvane-" + RandomPart();
+            std::string name = folder_ + "/" + TemporaryPrefix + RandomPart();
             if (::linkat(AT_FDCWD, Self().c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 name_ = std::move(name);
                 return;
@@ -219,6 +266,9 @@ struct Replacement {
 struct ReplacementOptions {
     mode_t newFileMode;  // the mode of a file where there was none
     FileLimits limits;
+    // The folders whose leftovers are gone already, for a batch: each is
+    // looked through once. Null: looked through at each replacement.
+    std::set<std::string>* cleaned = nullptr;
 };
 
 // Everything of replacing a file but the flush and the rename.
@@ -249,7 +299,10 @@ Replacement PrepareReplacement(const std::string& path, const Bytes& bytes, cons
     // that replaces another is given the old one's mode. The final mode is
     // set before the name appears, never after. Bytes the user chose must
     // not run with the rights of whoever replaced the file.
-    TemporaryFile& temporary = replacement.temporary.emplace(FolderOf(target), path, exists ? 0600 : 0666);
+    const std::string folder = FolderOf(target);
+    if (!options.cleaned || options.cleaned->insert(folder).second)
+        RemoveLeftTemporaries(folder);
+    TemporaryFile& temporary = replacement.temporary.emplace(folder, path, exists ? 0600 : 0666);
     WriteAll(temporary.Descriptor(), bytes, Deadline(options.limits.pipeWait), "Cannot write", path);
     if (exists || temporary.Named()) {
         const mode_t mode = exists ? st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : options.newFileMode;
@@ -345,7 +398,8 @@ void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
 {
     if (entries_.size() >= mostWaiting_)
         PutWaitingInPlace();
-    replacing::Replacement replacement = replacing::PrepareReplacement(path, bytes, {newFileMode_, limits_});
+    replacing::Replacement replacement =
+        replacing::PrepareReplacement(path, bytes, {newFileMode_, limits_, &cleanedFolders_});
     dev_t fileSystem = 0;
     if (replacing::TemporaryFile* temporary = replacement.temporary ? &*replacement.temporary : nullptr) {
         struct stat st {};
@@ -365,8 +419,6 @@ void ReplaceBatch::Add(const std::string& path, const Bytes& bytes)
         known->second.unflushed += bytes.size();
         if (known->second.unflushed >= EarlyFlushBytes)
             BeginFlush(known->second);
-        if (temporary->Named())
-            temporary->Close();
     }
     entries_.push_back({path, std::move(replacement), fileSystem});
 }

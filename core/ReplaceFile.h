@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <future>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,7 +25,9 @@ namespace pelvane {
 // symbolic link is followed, and stays, where the system itself would
 // follow it (not another user's link in a shared sticky folder). The new
 // file keeps the old one's permissions but never set-user-ID or
-// set-group-ID. A device or pipe is written in place.
+// set-group-ID. A device or pipe is written in place. New files that a
+// writer killed part way left in the folder (named ".pelvane-" and six
+// letters) are removed first.
 void ReplaceFile(const std::string& path, const Bytes& bytes, const FileLimits& limits = {});
 
 // What writing `bytes` at `path` would write over, for the writers that
@@ -112,6 +115,7 @@ private:
     std::map<dev_t, FileSystem> fileSystems_;
     mode_t newFileMode_;  // from the umask when the batch is made
     std::size_t mostWaiting_;  // new files kept open at most, from the descriptors' limit when it is made
+    std::set<std::string> cleanedFolders_;  // those whose leftovers are gone already
 };
 
 }  // namespace pelvane

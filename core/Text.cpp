@@ -1,5 +1,6 @@
 #include "core/Text.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace pelvane {
@@ -28,6 +29,18 @@ std::string EscapeControls(const std::string& text)
         }
     }
     return shown;
+}
+
+std::string Grouped(std::uint64_t number)
+{
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 }  // namespace pelvane

@@ -75,6 +75,8 @@ HistoryWindow::HistoryWindow(Workspace& workspace, std::string texture, Prompter
         const int row = lstVersions->currentRow();
         if (row >= 0 && row < static_cast<int>(versions_.size()))
             RunReportingFailure(prompter_, this, [this, version = versions_[static_cast<std::size_t>(row)]] {
+                // A damaged version is refused, saying why, before anything is put back.
+                workspace_.History().ReadVersion(version);
                 workspace_.Restore(texture_, version);
             });
     });
@@ -102,10 +104,15 @@ void HistoryWindow::Fill()
         } catch (const FailureCode&) {
             // A version that cannot be shown can still be put back.
         }
+        QString check;
+        if (version.check == TextureVersion::Check::Damaged)
+            check = tr("    damaged (%1)").arg(QString::fromStdString(version.damage));
+        else if (version.check == TextureVersion::Check::Unchecked)
+            check = tr("    unchecked");
         auto* item = new QListWidgetItem(QIcon(thumbnail),
                                          QString::fromStdString(version.time) + QStringLiteral("    ")
                                              + CountText(version.size)
-                                             + tr(" bytes"));
+                                             + tr(" bytes") + check);
         lstVersions->addItem(item);
     }
     if (!versions_.empty())

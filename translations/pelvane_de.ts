@@ -415,6 +415,14 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
         <translation> Bytes</translation>
     </message>
     <message>
+        <source>    damaged (%1)</source>
+        <translation>    beschädigt (%1)</translation>
+    </message>
+    <message>
+        <source>    unchecked</source>
+        <translation>    ungeprüft</translation>
+    </message>
+    <message>
         <source>This texture is being edited in your paint program: its next save there replaces what you restore.</source>
         <translation>Diese Textur wird in Ihrem Malprogramm bearbeitet: Was Sie dort als Nächstes speichern, ersetzt, was Sie wiederherstellen.</translation>
     </message>

@@ -22,6 +22,7 @@
 #include "convert/ConvertCommand.h"
 #include "core/FailureCode.h"
 #include "core/HeaderTemplate.h"
+#include "core/History.h"
 #include "core/TemplateFiles.h"
 #include "tools/HeaderCommand.h"
 #include "tools/SampleTextures.h"
@@ -550,6 +551,35 @@ TEST_F(Convert, HistoryAndRestoreByNumbersThatStay)
               "went, past the history's limits: the others' numbers are 1 lower)\n");
     EXPECT_EQ(ReadFile("same"), painted);
     EXPECT_EQ(RunWith({"history", "same"}).out.find(first), std::string::npos);
+}
+
+// A damaged version is listed with why, and restore refuses it; one kept
+// before versions had their checksum is listed as unchecked, and restored.
+TEST_F(Convert, ADamagedVersionIsListedAndNotRestored)
+{
+    WriteFile("same", Counting(8, 1));
+    ASSERT_EQ(RunWith({"to-texture", "same.bmp"}).status, 0);
+    WriteFile("same", Counting(8, 2));
+    ASSERT_EQ(RunWith({"to-texture", "same.bmp"}).status, 0);
+    const std::vector<TextureVersion> versions = TextureHistory(history).Versions("same");
+    ASSERT_EQ(versions.size(), 2u);
+    fs::resize_file(versions[0].file, 3);
+    fs::remove(versions[1].file + ".sum");
+
+    Outcome run = RunWith({"history", "same"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("1  [-0-9]{10} [:0-9]{8}  8 bytes  unchecked  first kept\n"
+                                                     "2  [-0-9]{10} [:0-9]{8}  3 bytes  damaged \\(cut short: 3 of 8 "
+                                                     "bytes\\)\n"
+                                                     "now  [-0-9]{10} [:0-9]{8}  8 bytes  the texture as it is\n")))
+        << run.out;
+    run = RunWith({"restore", "same"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pelvane-convert: same: The version of " + versions[0].time
+                           + " is damaged (cut short: 3 of 8 bytes); nothing was restored\n");
+    EXPECT_EQ(ReadFile("same"), Texture(picture));
+    EXPECT_EQ(RunWith({"restore", "--version", "1", "same"}).status, 0);
+    EXPECT_EQ(ReadFile("same"), Counting(8, 1));
 }
 
 // Where no copy can be kept, the texture is not replaced unless the user

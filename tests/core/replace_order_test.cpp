@@ -196,6 +196,24 @@ TEST_F(ReplaceOrderTest, ABatchIsFlushedWholeBeforeTheFirstRename)
     EXPECT_EQ(FilesIn(folder.path()), 3u);
 }
 
+// Where new files wait with a name, a replacement beside them meanwhile,
+// which removes what a killed writer left there, leaves them: the batch
+// holds them locked until they take their places.
+TEST_F(ReplaceOrderTest, ABatchsWaitingFilesAreNoLeftovers)
+{
+    ::setenv("PELVANE_NO_TMPFILE", "1", 1);
+    WriteFile(folder / "a", Counting(100));
+    ReplaceBatch batch;
+    batch.Add(folder / "a", Counting(10, 1));
+    batch.Add(folder / "b", Counting(20, 2));
+    ReplaceFile(folder / "c", Counting(30, 3));
+    EXPECT_TRUE(batch.Commit().empty());
+    EXPECT_EQ(ReadFile(folder / "a"), Counting(10, 1));
+    EXPECT_EQ(ReadFile(folder / "b"), Counting(20, 2));
+    EXPECT_EQ(ReadFile(folder / "c"), Counting(30, 3));
+    EXPECT_EQ(FilesIn(folder.path()), 3u);
+}
+
 TEST_F(ReplaceOrderTest, AFailedBatchFlushReplacesNothing)
 {
     WriteFile(folder / "a", Counting(100));

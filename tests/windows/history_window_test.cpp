@@ -1,4 +1,5 @@
 // The texture history window, through its real widgets.
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -99,6 +100,26 @@ TEST_F(HistoryWindowTest, EnterClosesAndRevertNeedsAnOpenedTexture)
     QTest::keyClick(window->Versions(), Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(ReadFile(texture), TestTexture(1));
+}
+
+// A damaged version is marked as such, and its restore refused with why.
+TEST_F(HistoryWindowTest, ADamagedVersionIsMarkedAndNotRestored)
+{
+    const TextureHistory history(folder / "history");
+    WriteFile(texture, TestTexture(0));
+    history.Replace(texture, TestTexture(1));
+    std::filesystem::resize_file(history.Versions(texture).at(0).file, 1000);
+    auto window = Open(folder / "history", true);
+    ASSERT_EQ(window->Versions()->count(), 1);
+    EXPECT_TRUE(window->Versions()->item(0)->text().endsWith("bytes    damaged (cut short: 1,000 of 65,536 bytes)"))
+        << window->Versions()->item(0)->text().toStdString();
+    window->Versions()->setCurrentRow(0);
+    Click(*window, "cmdRestore");
+    EXPECT_EQ(ReadFile(texture), TestTexture(1));
+    EXPECT_EQ(Shown(), TextureToBitmap(TestHeader(), TestTexture(1)));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.contains("is damaged (cut short: 1,000 of 65,536 bytes); nothing was restored"))
+        << prompter.messages[0].text.toStdString();
 }
 
 // No copy can be kept: the question's default, No, keeps the texture.
