@@ -530,9 +530,11 @@ TextureLocks TextureHistory::Lock(const std::vector<std::string>& textures) cons
     return locks;
 }
 
-std::vector<TextureVersion> TextureHistory::Versions(const std::string& texture) const
+namespace {
+
+// The versions in a texture's folder, newest first, numbered, not checked.
+std::vector<TextureVersion> ListedVersions(const std::string& folder)
 {
-    const std::string folder = TextureFolder(texture);
     std::vector<TextureVersion> versions;
     for (const std::string& name : Names(folder))
         if (IsVersionName(name) && IsRegularFile(folder + "/" + name)) {
@@ -540,6 +542,14 @@ std::vector<TextureVersion> TextureHistory::Versions(const std::string& texture)
             versions.back().number = versions.size();
         }
     std::reverse(versions.begin(), versions.end());
+    return versions;
+}
+
+}  // namespace
+
+std::vector<TextureVersion> TextureHistory::Versions(const std::string& texture) const
+{
+    std::vector<TextureVersion> versions = ListedVersions(TextureFolder(texture));
     for (TextureVersion& version : versions)
         CheckVersion(version);
     return versions;
@@ -560,7 +570,9 @@ void TextureHistory::KeepCurrent(const std::string& texture, const Bytes* replac
     if (replacement && *replacement == current)
         return;
 
-    const std::vector<TextureVersion> versions = Versions(texture);
+    // Listed without checking each: only the newest is compared, and a
+    // save must not read every version kept of a large texture.
+    const std::vector<TextureVersion> versions = ListedVersions(TextureFolder(texture));
     if (!versions.empty() && versions.front().size == current.size()) {
         try {
             if (ReadWholeFile(versions.front().file) == current)
