@@ -20,6 +20,7 @@
 #include "core/Names.h"
 #include "core/Palette.h"
 #include "core/ReplaceFile.h"
+#include "picture/Counts.h"
 #include "picture/Paths.h"
 #include "picture/Pictures.h"
 #include "widgets/Failures.h"
@@ -369,6 +370,16 @@ void Workspace::EditAircraft(const std::string& base)
         return;
     }
     edits_->Start(textures);
+}
+
+void Workspace::SetPaintProgram(const QString& command)
+{
+    if (!preferences_.SetPaintProgram(command.trimmed()))
+        prompter_.ShowMessage(window_,
+                              tr("The paint program was left as it was: a command of more than %1 characters "
+                                 "is not kept.")
+                                  .arg(CountText(Preferences::LongestValue)),
+                              tr("Preferences"));
 }
 
 bool Workspace::MayQuit()

@@ -127,6 +127,10 @@ public:
     std::optional<std::string> AircraftOnShow() const;
     void EditAircraftOnShow();
 
+    // Keeps `command` (trimmed) as the paint program to edit in; one too
+    // long to be kept is refused in a message.
+    void SetPaintProgram(const QString& command);
+
     // Whether the program may end: with edits that go back to textures,
     // the user says so first (Cancel is the default).
     bool MayQuit();

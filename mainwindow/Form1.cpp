@@ -23,7 +23,6 @@
 #include "mainwindow/EditsWindow.h"
 #include "mainwindow/RecentMenu.h"
 #include "mainwindow/TemplateDialog.h"
-#include "picture/Counts.h"
 #include "picture/Paths.h"
 #include "textureview/TextureView.h"
 #include "widgets/Failures.h"
@@ -315,18 +314,13 @@ void Form1::ShowAircraftTextures()
 
 void Form1::ShowPreferences()
 {
-    Preferences& preferences = workspace_.Remembered();
     const std::optional<QString> command =
         prompter_.AskText(this, tr("Preferences"),
                           tr("Paint program (a command; the bitmap's name is added at its end).\n"
                              "Leave it empty for the desktop's own program for bitmaps."),
-                          preferences.PaintProgram());
-    if (command && !preferences.SetPaintProgram(command->trimmed()))
-        prompter_.ShowMessage(this,
-                              tr("The paint program was left as it was: a command of more than %1 characters "
-                                 "is not kept.")
-                                  .arg(CountText(Preferences::LongestValue)),
-                              tr("Preferences"));
+                          workspace_.Remembered().PaintProgram());
+    if (command)
+        workspace_.SetPaintProgram(*command);
 }
 
 void Form1::ShowTextureHistory()

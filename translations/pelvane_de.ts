@@ -325,10 +325,6 @@ Leer lassen für das Bitmap-Programm der Arbeitsumgebung.</translation>
         <source>E&amp;dits…</source>
         <translation>Bearbeit&amp;ungen…</translation>
     </message>
-    <message>
-        <source>The paint program was left as it was: a command of more than %1 characters is not kept.</source>
-        <translation>Das Malprogramm bleibt, wie es war: Ein Befehl mit mehr als %1 Zeichen wird nicht gespeichert.</translation>
-    </message>
 </context>
 <context>
     <name>pelvane::Form2</name>
@@ -1138,6 +1134,14 @@ Mit %1 × %1 speichern schreibt eine Textur von %1 × %1 mit der Palette der Hea
     <message>
         <source>%1 restored at %2; it is being edited, and the paint program&apos;s next save replaces it</source>
         <translation>%1 um %2 wiederhergestellt; sie wird bearbeitet, und das nächste Speichern im Malprogramm ersetzt sie</translation>
+    </message>
+    <message>
+        <source>The paint program was left as it was: a command of more than %1 characters is not kept.</source>
+        <translation>Das Malprogramm bleibt, wie es war: Ein Befehl mit mehr als %1 Zeichen wird nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
     </message>
 </context>
 </TS>
