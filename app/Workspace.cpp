@@ -214,13 +214,14 @@ void Workspace::SaveAsTexture(const Document& shown, const std::string& target)
     const QString title = tr("Save as Texture");
     if (!StillAsShown(shown, target, title))
         return;
-    const QString confirmed = tr("%1 saved as texture at %2").arg(FromPath(target), ClockTime());
+    // The time the texture was written, after any question.
+    const auto confirmed = [&] { return tr("%1 saved as texture at %2").arg(FromPath(target), ClockTime()); };
     // A texture goes back byte for byte, whatever its length; Save as
     // Texture's rules are for pictures, where a short file is a cut save.
     if (shown.TextureAsRead()) {
         const Bytes texture = BitmapToTexture(shown.Image());
         if (ReplaceKeepingHistory(history_, target, texture, prompter_, window_))
-            ShowWritten(target, texture, Reason::Saved, confirmed);
+            ShowWritten(target, texture, Reason::Saved, confirmed());
         return;
     }
     const std::optional<SavedTexture> saved =
@@ -228,7 +229,7 @@ void Workspace::SaveAsTexture(const Document& shown, const std::string& target)
     // Cancelled or refused: the views show what they showed.
     if (!saved)
         return;
-    ShowWritten(target, saved->texture, Reason::Saved, confirmed);
+    ShowWritten(target, saved->texture, Reason::Saved, confirmed());
     if (!saved->notes.isEmpty())
         prompter_.ShowMessage(window_, tr("The texture was saved. ") + saved->notes, title);
 }
