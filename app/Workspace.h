@@ -57,7 +57,6 @@ public:
 
     // The window that the steps' questions and messages are shown over.
     void SetWindow(QWidget* window);
-    QWidget* Window() const { return window_; }
 
     // The file on show, which Save writes and the views show.
     const Document& Current() const { return document_; }
